@@ -1,0 +1,133 @@
+/* novixemu.h - the public interface of the Veltra chip emulator, libnovixemu.so.
+ *
+ * The library emulates the Veltra display controller (chip model 0x801), its 480 x 272 panel and
+ * its resistive touch screen. A program drives it exactly as it would drive the real chip over a
+ * serial bus: through the two function-pointer variables NOVIXEMU_cs and NOVIXEMU_transfer.
+ *
+ * Contract
+ * - Call NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA) first. It writes every
+ *   byte of the record: built-in defaults, then the NOVIXEMU_* environment variables (see
+ *   emulator/README.md). A bad setting, version or model prints one line on stderr naming what,
+ *   the value and what is expected, and ends the process with exit status 2.
+ * - Adjust the record, then call NOVIXEMU_run(NOVIXEMU_VERSION, &params). It resets the chip,
+ *   starts the coprocessor and display threads, calls entry_callback once on a new application
+ *   thread, and runs the front end on the calling thread (a window needs the main thread). It
+ *   calls idle_callback from the front end once per displayed frame. It returns when the front end
+ *   ends (window closed, Esc, frame limit, end of a touch script, SIGINT or SIGTERM) with 0, or
+ *   with 1 when the coprocessor faulted during a headless run.
+ * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
+ *   including after NOVIXEMU_run has returned: they stay safe until the process exits. The library
+ *   may change the functions they hold at any time, so read the variables afresh at every call.
+ * - Strings in the record are owned by the library (static storage) or by the caller; the library
+ *   only reads them, during NOVIXEMU_run.
+ *
+ * Record layout: entry_callback, idle_callback and flags come first with natural alignment, so
+ * flags is at offset 8 in a 32-bit build and at offset 16 in a 64-bit one. The whole record is
+ * 60 bytes in a 32-bit build and 88 bytes in a 64-bit one.
+ */
+#ifndef NOVIXEMU_H
+#define NOVIXEMU_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define NOVIXEMU_API __declspec(dllexport)
+#else
+#define NOVIXEMU_API __attribute__((visibility("default")))
+#endif
+
+/* First argument of NOVIXEMU_defaults and NOVIXEMU_run: the version of this interface. */
+#define NOVIXEMU_VERSION 9u
+/* Third argument of NOVIXEMU_defaults: the emulated chip model. */
+#define NOVIXEMU_MODEL_VELTRA 0x801u
+
+/* Bits of EmulatorParams.flags. */
+/* Emulate the touch panel; without it the touch registers always report no touch. On. */
+#define NOVIXEMU_FLAG_TOUCH 0x001u
+/* Pace the bus like a real 30 MHz serial link (about 267 ns a byte). On; a demo that wants to
+ * run as fast as the host allows turns it off. */
+#define NOVIXEMU_FLAG_BUS_TIMING 0x040u
+/* Draw the emulator's status line (frame rate, bus load) over the picture in the window. It is
+ * never part of the chip's picture, captures or the tag buffer. On; a demo that wants the panel
+ * shown exactly as the chip draws it turns it off. */
+#define NOVIXEMU_FLAG_STATUS_OVERLAY 0x100u
+#define NOVIXEMU_FLAGS_DEFAULT \
+    (NOVIXEMU_FLAG_TOUCH | NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY)
+
+/* EmulatorParams.frontend */
+#define NOVIXEMU_FRONTEND_AUTO 0u     /* the window if a display opens, else headless */
+#define NOVIXEMU_FRONTEND_WINDOW 1u   /* an SDL2 window */
+#define NOVIXEMU_FRONTEND_HEADLESS 2u /* no window */
+
+/* EmulatorParams.speed */
+#define NOVIXEMU_SPEED_REALTIME 0u /* frames paced by the wall clock at the programmed rate */
+#define NOVIXEMU_SPEED_FAST 1u     /* headless: a frame as soon as a swap is pending */
+
+/* EmulatorParams.touch_source */
+#define NOVIXEMU_TOUCH_MOUSE 0u     /* the window's left mouse button */
+#define NOVIXEMU_TOUCH_NONE 1u      /* nothing ever touches */
+#define NOVIXEMU_TOUCH_AUTOPILOT 2u /* the built-in autopilot */
+#define NOVIXEMU_TOUCH_SCRIPT 3u    /* the touch script at touch_script_path */
+
+/* EmulatorParams.capture_selection: which displayed frames are written as PNG files */
+#define NOVIXEMU_CAPTURE_NONE 0u
+#define NOVIXEMU_CAPTURE_ALL 1u
+#define NOVIXEMU_CAPTURE_EVERY 2u  /* every capture_every-th frame */
+#define NOVIXEMU_CAPTURE_LIST 3u   /* the frame numbers in capture_frame_list */
+#define NOVIXEMU_CAPTURE_STAGES 4u /* one frame per autopilot stage */
+
+typedef struct EmulatorParams {
+    /* Called once, on the application thread, when the chip has been reset. */
+    void (*entry_callback)(void);
+    /* Called on the front end's thread once per displayed frame; may be NULL. */
+    void (*idle_callback)(void);
+    /* NOVIXEMU_FLAG_* bits; NOVIXEMU_FLAGS_DEFAULT by default. */
+    uint32_t flags;
+    /* NOVIXEMU_FRONTEND_*; NOVIXEMU_FRONTEND_AUTO by default. */
+    uint32_t frontend;
+    /* Window scale, 1 to 8; 0: 2, or the largest that fits the screen. */
+    uint32_t scale;
+    /* NOVIXEMU_SPEED_*; realtime for a window, fast headless. */
+    uint32_t speed;
+    /* NOVIXEMU_TOUCH_*; the mouse for a window, the autopilot headless. */
+    uint32_t touch_source;
+    /* Stop after this many displayed frames; 0: no limit. */
+    uint32_t frame_limit;
+    /* 1: print the statistics when the run ends (default headless); 0: do not (default window). */
+    uint32_t print_stats;
+    /* NOVIXEMU_CAPTURE_*. */
+    uint32_t capture_selection;
+    /* With NOVIXEMU_CAPTURE_EVERY: the period in frames, at least 1. */
+    uint32_t capture_every;
+    /* With NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
+    const char* touch_script_path;
+    /* Folder for captured PNG frames, created if missing; NULL: capture nothing. */
+    const char* capture_dir;
+    /* File for the decoded bus and command trace; NULL: no trace. */
+    const char* trace_path;
+    /* With NOVIXEMU_CAPTURE_LIST: frame numbers separated by commas, such as "120,300". */
+    const char* capture_frame_list;
+} EmulatorParams;
+
+/* Fills every byte of *params (see the contract above). */
+NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, uint32_t model);
+
+/* Runs the emulation until the front end ends; returns the exit status for main (see above). */
+NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params);
+
+/* Chip select: 1 selects the chip and starts a bus transaction, 0 ends it. */
+NOVIXEMU_API extern void (*NOVIXEMU_cs)(uint32_t select);
+
+/* Exchanges one byte with the selected chip, full duplex: sends the low 8 bits of the argument
+ * (higher bits are ignored) and returns the byte received at the same time in the low 8 bits. */
+NOVIXEMU_API extern uint32_t (*NOVIXEMU_transfer)(uint32_t byte);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NOVIXEMU_H */
