@@ -21,5 +21,9 @@ void fifo_advance(BusContext* ctx, uint16_t n);
 void fifo_write_word(BusContext* ctx, uint32_t word);
 // Appends `count` bytes in chunks as large as the free space, publishing and draining after each.
 void fifo_write_block(BusContext* ctx, const uint8_t* src, int32_t count);
+// Appends `count` bytes in chunks as large as the free space, publishing after each but never
+// waiting for the coprocessor to drain: the bytes may end inside a command, which the coprocessor
+// holds until the rest of it arrives. A single command longer than 4092 bytes would never fit.
+void fifo_write_stream(BusContext* ctx, const uint8_t* src, uint32_t count);
 // Returns once REG_FIFO_READ equals REG_FIFO_WRITE, with write_offset reloaded from the chip.
 void fifo_wait_idle(BusContext* ctx);

@@ -16,13 +16,25 @@ inline constexpr uint32_t PRIM_POINTS = 2;      // a disc of the point radius pe
 inline constexpr uint32_t PRIM_LINES = 3;       // a line per pair of vertices
 inline constexpr uint32_t PRIM_EDGE_ABOVE = 7;  // fills above the line through a pair of vertices
 
-constexpr uint32_t dl_list_end() { return 0x00000000; }
+constexpr uint32_t dl_list_end() {
+    return 0x00000000;
+}
 // address: byte address of the current handle's bitmap; 20 bits are kept.
-constexpr uint32_t dl_bitmap_addr(uint32_t address) { return 0x01000000 | (address & 0xFFFFF); }
-constexpr uint32_t dl_clear_rgb(uint32_t rgb) { return 0x02000000 | (rgb & 0xFFFFFF); }
-constexpr uint32_t dl_set_tag(uint8_t tag) { return 0x03000000 | tag; }
-constexpr uint32_t dl_rgb(uint32_t rgb) { return 0x04000000 | (rgb & 0xFFFFFF); }
-constexpr uint32_t dl_use_bitmap(uint32_t handle) { return 0x05000000 | (handle & 0x1F); }
+constexpr uint32_t dl_bitmap_addr(uint32_t address) {
+    return 0x01000000 | (address & 0xFFFFF);
+}
+constexpr uint32_t dl_clear_rgb(uint32_t rgb) {
+    return 0x02000000 | (rgb & 0xFFFFFF);
+}
+constexpr uint32_t dl_set_tag(uint8_t tag) {
+    return 0x03000000 | tag;
+}
+constexpr uint32_t dl_rgb(uint32_t rgb) {
+    return 0x04000000 | (rgb & 0xFFFFFF);
+}
+constexpr uint32_t dl_use_bitmap(uint32_t handle) {
+    return 0x05000000 | (handle & 0x1F);
+}
 // format 5 bits, stride in bytes 10 bits, height in lines 9 bits.
 constexpr uint32_t dl_bitmap_shape(uint32_t format, uint32_t stride, uint32_t height) {
     return 0x07000000 | (format & 0x1F) << 19 | (stride & 0x3FF) << 9 | (height & 0x1FF);
@@ -33,16 +45,34 @@ constexpr uint32_t dl_bitmap_draw_size(bool filter, bool wrap_x, bool wrap_y, ui
     return 0x08000000 | uint32_t(filter) << 20 | uint32_t(wrap_x) << 19 | uint32_t(wrap_y) << 18 |
            (width & 0x1FF) << 9 | (height & 0x1FF);
 }
-constexpr uint32_t dl_point_radius(uint32_t sixteenths) { return 0x0D000000 | sixteenths; }
-constexpr uint32_t dl_line_thickness(uint32_t sixteenths) { return 0x0E000000 | sixteenths; }
-constexpr uint32_t dl_alpha(uint8_t alpha) { return 0x10000000 | alpha; }
+constexpr uint32_t dl_point_radius(uint32_t sixteenths) {
+    return 0x0D000000 | sixteenths;
+}
+constexpr uint32_t dl_line_thickness(uint32_t sixteenths) {
+    return 0x0E000000 | sixteenths;
+}
+constexpr uint32_t dl_alpha(uint8_t alpha) {
+    return 0x10000000 | alpha;
+}
 // Bitmap transform coefficients, 256 standing for 1.0.
-constexpr uint32_t dl_xform_a(uint32_t v) { return 0x15000000 | v; }
-constexpr uint32_t dl_xform_b(uint32_t v) { return 0x16000000 | v; }
-constexpr uint32_t dl_xform_c(uint32_t v) { return 0x17000000 | v; }
-constexpr uint32_t dl_xform_d(uint32_t v) { return 0x18000000 | v; }
-constexpr uint32_t dl_xform_e(uint32_t v) { return 0x19000000 | v; }
-constexpr uint32_t dl_xform_f(uint32_t v) { return 0x1A000000 | v; }
+constexpr uint32_t dl_xform_a(uint32_t v) {
+    return 0x15000000 | v;
+}
+constexpr uint32_t dl_xform_b(uint32_t v) {
+    return 0x16000000 | v;
+}
+constexpr uint32_t dl_xform_c(uint32_t v) {
+    return 0x17000000 | v;
+}
+constexpr uint32_t dl_xform_d(uint32_t v) {
+    return 0x18000000 | v;
+}
+constexpr uint32_t dl_xform_e(uint32_t v) {
+    return 0x19000000 | v;
+}
+constexpr uint32_t dl_xform_f(uint32_t v) {
+    return 0x1A000000 | v;
+}
 // Top left corner of the clip rectangle in pixels: 9 bits of x, 9 bits of y.
 constexpr uint32_t dl_clip_origin(int32_t x, int32_t y) {
     return 0x1B000000 | ((uint32_t(x) << 9) & 0x3FE00) | (uint32_t(y) & 0x1FF);
@@ -51,18 +81,27 @@ constexpr uint32_t dl_clip_origin(int32_t x, int32_t y) {
 constexpr uint32_t dl_clip_size(uint32_t width, uint32_t height) {
     return 0x1C000000 | (width & 0x3FF) << 10 | (height & 0x3FF);
 }
-constexpr uint32_t dl_begin_prims(uint32_t kind) { return 0x1F000000 | (kind & 0xF); }
-constexpr uint32_t dl_push_state() { return 0x22000000; }
-constexpr uint32_t dl_pop_state() { return 0x23000000; }
+constexpr uint32_t dl_begin_prims(uint32_t kind) {
+    return 0x1F000000 | (kind & 0xF);
+}
+constexpr uint32_t dl_push_state() {
+    return 0x22000000;
+}
+constexpr uint32_t dl_pop_state() {
+    return 0x23000000;
+}
 // mask bit 2 colour, bit 1 stencil, bit 0 tag.
-constexpr uint32_t dl_clear_buffers(uint32_t mask) { return 0x26000000 | (mask & 7); }
+constexpr uint32_t dl_clear_buffers(uint32_t mask) {
+    return 0x26000000 | (mask & 7);
+}
 // x and y in 1/16 pixel, each kept as a 15-bit two's complement value.
 constexpr uint32_t dl_vertex_fine(int32_t x, int32_t y) {
     return 0x40000000 | (uint32_t(x) & 0x7FFF) << 15 | (uint32_t(y) & 0x7FFF);
 }
 // x and y in pixels (9 bits each), the bitmap handle (5 bits) and cell (7 bits).
 constexpr uint32_t dl_vertex_cell(uint32_t x, uint32_t y, uint32_t handle, uint32_t cell) {
-    return 0x80000000 | (x & 0x1FF) << 21 | (y & 0x1FF) << 12 | (handle & 0x1F) << 7 | (cell & 0x7F);
+    return 0x80000000 | (x & 0x1FF) << 21 | (y & 0x1FF) << 12 | (handle & 0x1F) << 7 |
+           (cell & 0x7F);
 }
 
 // Coprocessor commands.
@@ -92,4 +131,6 @@ constexpr uint32_t cc_font_options(uint32_t font, uint32_t options) {
     return (font & 0xFFFF) | (options & 0xFFFF) << 16;
 }
 // Bytes a string takes in the command stream: its characters, the NUL, padding to a word.
-constexpr uint32_t cc_text_bytes(uint32_t length) { return (length + 1 + 3) & ~3u; }
+constexpr uint32_t cc_text_bytes(uint32_t length) {
+    return (length + 1 + 3) & ~3u;
+}

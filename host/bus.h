@@ -17,8 +17,8 @@ enum class TransferState : uint32_t {
 
 // The host's record of the chip link. There is exactly one, reached through bus_ctx.
 struct BusContext {
-    uint16_t write_offset;          // host's copy of REG_FIFO_WRITE, a byte offset into the FIFO
-    TransferState transfer_state;   // Idle between transactions
+    uint16_t write_offset;         // host's copy of REG_FIFO_WRITE, a byte offset into the FIFO
+    TransferState transfer_state;  // Idle between transactions
 };
 
 extern BusContext* bus_ctx;

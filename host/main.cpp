@@ -1,0 +1,5 @@
+#include "host/emulator_binding.h"
+
+int main() {
+    return run_program();
+}
