@@ -1,0 +1,142 @@
+#include "screens/intro.h"
+
+#include "command/command_buffer.h"
+#include "command/fifo.h"
+#include "command/words.h"
+#include "host/bus.h"
+#include "host/registers.h"
+#include "screens/memory_plan.h"
+
+uint8_t tag_last = 0;
+uint8_t tag_pressed = 0;
+
+namespace {
+
+constexpr uint32_t FONT_MEDIUM = 26;  // built into the chip
+constexpr uint32_t FONT_LARGE = 28;   // built into the chip
+constexpr uint32_t ICON_HANDLE = 14;
+constexpr uint32_t PLAY_CELL = 4;
+
+constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr uint32_t BLACK = 0x000000;
+constexpr uint32_t GREY = 0x646464;
+constexpr uint32_t SHEET_COLOUR = 0xDBB496;
+constexpr uint32_t BUTTON_RED = 0xB42323;
+constexpr uint8_t SHEET_ALPHA = 220;
+
+constexpr const char* CALIBRATION_PROMPT = "Please tap on a dot";
+constexpr const char* TITLE_LINE = "Veltra Gauges Application";
+constexpr const char* DESCRIPTION_LINE_1 = "APP to demonstrate interactive Gauges,";
+constexpr const char* DESCRIPTION_LINE_2 = "using Lines & custom Font.";
+constexpr const char* PLAY_PROMPT = "Click to play";
+
+// Positions in pixels; the prompt sits in the middle of the 480 x 272 panel.
+constexpr uint32_t CENTRE_X = 240;
+
+void put_centred_text(uint32_t y, uint32_t font, const char* text) {
+    cmd_put(CC_PRINT_TEXT);
+    cmd_put(cc_position(CENTRE_X, y));
+    cmd_put(cc_font_options(font, OPT_CENTER_BOTH));
+    cmd_put_text(text);
+}
+
+// The calibration command shows the list started before it and runs until the user has tapped
+// every target, so the prompt's list needs neither an end nor a swap.
+void run_calibration() {
+    cmd_put(CC_LIST_START);
+    cmd_put(dl_clear_buffers(7));
+    cmd_put(dl_rgb(WHITE));
+    put_centred_text(136, FONT_MEDIUM, CALIBRATION_PROMPT);
+    cmd_put(CC_TOUCH_CALIBRATE);
+    cmd_put(0);  // result word, never read back
+    fifo_wait_idle(bus_ctx);
+    cmd_flush();
+}
+
+// The logo leaves both FIFO offsets at 0, and the flush's drain reloads write_offset from the
+// chip; the poll only confirms that the coprocessor is at offset 0 too.
+void play_logo() {
+    cmd_put(CC_PLAY_LOGO);
+    cmd_flush();
+    while (bus_read16(bus_ctx, REG_FIFO_READ) != 0) {
+    }
+}
+
+// Copies the logo's last list, without its closing dl_list_end, to SAVED_LIST_ADDR. The copy is
+// not waited for: the first title flush drains it.
+uint16_t capture_logo_list() {
+    const uint16_t fill = bus_read16(bus_ctx, REG_LIST_FILL);
+    // A list shorter than its own end word would wrap to a 64 KiB copy; append nothing instead.
+    const uint16_t size = fill < 4 ? 0 : uint16_t(fill - 4);
+    fifo_write_word(bus_ctx, CC_COPY);
+    fifo_write_word(bus_ctx, SAVED_LIST_ADDR);
+    fifo_write_word(bus_ctx, MEM_DISPLAY_LIST);
+    fifo_write_word(bus_ctx, size);
+    return size;
+}
+
+void show_title_frame(uint16_t logo_list_size) {
+    cmd_put(CC_LIST_START);
+    cmd_put(CC_APPEND_LIST);
+    cmd_put(SAVED_LIST_ADDR);
+    cmd_put(logo_list_size);
+    // The logo's list may leave any bitmap transform behind; the play symbol needs the identity.
+    // dl_xform_a goes out twice: the repeat is harmless and keeps the frame's words unchanged.
+    cmd_put(dl_xform_a(256));
+    cmd_put(dl_xform_a(256));
+    cmd_put(dl_xform_b(0));
+    cmd_put(dl_xform_c(0));
+    cmd_put(dl_xform_d(0));
+    cmd_put(dl_xform_e(256));
+    cmd_put(dl_xform_f(0));
+    // A translucent sheet over the whole screen: everything above the bottom edge.
+    cmd_put(dl_push_state());
+    cmd_put(dl_rgb(SHEET_COLOUR));
+    cmd_put(dl_alpha(SHEET_ALPHA));
+    cmd_put(dl_begin_prims(PRIM_EDGE_ABOVE));
+    cmd_put(dl_vertex_fine(0, 272 * 16));
+    cmd_put(dl_vertex_fine(480 * 16, 272 * 16));
+    cmd_put(dl_alpha(255));
+    cmd_put(dl_pop_state());
+    cmd_put(dl_rgb(BLACK));
+    put_centred_text(20, FONT_LARGE, TITLE_LINE);
+    put_centred_text(60, FONT_MEDIUM, DESCRIPTION_LINE_1);
+    put_centred_text(90, FONT_MEDIUM, DESCRIPTION_LINE_2);
+    put_centred_text(242, FONT_MEDIUM, PLAY_PROMPT);
+    // The button: a disc of 20 pixels at (240, 212), grey while held, with the red play symbol.
+    cmd_put(dl_rgb(tag_pressed == TAG_PLAY ? GREY : WHITE));
+    cmd_put(dl_begin_prims(PRIM_POINTS));
+    cmd_put(dl_point_radius(20 * 16));
+    cmd_put(dl_set_tag(TAG_PLAY));
+    cmd_put(dl_vertex_fine(240 * 16, 212 * 16));
+    cmd_put(dl_rgb(BUTTON_RED));
+    cmd_put(dl_begin_prims(PRIM_BITMAPS));
+    cmd_put(dl_vertex_cell(226, 197, ICON_HANDLE, PLAY_CELL));
+    cmd_put(dl_list_end());
+    cmd_put(CC_LIST_SWAP);
+    cmd_flush();
+}
+
+}  // namespace
+
+uint8_t read_tag_on_release() {
+    const uint8_t tag = bus_read8(bus_ctx, REG_TOUCHED_TAG);
+    if (tag != 0) {
+        if (tag != tag_last) {
+            tag_last = tag;
+            tag_pressed = tag;
+        }
+        return 0;
+    }
+    tag_pressed = 0;
+    return tag_last;
+}
+
+void run_intro() {
+    run_calibration();
+    play_logo();
+    const uint16_t logo_list_size = capture_logo_list();
+    do {
+        show_title_frame(logo_list_size);
+    } while (read_tag_on_release() != TAG_PLAY);
+}
