@@ -7,7 +7,12 @@
 // - The colour buffer is 480 x 272 pixels, row-major, top row first, each 0x00RRGGBB. The tag
 //   buffer has the same layout, one byte a pixel.
 // - Bitmap handle definitions (32 handles) are chip state that outlives a list; reset() restores
-//   the power-on definitions, which preset the built-in fonts' handles.
+//   the power-on definitions, which preset the built-in fonts' handles. Everything else (colour,
+//   clip, transform, ...) starts from GraphicsState's power-on values at every list.
+// - A frame starts black with tag 0 everywhere; the list's words draw over it.
+// - Primitive vertices: PRIM_POINTS and PRIM_BITMAPS draw per vertex, PRIM_LINES and
+//   PRIM_RECTANGLES per pair, PRIM_LINE_STRIP and PRIM_EDGE_ABOVE per consecutive pair (a strip).
+//   dl_begin_prims starts a new pairing.
 #pragma once
 
 #include <array>
@@ -15,11 +20,10 @@
 #include <span>
 
 #include "core/chip_memory.h"
+#include "render/graphics_state.h"
 
 namespace novixemu {
 
-inline constexpr int PANEL_WIDTH = 480;
-inline constexpr int PANEL_HEIGHT = 272;
 inline constexpr int DISPLAY_LIST_WORDS = MEM_DISPLAY_LIST_SIZE / 4;
 
 struct Frame {
@@ -27,12 +31,16 @@ struct Frame {
     std::array<uint8_t, PANEL_WIDTH * PANEL_HEIGHT> tag{};
 };
 
+// Counters since reset(); read them on the display thread (or once it has stopped).
 struct RenderStats {
-    uint64_t unknown_words = 0;  // display-list words skipped because their opcode is unknown
+    uint64_t frames = 0;
+    uint64_t unknown_words = 0;       // display-list words skipped because their opcode is unknown
+    uint32_t first_unknown_word = 0;  // the first of them, for a one-time report; 0 while none
+    uint64_t state_stack_overflows = 0;  // dl_push_state beyond STATE_STACK_DEPTH (save dropped)
 };
 
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -47,7 +55,10 @@ public:
 
     const RenderStats& stats() const;
 
-private:
+    // The current definition of a bitmap handle (0..31), as the words so far have left it.
+    const BitmapHandle& bitmap_handle(uint32_t handle) const;
+
+  private:
     struct State;
     State* state_;
 };

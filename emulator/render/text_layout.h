@@ -10,6 +10,19 @@
 //   always append the same words.
 // - Positions are pixels; options are the command's option bits (0x200 centre x, 0x400 centre y,
 //   0x800 right-align, 0x100 signed number, bits 0..4 a number's minimum digit count).
+// - The text is as wide as the sum of its characters' widths (codes 128..255 have none) and as
+//   high as the font's cell. Centring subtracts half the width (height), rounded toward minus
+//   infinity; right-align, which wins over centring in x, the whole width.
+// - A character has a cell when its code lies in the font's range: 32..126 for the built-in fonts,
+//   32..127 for a font bound with CC_BIND_FONT (the cell field has 7 bits; codes below 32 are
+//   control codes). Characters without a cell are skipped but still advance by their width.
+// - A character at x and y in 0..511 is one dl_vertex_cell. Elsewhere it takes dl_use_bitmap(font)
+//   (once per text) and dl_cell(code) (when the code differs from the cell set last) and a
+//   dl_vertex_fine; that leaves the current handle and cell changed for the words that follow, as
+//   the chip's own expansion does. A character whose corner lies beyond the fine vertex's range
+//   (-1024 .. 1023 pixels) cannot reach the panel and is left out.
+// - Without 0x100 a number is unsigned 32-bit; with it a negative number gets a '-' before its
+//   digits, and the minimum digit count does not count the sign.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +32,12 @@
 #include "core/chip_memory.h"
 
 namespace novixemu {
+
+inline constexpr uint16_t OPT_SIGNED = 0x0100;
+inline constexpr uint16_t OPT_CENTER_X = 0x0200;
+inline constexpr uint16_t OPT_CENTER_Y = 0x0400;
+inline constexpr uint16_t OPT_RIGHT_X = 0x0800;
+inline constexpr uint16_t OPT_DIGIT_COUNT_MASK = 0x001F;
 
 void layout_text(const ChipMemory& memory, uint32_t metric_block_address, uint32_t font, int16_t x,
                  int16_t y, uint16_t options, std::string_view text, std::vector<uint32_t>& words);

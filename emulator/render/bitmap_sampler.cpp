@@ -1,0 +1,185 @@
+#include "render/bitmap_sampler.h"
+
+#include <algorithm>
+
+namespace novixemu {
+
+namespace {
+
+constexpr uint32_t WHITE = 0xFFFFFF;
+
+struct Layout {
+    const ChipMemory* memory;
+    BitmapFormat format;
+    uint32_t base;
+    uint32_t stride;
+    int32_t width;  // texels
+    int32_t height;
+    bool wrap_x;
+    bool wrap_y;
+};
+
+// Maps a texel coordinate into the layout; false where the layout is transparent there.
+inline bool into_layout(int32_t& i, int32_t size, bool wrap) {
+    if (uint32_t(i) < uint32_t(size))
+        return true;
+    if (!wrap)
+        return false;
+    i %= size;
+    if (i < 0)
+        i += size;
+    return true;
+}
+
+constexpr uint32_t expand5(uint32_t v) {
+    return v << 3 | v >> 2;
+}
+constexpr uint32_t expand6(uint32_t v) {
+    return v << 2 | v >> 4;
+}
+constexpr uint32_t expand3(uint32_t v) {
+    return v << 5 | v << 2 | v >> 1;
+}
+constexpr uint32_t expand2(uint32_t v) {
+    return v * 0x55;
+}
+
+// Texel (u, v) of the layout as 0xAARRGGBB; (u, v) must lie inside it.
+uint32_t fetch(const Layout& l, int32_t u, int32_t v) {
+    const uint32_t row = l.base + uint32_t(v) * l.stride;
+    const ChipMemory& m = *l.memory;
+    switch (l.format) {
+        case FORMAT_L1: {
+            const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 3));
+            return (byte >> (7 - (u & 7)) & 1) != 0 ? 0xFF000000u | WHITE : 0;
+        }
+        case FORMAT_L4: {
+            const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 1));
+            const uint32_t nibble = (u & 1) != 0 ? byte & 0xF : byte >> 4;
+            return nibble * 17 << 24 | WHITE;
+        }
+        case FORMAT_L8:
+            return uint32_t(m.graphics_byte(row + uint32_t(u))) << 24 | WHITE;
+        case FORMAT_RGB332: {
+            const uint32_t b = m.graphics_byte(row + uint32_t(u));
+            return 0xFF000000u | expand3(b >> 5) << 16 | expand3(b >> 2 & 7) << 8 | expand2(b & 3);
+        }
+        case FORMAT_ARGB1555: {
+            const uint32_t a = row + uint32_t(u) * 2;
+            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
+            return ((t & 0x8000) != 0 ? 0xFF000000u : 0) | expand5(t >> 10 & 31) << 16 |
+                   expand5(t >> 5 & 31) << 8 | expand5(t & 31);
+        }
+        case FORMAT_ARGB4: {
+            const uint32_t a = row + uint32_t(u) * 2;
+            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
+            return (t >> 12) * 17 << 24 | (t >> 8 & 15) * 17 << 16 | (t >> 4 & 15) * 17 << 8 |
+                   (t & 15) * 17;
+        }
+        case FORMAT_RGB565: {
+            const uint32_t a = row + uint32_t(u) * 2;
+            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
+            return 0xFF000000u | expand5(t >> 11) << 16 | expand6(t >> 5 & 63) << 8 |
+                   expand5(t & 31);
+        }
+    }
+    return 0;
+}
+
+inline uint32_t sample_nearest(const Layout& l, int32_t u, int32_t v) {
+    if (!into_layout(u, l.width, l.wrap_x) || !into_layout(v, l.height, l.wrap_y))
+        return 0;
+    return fetch(l, u, v);
+}
+
+// Weights in 1/256; texels outside a non-wrapping layout count as transparent black.
+uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) {
+    const int64_t uc = u_4096ths - 2048, vc = v_4096ths - 2048;
+    const int32_t u0 = int32_t(uc >> 12), v0 = int32_t(vc >> 12);
+    const uint32_t fu = uint32_t(uc >> 4) & 0xFF, fv = uint32_t(vc >> 4) & 0xFF;
+    const uint32_t t[4] = {sample_nearest(l, u0, v0), sample_nearest(l, u0 + 1, v0),
+                           sample_nearest(l, u0, v0 + 1), sample_nearest(l, u0 + 1, v0 + 1)};
+    const uint32_t w[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = 0;
+        for (int k = 0; k < 4; ++k)
+            sum += (t[k] >> shift & 0xFF) * w[k];
+        out |= ((sum + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+int bits_per_texel(BitmapFormat format) {
+    switch (format) {
+        case FORMAT_L1:
+            return 1;
+        case FORMAT_L4:
+            return 4;
+        case FORMAT_L8:
+        case FORMAT_RGB332:
+            return 8;
+        case FORMAT_ARGB1555:
+        case FORMAT_ARGB4:
+        case FORMAT_RGB565:
+            return 16;
+    }
+    return 0;
+}
+
+void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
+                   FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
+                   TexelRowSink& sink) {
+    const int bits = bits_per_texel(handle.format);
+    if (bits == 0 || clip.empty())
+        return;
+    const Layout layout{&memory,
+                        handle.format,
+                        handle.cell_address(cell),
+                        handle.stride_bytes,
+                        int32_t(handle.stride_bytes * 8 / uint32_t(bits)),
+                        int32_t(handle.layout_height),
+                        handle.wrap_x,
+                        handle.wrap_y};
+    if (layout.width == 0 || layout.height == 0)
+        return;
+    // Pixels whose centre 16p + 8 lies in [corner, corner + size x 16).
+    const int x_begin = std::max(clip.x0, fine_ceil_pixel(top_left.x_16ths - 8));
+    const int x_end =
+        std::min(clip.x1, fine_ceil_pixel(top_left.x_16ths + int32_t(handle.draw_width) * 16 - 8));
+    const int y_begin = std::max(clip.y0, fine_ceil_pixel(top_left.y_16ths - 8));
+    const int y_end =
+        std::min(clip.y1, fine_ceil_pixel(top_left.y_16ths + int32_t(handle.draw_height) * 16 - 8));
+    if (x_begin >= x_end || y_begin >= y_end)
+        return;
+
+    const bool alpha_only = bits <= 4 || handle.format == FORMAT_L8;
+    uint32_t rgb[PANEL_WIDTH];
+    uint8_t alpha[PANEL_WIDTH];
+    // u and v in 1/4096 bitmap pixel: coefficient (1/256) x distance (1/16 pixel), exact.
+    const int64_t a = xform.a_q8, b = xform.b_q8, d = xform.d_q8, e = xform.e_q8;
+    const int64_t c = int64_t(xform.c_256ths) * 16, f = int64_t(xform.f_256ths) * 16;
+    const int64_t step_u = a * 16, step_v = d * 16;
+    for (int y = y_begin; y < y_end; ++y) {
+        const int64_t ry = int64_t(y) * 16 + 8 - top_left.y_16ths;
+        const int64_t rx = int64_t(x_begin) * 16 + 8 - top_left.x_16ths;
+        int64_t u = a * rx + b * ry + c;
+        int64_t v = d * rx + e * ry + f;
+        bool any = false;
+        for (int x = x_begin; x < x_end; ++x, u += step_u, v += step_v) {
+            const uint32_t texel = handle.filter_bilinear
+                                       ? sample_bilinear(layout, u, v)
+                                       : sample_nearest(layout, int32_t(u >> 12), int32_t(v >> 12));
+            const int i = x - x_begin;
+            alpha[i] = uint8_t(texel >> 24);
+            rgb[i] = texel & 0xFFFFFF;
+            any |= alpha[i] != 0;
+        }
+        if (any)
+            sink.row({y, x_begin, x_end, alpha_only ? nullptr : rgb, alpha});
+    }
+}
+
+}  // namespace novixemu

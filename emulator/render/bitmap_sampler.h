@@ -1,0 +1,40 @@
+// The bitmap stage: samples a bitmap handle's cell over the pixels of its draw rectangle and
+// hands each row of texels on for blending.
+//
+// Contract
+// - The draw rectangle is draw_width x draw_height pixels with its top left corner at the vertex
+//   (1/16 pixel); a pixel belongs to it when its centre lies inside (half-open).
+// - A pixel at (x, y) relative to the vertex, measured to its centre, samples the layout at
+//   (u, v) = (a x + b y + c, d x + e y + f) bitmap pixels: the texel containing (u, v) (nearest),
+//   or the four texels around it weighted by distance to their centres (bilinear).
+// - The layout of a cell is (stride x 8 / bits per texel) x height texels from
+//   handle.cell_address(cell); outside it the sample wraps per axis (wrap bit) or is transparent.
+//   Memory is read through ChipMemory, so a program may rewrite a bitmap while it is drawn.
+// - Alpha formats (L1, L4, L8) give white texels with their alpha; colour formats give their
+//   colour, which the blend multiplies by the current colour. A format the chip does not have
+//   (5, 8 and up) samples as transparent.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chip_memory.h"
+#include "render/blend.h"
+#include "render/fixed_point.h"
+#include "render/graphics_state.h"
+
+namespace novixemu {
+
+class TexelRowSink {
+  public:
+    virtual ~TexelRowSink() = default;
+    virtual void row(const TexelRow& texels) = 0;
+};
+
+// Bits per texel of a format, 0 for a format the chip does not have.
+int bits_per_texel(BitmapFormat format);
+
+void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
+                   FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
+                   TexelRowSink& sink);
+
+}  // namespace novixemu

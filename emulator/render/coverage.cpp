@@ -1,0 +1,250 @@
+#include "render/coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace novixemu {
+
+namespace {
+
+constexpr float UNBOUNDED = 1.0e9f;
+
+struct Interval {
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
+
+    bool empty() const { return !(lo < hi); }
+    void hull(float l, float h) {
+        lo = std::min(lo, l);
+        hi = std::max(hi, h);
+    }
+    void intersect(float l, float h) {
+        lo = std::max(lo, l);
+        hi = std::min(hi, h);
+    }
+};
+
+// Pixels whose centres lie strictly inside (lo, hi), limited to the clip: [*x_begin, *x_end).
+bool pixel_columns(const Interval& iv, const ClipRect& clip, int* x_begin, int* x_end) {
+    if (iv.empty())
+        return false;
+    float lo = std::max(iv.lo, float(clip.x0) - 1.0f);
+    float hi = std::min(iv.hi, float(clip.x1) + 1.0f);
+    *x_begin = std::max(clip.x0, int(std::floor(lo - 0.5f)) + 1);
+    *x_end = std::min(clip.x1, int(std::ceil(hi - 0.5f)));
+    return *x_begin < *x_end;
+}
+
+// Rows whose centres may lie within [lo, hi].
+void pixel_rows(float lo, float hi, const ClipRect& clip, int* y_begin, int* y_end) {
+    lo = std::max(lo, float(clip.y0) - 1.0f);
+    hi = std::min(hi, float(clip.y1) + 1.0f);
+    *y_begin = std::max(clip.y0, int(std::floor(lo - 0.5f)));
+    *y_end = std::min(clip.y1, int(std::ceil(hi - 0.5f)) + 1);
+}
+
+template <typename CoverageAt>
+void emit_computed(CoverageSink& sink, int y, int x_begin, int x_end, CoverageAt coverage_at) {
+    Coverage8 buffer[PANEL_WIDTH];
+    for (int x = x_begin; x < x_end; ++x)
+        buffer[x - x_begin] = coverage_at(float(x) + 0.5f);
+    sink.span(y, x_begin, x_end, buffer);
+}
+
+}  // namespace
+
+void cover_disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, CoverageSink& sink) {
+    if (clip.empty())
+        return;
+    const float cx = fine_to_pixels(centre.x_16ths);
+    const float cy = fine_to_pixels(centre.y_16ths);
+    const float r = fine_to_pixels(radius_16ths);
+    const float outer = r + 0.5f;
+    const float inner = r - 0.5f;
+    int y_begin, y_end;
+    pixel_rows(cy - outer, cy + outer, clip, &y_begin, &y_end);
+    for (int y = y_begin; y < y_end; ++y) {
+        const float dy = float(y) + 0.5f - cy;
+        const float dy2 = dy * dy;
+        if (dy2 >= outer * outer)
+            continue;
+        const float half = std::sqrt(outer * outer - dy2);
+        int x_begin, x_end;
+        if (!pixel_columns({cx - half, cx + half}, clip, &x_begin, &x_end))
+            continue;
+        // The solid middle, where d <= r - 0.5, needs no per-pixel distance.
+        int solid_begin = x_end, solid_end = x_end;
+        if (inner > 0.0f && dy2 < inner * inner) {
+            const float h = std::sqrt(inner * inner - dy2);
+            int sb = std::max(x_begin, int(std::ceil(cx - h - 0.5f)));
+            int se = std::min(x_end, int(std::floor(cx + h - 0.5f)) + 1);
+            if (sb < se) {
+                solid_begin = sb;
+                solid_end = se;
+            }
+        }
+        auto at = [&](float xc) {
+            const float dx = xc - cx;
+            return coverage_from_distance(r, std::sqrt(dx * dx + dy2));
+        };
+        if (x_begin < solid_begin)
+            emit_computed(sink, y, x_begin, solid_begin, at);
+        if (solid_begin < solid_end)
+            sink.span(y, solid_begin, solid_end, nullptr);
+        if (solid_end < x_end)
+            emit_computed(sink, y, solid_end, x_end, at);
+    }
+}
+
+void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& clip,
+                   CoverageSink& sink) {
+    if (clip.empty())
+        return;
+    if (a.x_16ths == b.x_16ths && a.y_16ths == b.y_16ths) {
+        cover_disc(a, radius_16ths, clip, sink);
+        return;
+    }
+    const float ax = fine_to_pixels(a.x_16ths), ay = fine_to_pixels(a.y_16ths);
+    const float dx = fine_to_pixels(b.x_16ths - a.x_16ths);
+    const float dy = fine_to_pixels(b.y_16ths - a.y_16ths);
+    const float len = std::sqrt(dx * dx + dy * dy);
+    const float ux = dx / len, uy = dy / len;
+    const float r = fine_to_pixels(radius_16ths);
+    const float outer = r + 0.5f;
+    const float outer2 = outer * outer;
+    int y_begin, y_end;
+    pixel_rows(std::min(ay, ay + dy) - outer, std::max(ay, ay + dy) + outer, clip, &y_begin,
+               &y_end);
+    for (int y = y_begin; y < y_end; ++y) {
+        const float py = float(y) + 0.5f - ay;
+        // The capsule is convex, so its row is one interval: the hull of the end discs' rows and
+        // of the band between the perpendiculars through the ends.
+        Interval row;
+        auto end_disc = [&](float ex, float ey) {
+            if (ey * ey < outer2) {
+                const float h = std::sqrt(outer2 - ey * ey);
+                row.hull(ex - h, ex + h);
+            }
+        };
+        end_disc(ax, py);
+        end_disc(ax + dx, py - dy);
+        Interval band{-UNBOUNDED, UNBOUNDED};
+        // Along the segment: t = px ux + py uy within [0, len].
+        if (std::fabs(ux) > 1e-6f) {
+            float l = ax + (0.0f - py * uy) / ux, h = ax + (len - py * uy) / ux;
+            band.intersect(std::min(l, h), std::max(l, h));
+        } else if (py * uy < 0.0f || py * uy > len) {
+            band = {};
+        }
+        // Across it: n = py ux - px uy within (-outer, outer).
+        if (!band.empty()) {
+            if (std::fabs(uy) > 1e-6f) {
+                float l = ax + (py * ux - outer) / uy, h = ax + (py * ux + outer) / uy;
+                band.intersect(std::min(l, h), std::max(l, h));
+            } else if (std::fabs(py * ux) >= outer) {
+                band = {};
+            }
+        }
+        if (!band.empty())
+            row.hull(band.lo, band.hi);
+        int x_begin, x_end;
+        if (!pixel_columns(row, clip, &x_begin, &x_end))
+            continue;
+        emit_computed(sink, y, x_begin, x_end, [&](float xc) {
+            const float px = xc - ax;
+            const float t = px * ux + py * uy;
+            float d;
+            if (t <= 0.0f) {
+                d = std::sqrt(px * px + py * py);
+            } else if (t >= len) {
+                const float qx = px - dx, qy = py - dy;
+                d = std::sqrt(qx * qx + qy * qy);
+            } else {
+                d = std::fabs(py * ux - px * uy);
+            }
+            return coverage_from_distance(r, d);
+        });
+    }
+}
+
+void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSink& sink) {
+    if (clip.empty() || a.x_16ths == b.x_16ths)
+        return;
+    if (a.x_16ths > b.x_16ths)
+        std::swap(a, b);
+    // Columns whose centre 16x + 8 lies in [a.x, b.x), in exact fine units.
+    const int col_begin = std::max(clip.x0, fine_ceil_pixel(a.x_16ths - 8));
+    const int col_end = std::min(clip.x1, fine_ceil_pixel(b.x_16ths - 8));
+    if (col_begin >= col_end)
+        return;
+    const float ax = fine_to_pixels(a.x_16ths), ay = fine_to_pixels(a.y_16ths);
+    const float dx = fine_to_pixels(b.x_16ths - a.x_16ths);
+    const float dy = fine_to_pixels(b.y_16ths - a.y_16ths);
+    const float slope = dy / dx;
+    const float cos_angle = dx / std::sqrt(dx * dx + dy * dy);
+    // Rows whose centres lie at least this far above the line's highest point over the columns
+    // are fully covered; no row below its lowest point plus this reaches the line.
+    const float half_band = 0.5f / cos_angle;
+    const float y_at_begin = ay + (float(col_begin) + 0.5f - ax) * slope;
+    const float y_at_end = ay + (float(col_end) - 0.5f - ax) * slope;
+    const float line_top = std::min(y_at_begin, y_at_end);
+    const float line_bottom = std::max(y_at_begin, y_at_end);
+    const int row_end = std::min(clip.y1, int(std::ceil(line_bottom + half_band - 0.5f)) + 1);
+    for (int y = clip.y0; y < row_end; ++y) {
+        const float yc = float(y) + 0.5f;
+        if (yc <= line_top - half_band) {
+            sink.span(y, col_begin, col_end, nullptr);
+            continue;
+        }
+        emit_computed(sink, y, col_begin, col_end, [&](float xc) {
+            const float s = (ay + (xc - ax) * slope - yc) * cos_angle;
+            const float c = 0.5f + s;
+            if (c <= 0.0f)
+                return Coverage8(0);
+            if (c >= 1.0f)
+                return COVERAGE_FULL;
+            return Coverage8(c * 255.0f + 0.5f);
+        });
+    }
+}
+
+void cover_rounded_rect(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& clip,
+                        CoverageSink& sink) {
+    if (clip.empty())
+        return;
+    const float x0 = fine_to_pixels(std::min(a.x_16ths, b.x_16ths));
+    const float x1 = fine_to_pixels(std::max(a.x_16ths, b.x_16ths));
+    const float y0 = fine_to_pixels(std::min(a.y_16ths, b.y_16ths));
+    const float y1 = fine_to_pixels(std::max(a.y_16ths, b.y_16ths));
+    const float r = fine_to_pixels(radius_16ths);
+    const float outer = r + 0.5f;
+    int y_begin, y_end;
+    pixel_rows(y0 - outer, y1 + outer, clip, &y_begin, &y_end);
+    for (int y = y_begin; y < y_end; ++y) {
+        const float yc = float(y) + 0.5f;
+        const float qy = std::max(y0 - yc, yc - y1);
+        float reach = outer;
+        if (qy > 0.0f) {
+            if (qy >= outer)
+                continue;
+            reach = std::sqrt(outer * outer - qy * qy);
+        }
+        int x_begin, x_end;
+        if (!pixel_columns({x0 - reach, x1 + reach}, clip, &x_begin, &x_end))
+            continue;
+        emit_computed(sink, y, x_begin, x_end, [&](float xc) {
+            const float qx = std::max(x0 - xc, xc - x1);
+            float d;
+            if (qx > 0.0f || qy > 0.0f) {
+                const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+                d = std::sqrt(ox * ox + oy * oy);
+            } else {
+                d = std::max(qx, qy);
+            }
+            return coverage_from_distance(r, d);
+        });
+    }
+}
+
+}  // namespace novixemu
