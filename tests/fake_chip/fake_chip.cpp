@@ -436,7 +436,7 @@ std::vector<std::string> trace() {
             }
             const Transaction& t = state.transactions[next_transaction];
             std::string line = (t.write ? "W " : "R ") + hex(t.address, 6) + ":";
-            if (t.data.size() > 16) {
+            if (t.data.size() > 32) {
                 line += " " + std::to_string(t.data.size()) + " bytes";
             } else {
                 for (uint8_t b : t.data) {

@@ -177,7 +177,7 @@ void mark(std::string text);
 const std::vector<Event>& events();
 std::vector<Transaction> transactions();
 // The transactions, sleeps and marks, one line each, for whole-sequence comparisons:
-// "W 102428: 24 02", "R 102400: 7c", "W 10800c: 4092 bytes" (more than 16), "sleep 100", or
+// "W 102428: 24 02", "R 102400: 7c", "W 10800c: 4092 bytes" (more than 32), "sleep 100", or
 // the text of a mark. A read shows its data bytes as received; " (open)" ends an unclosed one.
 std::vector<std::string> trace();
 const std::vector<Publish>& publishes();
