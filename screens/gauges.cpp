@@ -28,9 +28,10 @@ constexpr uint32_t FONT_LARGE = 28;   // built into the chip
 
 // Bytes of general memory cleared before the font is inflated over them.
 constexpr uint32_t FONT_CLEAR_BYTES = 10240;
-// The glyph bitmaps are addressed from where the cell of code 0 would start, 32 cells of 2,349
-// bytes below the cell of code 32; the handle takes the address 4 bytes lower still
-// (144 - 32 * 2,349 in 20 bits) than the font's own glyph pointer.
+// The chip finds cell n of a handle at its address + n * 2,349, so the handle points where the cell
+// of code 0 would lie: 144 - 32 * 2,349 in 20 bits, 4 bytes below the font's own glyph pointer.
+// Every glyph is therefore drawn 8 pixels right of its cell, which the empty columns 46..53 of
+// the artwork absorb.
 constexpr uint32_t DIGIT_BITMAP_ADDR = 0x0EDAF0;
 constexpr uint32_t FORMAT_4BPP = 2;
 constexpr uint32_t GLYPH_STRIDE = 27;  // bytes per 54-pixel row

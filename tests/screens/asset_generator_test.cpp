@@ -1,6 +1,8 @@
 // The committed assets are what the generator draws: it is run into a fresh folder and its output
 // compared byte for byte with assets/.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
