@@ -173,12 +173,28 @@ uint32_t read_value(uint32_t address) {
     }
 }
 
+// Bytes handed over and not yet consumed, as far as the host can know: the fake's read offset
+// moves only when the host polls it.
+uint32_t outstanding() {
+    return uint32_t(state.write_offset - state.read_offset) & (FIFO_SIZE - 1);
+}
+
 void publish(uint16_t to, size_t event) {
     Publish p;
     p.from = state.write_offset;
     p.to = to;
     p.event = event;
     uint32_t count = uint32_t(to - p.from) & (FIFO_SIZE - 1);
+    if (to % 4 != 0 || to >= FIFO_SIZE) {
+        state.errors.push_back("REG_FIFO_WRITE written with " + std::to_string(to) +
+                               ", not a word offset in the ring, at event " +
+                               std::to_string(event));
+    }
+    if (count > 4092 - outstanding()) {
+        state.errors.push_back("publish of " + std::to_string(count) + " bytes with only " +
+                               std::to_string(4092 - outstanding()) + " free, at event " +
+                               std::to_string(event));
+    }
     for (uint32_t i = 0; i < count; ++i) {
         p.bytes.push_back(state.fifo[(p.from + i) % FIFO_SIZE]);
     }
@@ -238,7 +254,14 @@ uint8_t on_byte(uint8_t sent) {
     }
     if (t.write) {
         size_t i = position - 3;
-        store(data_address(t.address, i), sent);
+        uint32_t target = data_address(t.address, i);
+        if (in_fifo(target) &&
+            (uint32_t(target - FIFO_BASE - state.read_offset) & (FIFO_SIZE - 1)) < outstanding()) {
+            state.errors.push_back("FIFO byte " + std::to_string(target - FIFO_BASE) +
+                                   " overwritten before the coprocessor consumed it, at event " +
+                                   std::to_string(state.events.size()));
+        }
+        store(target, sent);
         t.data.push_back(sent);
         return MEANINGLESS;
     }

@@ -194,8 +194,9 @@ std::vector<uint8_t> chip_bytes(uint32_t address, size_t count);
 uint16_t fifo_read_offset();
 uint16_t fifo_write_offset();
 const LibraryCalls& library_calls();
-// Misuse of the bus seen so far: a byte without chip select, a nested select, an address phase
-// cut short. Empty for a correct program.
+// Misuse seen so far: a byte without chip select, a nested select, an address phase cut short,
+// a FIFO byte overwritten before the read offset has passed it, a publish of more bytes than
+// were free or of an offset that is not a word in the ring. Empty for a correct program.
 const std::vector<std::string>& protocol_errors();
 
 }  // namespace fake_chip

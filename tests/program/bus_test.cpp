@@ -10,6 +10,16 @@
 
 namespace {
 
+// Every case ends with a bus and FIFO discipline the fake found no fault in.
+class Bus : public testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::string& error : fake_chip::protocol_errors()) {
+            ADD_FAILURE() << error;
+        }
+    }
+};
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t BLANK[12] = {0x00, 0x00, 0x00, 0x02, 0x07, 0x00,
@@ -22,7 +32,7 @@ struct BusCase {
     uint32_t result;
 };
 
-TEST(Bus, EachTransactionFormPutsExactlyItsBytesOnTheBus) {
+TEST_F(Bus, EachTransactionFormPutsExactlyItsBytesOnTheBus) {
     const BusCase cases[] = {
         {"read8 chip id",
          [](BusContext* c) { return uint32_t(bus_read8(c, REG_CHIP_ID)); },
@@ -96,7 +106,7 @@ TEST(Bus, EachTransactionFormPutsExactlyItsBytesOnTheBus) {
     }
 }
 
-TEST(Bus, ReadTakesItsResultFromTheDataPhaseOnlyFirstByteLowest) {
+TEST_F(Bus, ReadTakesItsResultFromTheDataPhaseOnlyFirstByteLowest) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus();
     fake_chip::script_reads(REG_TOUCH_POSITION, {0x04030201});
@@ -106,7 +116,7 @@ TEST(Bus, ReadTakesItsResultFromTheDataPhaseOnlyFirstByteLowest) {
     EXPECT_EQ(t.data, (Bytes{0x01, 0x02, 0x03, 0x04}));
 }
 
-TEST(Bus, Transfer32FollowsTheOpenDirection) {
+TEST_F(Bus, Transfer32FollowsTheOpenDirection) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus();
     bus_begin_write(ctx, MEM_COMMAND_FIFO + 8);
@@ -132,7 +142,7 @@ uint32_t spy_transfer(uint32_t byte) {
     return fake_chip::transfer(byte);
 }
 
-TEST(Bus, EveryByteGoesThroughTheFunctionTheLibraryHoldsAtThatMoment) {
+TEST_F(Bus, EveryByteGoesThroughTheFunctionTheLibraryHoldsAtThatMoment) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus();
     spy_calls = 0;

@@ -10,6 +10,16 @@
 
 namespace {
 
+// Every case ends with a bus and FIFO discipline the fake found no fault in.
+class ChipStart : public testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::string& error : fake_chip::protocol_errors()) {
+            ADD_FAILURE() << error;
+        }
+    }
+};
+
 using Lines = std::vector<std::string>;
 
 // The traffic after the identity poll, up to and including the REG_FIFO_WRITE read; each panel
@@ -50,7 +60,7 @@ struct IdentityCase {
     Lines identity;     // the trace from the first pause to the first panel write
 };
 
-TEST(ChipStart, PollsTheIdentityThenProgramsThePanelInOrder) {
+TEST_F(ChipStart, PollsTheIdentityThenProgramsThePanelInOrder) {
     const IdentityCase cases[] = {
         {"ready at the first read: no retry pause", 1, {"sleep 20", "sleep 10", "R 102400: 7c"}},
         {"ready at the second read",
@@ -77,7 +87,7 @@ TEST(ChipStart, PollsTheIdentityThenProgramsThePanelInOrder) {
     }
 }
 
-TEST(ChipStart, TakesTheChipsWriteOffsetAsRead) {
+TEST_F(ChipStart, TakesTheChipsWriteOffsetAsRead) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus();
     // Not a multiple of 4 and beyond the ring: no masking, no rounding.
@@ -86,7 +96,7 @@ TEST(ChipStart, TakesTheChipsWriteOffsetAsRead) {
     EXPECT_EQ(ctx->write_offset, 0xF00D);
 }
 
-TEST(ChipStart, BlankListAloneIsOneTwelveByteWriteWithoutSwap) {
+TEST_F(ChipStart, BlankListAloneIsOneTwelveByteWriteWithoutSwap) {
     fake_chip::reset();
     fake_chip::attach_bus();
     write_blank_list();

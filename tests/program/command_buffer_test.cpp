@@ -12,6 +12,16 @@
 
 namespace {
 
+// Every case ends with a bus and FIFO discipline the fake found no fault in.
+class CommandBuffer : public testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::string& error : fake_chip::protocol_errors()) {
+            ADD_FAILURE() << error;
+        }
+    }
+};
+
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 using Words = std::vector<uint32_t>;
@@ -25,7 +35,7 @@ void start(uint16_t write_offset = 0) {
     std::memset(command_buffer.cmd_buffer, STALE, sizeof command_buffer.cmd_buffer);
 }
 
-TEST(CommandBuffer, TextTakesItsBytesAndNulPaddedToAWordLeavingThePaddingUnwritten) {
+TEST_F(CommandBuffer, TextTakesItsBytesAndNulPaddedToAWordLeavingThePaddingUnwritten) {
     struct Case {
         const char* text;
         uint32_t stream_bytes;
@@ -51,7 +61,7 @@ TEST(CommandBuffer, TextTakesItsBytesAndNulPaddedToAWordLeavingThePaddingUnwritt
     }
 }
 
-TEST(CommandBuffer, FlushSendsTheBatchInOneBlockThenWaitsAgainAndEmpties) {
+TEST_F(CommandBuffer, FlushSendsTheBatchInOneBlockThenWaitsAgainAndEmpties) {
     start(40);
     cmd_put(CC_LIST_START);
     cmd_put(0x04FFFFFF);
@@ -74,7 +84,7 @@ TEST(CommandBuffer, FlushSendsTheBatchInOneBlockThenWaitsAgainAndEmpties) {
     EXPECT_EQ(command_buffer.cmd_buffer[0], 0x31);
 }
 
-TEST(CommandBuffer, EmptyFlushSendsNothingButStillWaitsAndReloadsTheOffset) {
+TEST_F(CommandBuffer, EmptyFlushSendsNothingButStillWaitsAndReloadsTheOffset) {
     start(0);
     // The chip's offsets moved on without the host, as after the logo.
     fake_chip::set_fifo_offsets(40, 40);
@@ -94,7 +104,7 @@ Words numbered_words(size_t count) {
     return words;
 }
 
-TEST(CommandBuffer, WordThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
+TEST_F(CommandBuffer, WordThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
     start(0);
     const Words words = numbered_words(1025);  // 4100 bytes
     for (size_t i = 0; i < 1024; ++i) {
@@ -118,7 +128,7 @@ TEST(CommandBuffer, WordThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
     EXPECT_EQ(fake_chip::handed_over_words(), words);
 }
 
-TEST(CommandBuffer, HandOverWaitsForRoomWhileTheCoprocessorIsBehind) {
+TEST_F(CommandBuffer, HandOverWaitsForRoomWhileTheCoprocessorIsBehind) {
     start(0);
     fake_chip::set_catch_up_polls(3);
     const Words words = numbered_words(1025);
@@ -130,7 +140,7 @@ TEST(CommandBuffer, HandOverWaitsForRoomWhileTheCoprocessorIsBehind) {
     EXPECT_EQ(fake_chip::fifo_read_offset(), fake_chip::fifo_write_offset());
 }
 
-TEST(CommandBuffer, TextThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
+TEST_F(CommandBuffer, TextThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
     start(0);
     const Words words = numbered_words(1022);  // 4088 bytes
     for (uint32_t w : words) {
@@ -157,7 +167,7 @@ TEST(CommandBuffer, TextThatWouldPassTheBufferEndHandsOverTheBatchSoFarFirst) {
     EXPECT_EQ(fake_chip::handed_over_words().back(), CC_LIST_SWAP);
 }
 
-TEST(CommandBuffer, TextLongerThanTheBufferFollowsTheStagedWordsStraightIntoTheFifo) {
+TEST_F(CommandBuffer, TextLongerThanTheBufferFollowsTheStagedWordsStraightIntoTheFifo) {
     start(0);
     const std::string text(5000, 'x');
     cmd_put(CC_PRINT_TEXT);

@@ -11,6 +11,16 @@
 
 namespace {
 
+// Every case ends with a bus and FIFO discipline the fake found no fault in.
+class Fifo : public testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::string& error : fake_chip::protocol_errors()) {
+            ADD_FAILURE() << error;
+        }
+    }
+};
+
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
@@ -30,7 +40,7 @@ size_t reads_of(uint32_t address) {
     return n;
 }
 
-TEST(Fifo, FreeSpaceIsTheRingCapacityLessTheOutstandingBytes) {
+TEST_F(Fifo, FreeSpaceIsTheRingCapacityLessTheOutstandingBytes) {
     struct Case {
         uint16_t write_offset, read_offset, free;
     };
@@ -53,7 +63,7 @@ TEST(Fifo, FreeSpaceIsTheRingCapacityLessTheOutstandingBytes) {
     }
 }
 
-TEST(Fifo, AdvanceRoundsUpToAWordAndWrapsAtTheRingEnd) {
+TEST_F(Fifo, AdvanceRoundsUpToAWordAndWrapsAtTheRingEnd) {
     struct Case {
         uint16_t from, n, to;
     };
@@ -72,7 +82,7 @@ TEST(Fifo, AdvanceRoundsUpToAWordAndWrapsAtTheRingEnd) {
     }
 }
 
-TEST(Fifo, WordAtTheLastPositionEndsTheRingAndDoesNotWaitForTheCoprocessor) {
+TEST_F(Fifo, WordAtTheLastPositionEndsTheRingAndDoesNotWaitForTheCoprocessor) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(4092);
     fifo_write_word(ctx, 0xFFFFFF01);
@@ -82,7 +92,7 @@ TEST(Fifo, WordAtTheLastPositionEndsTheRingAndDoesNotWaitForTheCoprocessor) {
     EXPECT_EQ(fake_chip::batches(), (std::vector<std::vector<uint32_t>>{{0xFFFFFF01}}));
 }
 
-TEST(Fifo, WaitForSpacePollsUntilTheReadOffsetHasMoved) {
+TEST_F(Fifo, WaitForSpacePollsUntilTheReadOffsetHasMoved) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(0);
     fake_chip::set_fifo_offsets(4, 0);  // 4092 bytes outstanding
@@ -92,7 +102,7 @@ TEST(Fifo, WaitForSpacePollsUntilTheReadOffsetHasMoved) {
               (Lines{"R 1024e4: 04 00", "R 1024e4: 04 00", "R 1024e4: 04 00", "R 1024e4: 00 00"}));
 }
 
-TEST(Fifo, LargeBlockGoesOutAsAWrappingFirstChunkThenTheRestAfterADrain) {
+TEST_F(Fifo, LargeBlockGoesOutAsAWrappingFirstChunkThenTheRestAfterADrain) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(12);
     const Bytes block = pattern(6358);
@@ -131,7 +141,7 @@ TEST(Fifo, LargeBlockGoesOutAsAWrappingFirstChunkThenTheRestAfterADrain) {
     EXPECT_EQ(p[1].bytes, expected);
 }
 
-TEST(Fifo, SmallBlockIntoAnEmptyRingIsOneChunkAndReturnsDrained) {
+TEST_F(Fifo, SmallBlockIntoAnEmptyRingIsOneChunkAndReturnsDrained) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(0);
     fake_chip::set_catch_up_polls(2);
@@ -147,7 +157,7 @@ TEST(Fifo, SmallBlockIntoAnEmptyRingIsOneChunkAndReturnsDrained) {
               (Lines{"R 1024e4: cc 01", "R 1024e8: cc 01", "R 1024e8: cc 01"}));
 }
 
-TEST(Fifo, BlockIntoAFullRingFirstMakesAnEmptyPass) {
+TEST_F(Fifo, BlockIntoAFullRingFirstMakesAnEmptyPass) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(0);
     fake_chip::set_fifo_offsets(4, 0);  // full: 4092 bytes outstanding
@@ -169,7 +179,7 @@ TEST(Fifo, BlockIntoAFullRingFirstMakesAnEmptyPass) {
     EXPECT_EQ(fake_chip::fifo_read_offset(), 8);
 }
 
-TEST(Fifo, BlockOfNoBytesMakesOneEmptyPass) {
+TEST_F(Fifo, BlockOfNoBytesMakesOneEmptyPass) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(12);
     const uint8_t nothing[1] = {0xAB};
@@ -179,7 +189,7 @@ TEST(Fifo, BlockOfNoBytesMakesOneEmptyPass) {
                      "R 1024e4: 0c 00", "R 1024e8: 0c 00", "R 1024e8: 0c 00"}));
 }
 
-TEST(Fifo, WaitIdleComparesBothLiveOffsetsThenReloadsTheWriteOffset) {
+TEST_F(Fifo, WaitIdleComparesBothLiveOffsetsThenReloadsTheWriteOffset) {
     fake_chip::reset();
     BusContext* ctx = fake_chip::attach_bus(100);
     fake_chip::zero_offsets_after_word(CC_PLAY_LOGO);
