@@ -118,8 +118,6 @@ inline void reset() {
 void chip_select(uint32_t level);
 uint32_t transfer(uint32_t byte);
 
-// Scripting the library and the chip.
-
 // The flags value that NOVIXEMU_defaults writes (NOVIXEMU_FLAGS_DEFAULT after reset).
 void set_default_flags(uint32_t flags);
 // What NOVIXEMU_run returns (0 after reset).
@@ -162,7 +160,7 @@ void fill_fifo_memory(uint8_t value);
 void set_high_bits(uint32_t bits);
 
 // Called after every event is recorded (a chip select, a byte, a sleep, a mark), e.g. to swap
-// NOVIXEMU_transfer between two bytes.
+// NOVIXEMU_transfer between two bytes. The hook must not call the entry points itself.
 void set_on_event(std::function<void(const Event&)> hook);
 // Throws Stop from the first call of the fake after which `condition` holds; cleared once thrown.
 void stop_when(std::function<bool()> condition);
@@ -171,8 +169,6 @@ void stop_after_publishes(size_t n);
 
 // Adds a Mark event, e.g. from a stub of a routine under test.
 void mark(std::string text);
-
-// Inspecting what the program did.
 
 const std::vector<Event>& events();
 std::vector<Transaction> transactions();
