@@ -1,0 +1,148 @@
+// The coverage stage on its own: areas through a summing sink, and the sink contract.
+#include "render/coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using novixemu::ClipRect;
+using novixemu::Coverage8;
+using novixemu::FinePoint;
+
+// Sums coverage and checks what every sink may rely on: spans inside the clip, rows in order,
+// each pixel at most once.
+class SummingSink final : public novixemu::CoverageSink {
+  public:
+    explicit SummingSink(const ClipRect& clip)
+        : clip_(clip), seen_(size_t(novixemu::PANEL_WIDTH) * novixemu::PANEL_HEIGHT) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        if (y < clip_.y0 || y >= clip_.y1 || x_begin < clip_.x0 || x_end > clip_.x1 ||
+            x_begin >= x_end || y < last_row_) {
+            ++contract_violations;
+            return;
+        }
+        last_row_ = y;
+        ++spans;
+        for (int x = x_begin; x < x_end; ++x) {
+            uint8_t& seen = seen_[size_t(y * novixemu::PANEL_WIDTH + x)];
+            if (seen)
+                ++contract_violations;
+            seen = 1;
+            sum += (coverage ? coverage[x - x_begin] : 255) / 255.0;
+        }
+    }
+    // The next call may start at the top again; pixels stay counted, so two calls must not
+    // cover the same pixel.
+    void next_call() { last_row_ = -1; }
+    double sum = 0;
+    int spans = 0;
+    int contract_violations = 0;
+
+  private:
+    ClipRect clip_;
+    std::vector<uint8_t> seen_;
+    int last_row_ = -1;
+};
+
+struct AreaCase {
+    const char* name;
+    FinePoint a;
+    FinePoint b;  // equal to a: a disc
+    int32_t radius_16ths;
+};
+
+// Offsets in 1/16 pixel: on whole pixels, on half pixels and 1/16 off the grid.
+constexpr int32_t OFFSETS[] = {0, 8, 1};
+
+TEST(Coverage, DiscAndCapsuleCoverageSumsToTheirAreaAtWholeHalfAndSixteenthOffsets) {
+    const AreaCase cases[] = {
+        {"button disc r 20", {3840, 3392}, {3840, 3392}, 320},
+        {"disc r 5", {1600, 1600}, {1600, 1600}, 80},
+        {"horizontal capsule r 1", {800, 800}, {2400, 800}, 16},
+        {"steep capsule r 0.625 (needle)", {1920, 2081}, {2000, 1041}, 10},
+        // Not at 45 degrees: there the pixel centres sit at only two distances from the axis
+        // in turn and the sum aliases by 1.6% at this radius.
+        {"slanted capsule r 1.5", {480, 320}, {1600, 1200}, 24},
+        {"vertical capsule r 2.5", {3000, 500}, {3000, 3000}, 40},
+    };
+    for (const AreaCase& c : cases) {
+        const double r = c.radius_16ths / 16.0;
+        const double len = std::hypot(c.b.x_16ths - c.a.x_16ths, c.b.y_16ths - c.a.y_16ths) / 16.0;
+        const double area = std::numbers::pi * r * r + 2 * r * len;
+        for (int32_t off : OFFSETS) {
+            SummingSink sink(ClipRect::panel());
+            const FinePoint a{c.a.x_16ths + off, c.a.y_16ths + off};
+            const FinePoint b{c.b.x_16ths + off, c.b.y_16ths + off};
+            novixemu::cover_capsule(a, b, c.radius_16ths, ClipRect::panel(), sink);
+            EXPECT_NEAR(sink.sum, area, area * 0.01) << c.name << ", offset " << off << "/16";
+            EXPECT_EQ(sink.contract_violations, 0) << c.name << ", offset " << off << "/16";
+        }
+    }
+}
+
+TEST(Coverage, ShapesCrossingTheClipStayInsideIt) {
+    const ClipRect clip = ClipRect::of(100, 50, 40, 30);
+    struct Shape {
+        const char* name;
+        void (*cover)(const ClipRect&, novixemu::CoverageSink&);
+    };
+    const Shape shapes[] = {
+        {"disc",
+         [](const ClipRect& c, novixemu::CoverageSink& s) {
+             novixemu::cover_disc({1600, 800}, 200, c, s);
+         }},
+        {"capsule",
+         [](const ClipRect& c, novixemu::CoverageSink& s) {
+             novixemu::cover_capsule({0, 0}, {4000, 2000}, 40, c, s);
+         }},
+        {"edge",
+         [](const ClipRect& c, novixemu::CoverageSink& s) {
+             novixemu::cover_edge_above({0, 1300}, {7680, 900}, c, s);
+         }},
+        {"rounded rectangle",
+         [](const ClipRect& c, novixemu::CoverageSink& s) {
+             novixemu::cover_rounded_rect({1500, 700}, {3000, 3000}, 16, c, s);
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SummingSink sink(clip);
+        shape.cover(clip, sink);
+        EXPECT_EQ(sink.contract_violations, 0) << shape.name;
+        EXPECT_GT(sink.sum, 0) << shape.name;
+    }
+}
+
+TEST(Coverage, EdgeStripAlongTheBottomEdgeCoversTheWholePanelExactly) {
+    SummingSink sink(ClipRect::panel());
+    novixemu::cover_edge_above({0, 4352}, {7680, 4352}, ClipRect::panel(), sink);
+    EXPECT_EQ(sink.sum, 480.0 * 272.0);
+    EXPECT_EQ(sink.contract_violations, 0);
+}
+
+TEST(Coverage, EdgeStripAreaUnderASlantedEdgeAndNoColumnTwiceAcrossAPair) {
+    // Strip (0, 100) - (240, 40) - (480, 160) pixels: the area above is a sum of trapezoids, and
+    // the shared column range boundary at x 240 belongs to the second pair only.
+    SummingSink sink(ClipRect::panel());
+    novixemu::cover_edge_above({0, 1600}, {3840, 640}, ClipRect::panel(), sink);
+    sink.next_call();
+    novixemu::cover_edge_above({3840, 640}, {7680, 2560}, ClipRect::panel(), sink);
+    const double area = 240 * (100 + 40) / 2.0 + 240 * (40 + 160) / 2.0;
+    EXPECT_NEAR(sink.sum, area, area * 0.001);
+    EXPECT_EQ(sink.contract_violations, 0);
+}
+
+TEST(Coverage, RoundedRectangleAreaIsTheBoxGrownByTheRadius) {
+    SummingSink sink(ClipRect::panel());
+    const double w = 100, h = 40, r = 3;
+    novixemu::cover_rounded_rect({1608, 1608}, {1608 + 1600, 1608 + 640}, 48, ClipRect::panel(),
+                                 sink);
+    const double area = w * h + 2 * r * (w + h) + std::numbers::pi * r * r;
+    EXPECT_NEAR(sink.sum, area, area * 0.01);
+    EXPECT_EQ(sink.contract_violations, 0);
+}
+
+}  // namespace
