@@ -1,0 +1,77 @@
+// Touch scripts: a run's touches as text, one action a line.
+//
+//   # the calibration, then a drag along the top
+//   0    tap-target
+//   0    tap-target
+//   0    tap-target
+//   400  press 10 20
+//   410  move 200 20
+//   420  release
+//   600  end
+//
+// - A line is a frame number (0 = the first displayed frame), an action and its arguments,
+//   separated by blanks; `#` starts a comment; blank lines are ignored. Frame numbers never go
+//   down from one line to the next.
+// - press X Y: the finger goes down at pixel (X, Y), 0..479 and 0..271. move X Y: it slides
+//   there while down. release: it lifts. end: the run ends without showing that frame.
+// - tap-target: from that frame on, waits for a calibration target that no earlier tap-target
+//   tapped, presses on it for TAP_FRAMES frames and releases.
+// - A line acts in its frame, or as soon as the line before it has finished if that is later
+//   (only tap-target takes time). Without an end line the run ends after the last line acted.
+// - Malformed input is refused whole, before the run starts, with "line N: what is wrong".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/touch_driver.h"
+
+namespace novixemu {
+
+enum class TouchAction : uint8_t { Press, Move, Release, TapTarget, End };
+
+struct TouchScriptLine {
+    uint32_t line = 0;   // 1-based line number in the text
+    uint32_t frame = 0;  // frame number
+    TouchAction action = TouchAction::End;
+    int32_t x = 0;  // press and move: pixels
+    int32_t y = 0;
+
+    friend bool operator==(const TouchScriptLine&, const TouchScriptLine&) = default;
+};
+
+struct TouchScript {
+    std::vector<TouchScriptLine> lines;
+};
+
+struct TouchScriptParse {
+    std::optional<TouchScript> script;
+    std::string error;  // "line N: ..." when script is empty
+};
+
+TouchScriptParse parse_touch_script(std::string_view text);
+
+// Reads and parses a file; a file that cannot be read is an error naming the path.
+TouchScriptParse load_touch_script(const std::string& path);
+
+inline constexpr uint32_t TAP_FRAMES = 4;
+
+class TouchScriptPlayer final : public TouchDriver {
+  public:
+    explicit TouchScriptPlayer(TouchScript script) : script_(std::move(script)) {}
+    TouchStep step(uint64_t next_frame, const ShownFrame* shown) override;
+
+  private:
+    TouchScript script_;
+    size_t next_line_ = 0;
+    ScreenTouch touch_;
+    uint32_t last_tapped_sequence_ = 0;
+    bool tapping_ = false;
+    uint64_t tap_release_frame_ = 0;
+    uint64_t ready_frame_ = 0;  // the frame from which the next line may act
+};
+
+}  // namespace novixemu
