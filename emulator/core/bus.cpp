@@ -1,0 +1,207 @@
+#include "core/bus.h"
+
+#include <chrono>
+
+#include "core/chip.h"
+#include "core/memory_map.h"
+#include "core/registers.h"
+
+namespace novixemu {
+namespace {
+
+enum Effect : uint8_t { EFFECT_FIFO_WRITE = 1, EFFECT_SWAP = 2 };
+
+// A 30 MHz serial clock moves a byte in 8 / 30 MHz.
+constexpr int64_t BYTE_TIME_NS = 267;
+
+constexpr uint32_t FIFO_WRITE_CELL = RegisterFile::cell_index(REG_FIFO_WRITE);
+constexpr uint32_t LIST_SWAP_CELL = RegisterFile::cell_index(REG_LIST_SWAP);
+constexpr uint32_t CHIP_ID_CELL = RegisterFile::cell_index(REG_CHIP_ID);
+
+int64_t now_ns() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+void pace(BusState& bus) {
+    int64_t now = now_ns();
+    if (bus.next_byte_ns > now + 1'000'000 || bus.next_byte_ns < now - 1'000'000) {
+        bus.next_byte_ns = now;
+    }
+    while (now < bus.next_byte_ns)
+        now = now_ns();
+    bus.next_byte_ns += BYTE_TIME_NS;
+}
+
+void commit_register(Chip& chip, BusState& bus) {
+    if (bus.pending_cell < 0)
+        return;
+    uint32_t cell = uint32_t(bus.pending_cell);
+    bus.pending_cell = -1;
+    if (bus.pending_written == 0)
+        return;
+    if (cell == LIST_SWAP_CELL) {
+        // The register reads 2 while a swap is pending; writing anything else does nothing.
+        if ((bus.pending_value & 0xFF) == LIST_SWAP_FRAME)
+            bus.effects |= EFFECT_SWAP;
+        return;
+    }
+    chip.registers.store_cell(cell, bus.pending_value);
+    if (cell == FIFO_WRITE_CELL)
+        bus.effects |= EFFECT_FIFO_WRITE;
+}
+
+void write_register_byte(Chip& chip, BusState& bus, uint32_t address, uint8_t value) {
+    uint32_t cell = RegisterFile::cell_index(address);
+    if (bus.pending_cell != int32_t(cell)) {
+        commit_register(chip, bus);
+        bus.pending_cell = int32_t(cell);
+        bus.pending_value = chip.registers.load_cell(cell);
+        bus.pending_written = 0;
+    }
+    uint32_t lane = 0xFFu << (8 * (address & 3));
+    if (!(chip.registers.bus_write_mask(cell) & lane)) {
+        ++bus.ignored;
+        return;
+    }
+    bus.pending_value = (bus.pending_value & ~lane) | uint32_t(value) << (8 * (address & 3));
+    bus.pending_written |= lane;
+}
+
+uint8_t read_register_byte(Chip& chip, BusState& bus, uint32_t address) {
+    uint32_t cell = RegisterFile::cell_index(address);
+    if (bus.latched_cell != int32_t(cell)) {
+        bus.latched_cell = int32_t(cell);
+        uint32_t v = chip.registers.load_cell(cell);
+        if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
+            chip.registers.store_cell(cell, CHIP_ID_VALUE);
+            v = CHIP_ID_VALUE;
+        }
+        bus.latched_value = v;
+    }
+    return uint8_t(bus.latched_value >> (8 * (address & 3)));
+}
+
+void end_transaction(Chip& chip, BusState& bus) {
+    commit_register(chip, bus);
+    if (bus.effects & EFFECT_FIFO_WRITE) {
+        chip.fifo_write_published.store(chip.registers.load(REG_FIFO_WRITE),
+                                        std::memory_order_release);
+        chip.coprocessor.wake();
+    }
+    if (bus.effects & EFFECT_SWAP)
+        chip.display.request_swap();
+    chip.stats.add_bus_bytes(bus.bus_bytes);
+    chip.stats.add_transaction();
+    if (bus.ignored)
+        chip.stats.add_ignored_writes(bus.ignored);
+    if (chip.trace.enabled()) {
+        BusTransactionRecord t;
+        t.write = bus.write;
+        t.address_bytes = bus.phase >= BusState::DUMMY ? 3 : uint8_t(bus.phase - 1);
+        t.address = bus.start;
+        t.count = bus.data_bytes;
+        for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
+            t.data[i] = bus.trace_data[i];
+        chip.trace.bus_transaction(t);
+    }
+    bus.phase = BusState::DESELECTED;
+}
+
+}  // namespace
+
+void bus_select(Chip& chip, BusState& bus, uint32_t select) {
+    if (bus.phase != BusState::DESELECTED)
+        end_transaction(chip, bus);
+    if (!(select & 1))
+        return;
+    bus.phase = BusState::ADDRESS_0;
+    bus.write = false;
+    bus.effects = 0;
+    bus.address = bus.start = 0;
+    bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
+    bus.pending_cell = bus.latched_cell = -1;
+}
+
+uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
+    uint8_t b = uint8_t(value);
+    if (bus.phase == BusState::DESELECTED)
+        return 0;
+    if (chip.config().bus_timing)
+        pace(bus);
+    ++bus.bus_bytes;
+    switch (bus.phase) {
+        case BusState::ADDRESS_0:
+            bus.write = (b & 0x80) != 0;
+            bus.address = uint32_t(b & 0x3F) << 16;
+            bus.phase = BusState::ADDRESS_1;
+            return 0;
+        case BusState::ADDRESS_1:
+            bus.address |= uint32_t(b) << 8;
+            bus.phase = BusState::ADDRESS_2;
+            return 0;
+        case BusState::ADDRESS_2:
+            bus.address |= b;
+            bus.start = bus.address;
+            bus.phase = bus.write ? BusState::DATA : BusState::DUMMY;
+            return 0;
+        case BusState::DUMMY:
+            bus.phase = BusState::DATA;
+            return 0;
+        default:
+            break;
+    }
+    uint32_t a = bus.address;
+    uint8_t result = 0;
+    Region region = region_of(a);
+    if (bus.write) {
+        switch (region) {
+            case Region::CommandFifo:
+                chip.memory.set_fifo_byte(a - MEM_COMMAND_FIFO, b);
+                break;
+            case Region::General:
+                chip.memory.set_graphics_byte(a, b);
+                break;
+            case Region::DisplayList:
+                chip.memory.set_list_byte(a - MEM_DISPLAY_LIST, b);
+                break;
+            case Region::Registers:
+                write_register_byte(chip, bus, a, b);
+                break;
+            case Region::Rom:
+            case Region::None:
+                ++bus.ignored;
+                break;
+        }
+        if (bus.data_bytes < TRACE_DATA_BYTES)
+            bus.trace_data[bus.data_bytes] = b;
+    } else {
+        switch (region) {
+            case Region::CommandFifo:
+                result = chip.memory.fifo_byte(a - MEM_COMMAND_FIFO);
+                break;
+            case Region::General:
+            case Region::Rom:
+                result = chip.memory.graphics_byte(a);
+                break;
+            case Region::DisplayList:
+                result = chip.memory.list_byte(a - MEM_DISPLAY_LIST);
+                break;
+            case Region::Registers:
+                result = read_register_byte(chip, bus, a);
+                break;
+            case Region::None:
+                break;
+        }
+        if (bus.data_bytes < TRACE_DATA_BYTES)
+            bus.trace_data[bus.data_bytes] = result;
+    }
+    ++bus.data_bytes;
+    if (region == Region::CommandFifo && a == MEM_COMMAND_FIFO + MEM_COMMAND_FIFO_SIZE - 1) {
+        bus.address = MEM_COMMAND_FIFO;
+    } else {
+        bus.address = (a + 1) & CHIP_ADDRESS_MASK;
+    }
+    return result;
+}
+
+}  // namespace novixemu

@@ -1,0 +1,44 @@
+#include "core/chip.h"
+
+#include "render/builtin_fonts.h"
+
+namespace novixemu {
+
+Chip::Chip() : display(*this), coprocessor(*this) {}
+
+void Chip::reset(const ChipConfig& config) {
+    config_ = config;
+    memory.clear_ram();
+    install_builtin_fonts(memory);
+    registers.reset();
+    stats.reset();
+    fifo_write_published.store(0, std::memory_order_release);
+    renderer.reset(memory);
+    display.reset();
+    coprocessor.reset();
+    started_ = std::chrono::steady_clock::now();
+    boot_at_ns_.store((started_ + BOOT_DELAY).time_since_epoch().count(),
+                      std::memory_order_relaxed);
+}
+
+void Chip::start_threads() {
+    coprocessor.start();
+    display.start(config_.fast);
+}
+
+void Chip::stop_threads() {
+    display.stop();
+    coprocessor.stop();
+}
+
+void Chip::run_frame() {
+    display.produce_frame();
+}
+
+StatisticsSnapshot Chip::statistics() const {
+    StatisticsSnapshot s = stats.snapshot();
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return s;
+}
+
+}  // namespace novixemu

@@ -1,0 +1,89 @@
+// The emulated chip as a whole, and the one interface the front ends use.
+//
+// Contract
+// - One Chip lives for the whole process: the library allocates it once and never destroys it,
+//   because an application thread may still be polling the bus after a run has ended.
+// - reset() is power-on: chip memory cleared (ROM refilled with the built-in fonts), registers at
+//   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
+//   the first 40 ms). Call it only while the chip's threads are stopped.
+// - With threads (start_threads), the coprocessor and the display run on their own; the front end
+//   takes frames with wait_frame() / frame() / release_frame(). Without threads, tests and the
+//   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
+// - set_touch() may be called from any thread; the display samples it once per frame.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "core/chip_memory.h"
+#include "core/coprocessor.h"
+#include "core/display_timing.h"
+#include "core/registers.h"
+#include "core/statistics.h"
+#include "core/trace.h"
+#include "render/renderer.h"
+
+namespace novixemu {
+
+// How long after reset REG_CHIP_ID reads 0.
+inline constexpr std::chrono::milliseconds BOOT_DELAY{40};
+
+struct ChipConfig {
+    bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
+    bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
+    bool fast = false;        // frames as soon as a swap is pending (headless)
+};
+
+class Chip {
+  public:
+    Chip();
+    Chip(const Chip&) = delete;
+    Chip& operator=(const Chip&) = delete;
+
+    void reset(const ChipConfig& config);
+    void start_threads();
+    void stop_threads();
+
+    // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
+    bool run_coprocessor() { return coprocessor.step(); }
+    void run_frame();
+
+    // Front end: true when a new frame is ready within `timeout`; it stays valid until
+    // release_frame(), which lets the display draw the next one.
+    bool wait_frame(std::chrono::milliseconds timeout) { return display.wait_frame(timeout); }
+    const Frame& frame() const { return display.frame(); }
+    uint64_t frame_number() const { return display.frame_number(); }
+    void release_frame() { display.release_frame(); }
+    // Screen pixels; pressed false: nothing touches.
+    void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
+
+    bool faulted() const { return coprocessor.faulted(); }
+    StatisticsSnapshot statistics() const;
+
+    // REG_CHIP_ID once booted.
+    bool booted() const {
+        return std::chrono::steady_clock::now().time_since_epoch().count() >=
+               boot_at_ns_.load(std::memory_order_relaxed);
+    }
+
+    const ChipConfig& config() const { return config_; }
+
+    ChipMemory memory;
+    RegisterFile registers;
+    Statistics stats;
+    Trace trace;
+    Renderer renderer;
+    // REG_FIFO_WRITE as the coprocessor sees it: published (release) when a bus transaction
+    // that wrote the register ends, so a half-written offset is never acted on.
+    std::atomic<uint32_t> fifo_write_published{0};
+    Display display;
+    Coprocessor coprocessor;
+
+  private:
+    ChipConfig config_;
+    std::atomic<int64_t> boot_at_ns_{0};
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace novixemu

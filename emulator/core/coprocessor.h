@@ -1,0 +1,126 @@
+// The command coprocessor: executes the command FIFO from REG_FIFO_READ up to the write offset the
+// host last published in REG_FIFO_WRITE, building display lists in MEM_DISPLAY_LIST.
+//
+// Contract
+// - step() runs commands until it cannot go on: the FIFO is drained, a command's arguments (or a
+//   string's NUL) have not all arrived, a display-list write must wait for a pending swap, or the
+//   coprocessor has faulted. It never waits itself, so tests and the fuzzer can drive it on their
+//   own thread; the coprocessor thread calls it and parks until wake().
+// - REG_FIFO_READ moves past a command only when the command is complete, in whole words. The one
+//   exception is CC_DECOMPRESS: it consumes its stream as it arrives, so REG_FIFO_READ catches up
+//   with the write offset while the command waits for more, and it resumes at the next multiple
+//   of 4 after the stream's end.
+// - A fault stops the coprocessor until the next reset: REG_FIFO_READ reads 0xFFF and one line on
+//   stderr names the command, its FIFO offset and the reason.
+// - FIFO offsets are bytes of the 4096-byte ring, always multiples of 4 here.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/inflate_stream.h"
+
+namespace novixemu {
+
+class Chip;
+
+inline constexpr uint32_t FONT_COUNT = 32;
+
+enum CommandCode : uint8_t {
+    CC_LIST_START = 0x00,
+    CC_LIST_SWAP = 0x01,
+    CC_PRINT_TEXT = 0x0C,
+    CC_TOUCH_CALIBRATE = 0x15,
+    CC_FILL = 0x1B,
+    CC_COPY = 0x1D,
+    CC_APPEND_LIST = 0x1E,
+    CC_DECOMPRESS = 0x22,
+    CC_BIND_FONT = 0x2B,
+    CC_PRINT_NUMBER = 0x2E,
+    CC_PLAY_LOGO = 0x31,
+};
+
+inline constexpr uint32_t command_word(CommandCode code) {
+    return 0xFFFFFF00u | code;
+}
+
+class Coprocessor {
+  public:
+    enum class Outcome {
+        Done,      // the command is complete: REG_FIFO_READ moves past it
+        NeedMore,  // its arguments have not all arrived
+        Blocked,   // it must wait for the display to take a pending swap
+        Faulted,
+    };
+
+    explicit Coprocessor(Chip& chip);
+    ~Coprocessor();
+
+    void reset();
+    // Runs until blocked (see the contract); true if anything was consumed or executed.
+    bool step();
+    bool faulted() const { return faulted_.load(std::memory_order_acquire); }
+
+    void start();
+    void stop();
+    // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
+    void wake() {
+        wake_seq_.fetch_add(1, std::memory_order_seq_cst);
+        if (parked_.load(std::memory_order_seq_cst))
+            wake_seq_.notify_one();
+    }
+
+    // For the long-running routines (CC_TOUCH_CALIBRATE, CC_PLAY_LOGO) and tests.
+    uint32_t list_fill() const { return fill_; }
+    void set_list_fill(uint32_t bytes);
+    // Appends words at REG_LIST_FILL; faults (false) past 8 KiB.
+    bool append_list_words(const uint32_t* words, size_t count, uint32_t fifo_offset,
+                           const char* command);
+    void set_read_offset(uint32_t offset);
+    // The program's error: stops the coprocessor.
+    void fault(const char* command, uint32_t fifo_offset, const std::string& reason);
+    // Our limitation, not the program's error: a line on stderr and in the trace.
+    void report_unimplemented(const std::string& what);
+    Chip& chip() { return chip_; }
+
+  private:
+    Outcome execute(uint32_t word, uint32_t available, uint32_t& consumed);
+    Outcome begin_decompress(uint32_t available, uint32_t& consumed);
+    Outcome continue_decompress(uint32_t write_offset, bool& progress);
+    Outcome print_text(uint32_t available, uint32_t& consumed);
+    Outcome print_number(uint32_t available, uint32_t& consumed);
+    bool list_write_must_wait(uint64_t address, uint64_t count) const;
+    uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
+    void trace_command(const std::string& text);
+    void thread_main();
+
+    Chip& chip_;
+    uint32_t rp_ = 0;     // FIFO read offset
+    uint32_t cmd_ = 0;    // FIFO offset of the command being executed
+    uint32_t fill_ = 0;   // REG_LIST_FILL
+    bool moved_ = false;  // the current command set the read offset itself
+    std::atomic<bool> faulted_{false};
+
+    bool inflating_ = false;
+    uint32_t inflate_command_ = 0;  // FIFO offset of the CC_DECOMPRESS word
+    uint32_t inflate_next_ = 0;     // chip address of the next output byte
+    uint32_t inflate_end_ = 0;      // one past the last writable address
+    InflateStream inflate_;
+
+    std::array<uint32_t, FONT_COUNT> font_blocks_{};  // metric block address per font
+    uint32_t fonts_bound_ = 0;                        // bit n: font n has a metric block
+    std::vector<uint32_t> words_;                     // scratch for text layout
+
+    std::atomic<uint32_t> wake_seq_{0};
+    std::atomic<bool> parked_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace novixemu

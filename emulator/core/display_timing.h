@@ -1,0 +1,81 @@
+// The display: frame timing from the panel registers, swaps, and the per-frame work.
+//
+// Contract
+// - Frame period = REG_PCLK_DIV x REG_LINE_TOTAL x REG_FRAME_TOTAL / 48 MHz; a divider or total
+//   of 0 turns the display off: no frames, and a requested swap stays pending.
+// - A swap is pending while REG_LIST_SWAP reads 2. At the next frame the display copies
+//   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
+//   again and the coprocessor is woken.
+// - Every frame: take a pending swap, render the active list, black out what lies outside
+//   REG_LINE_VISIBLE x REG_FRAME_VISIBLE, sample the touch into the touch registers, count the
+//   frame, hand the picture to the front end.
+// - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
+//   pending, else after the programmed period.
+// - Threads: the display thread renders; the front end holds a finished frame between
+//   wait_frame() and release_frame(), and the display does not draw the next one meanwhile.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/registers.h"
+#include "render/renderer.h"
+
+namespace novixemu {
+
+class Chip;
+
+inline constexpr uint64_t SYSTEM_CLOCK_HZ = 48'000'000;
+
+// nullopt: the display is off.
+std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& registers);
+
+class Display {
+  public:
+    explicit Display(Chip& chip);
+    ~Display();
+
+    void reset();
+    void start(bool fast);
+    void stop();
+
+    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
+    void request_swap();
+    bool swap_pending() const;
+
+    // One frame, on the calling thread (the display thread, or a test).
+    void produce_frame();
+
+    bool wait_frame(std::chrono::milliseconds timeout);
+    void release_frame();
+    const Frame& frame() const { return frame_; }
+    uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
+
+    void set_touch(int32_t x, int32_t y, bool pressed);
+
+  private:
+    void thread_main(bool fast);
+    void take_swap();
+    void sample_touch();
+
+    Chip& chip_;
+    std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
+    Frame frame_;
+    std::atomic<uint64_t> frame_number_{0};
+    // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
+    std::atomic<uint64_t> touch_{0};
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool frame_ready_ = false;  // the front end holds frame_
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace novixemu

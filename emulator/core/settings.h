@@ -1,0 +1,59 @@
+// The emulator's settings: the defaults and NOVIXEMU_* environment variables behind
+// NOVIXEMU_defaults, and the check of a caller's record before a run.
+//
+// Contract
+// - fill_defaults() writes every byte of the record (zeroes first, padding included), then the
+//   built-in defaults for the front end that will run, then the environment. `auto_gets_window`
+//   says whether NOVIXEMU_FRONTEND=auto would open a window; the defaults that depend on the
+//   front end (speed, touch source, capture, statistics) follow it.
+// - An empty variable counts as unset. A bad value gives false and one line in `error`: the
+//   variable, the value and what is expected. The caller prints it and exits with status 2.
+// - Strings the record points to are copies in static storage that is never freed, so the record
+//   stays valid for the whole process.
+#pragma once
+
+#include <novixemu.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace novixemu {
+
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
+                   std::string& error);
+
+// What a run does, resolved from a record.
+struct RunSettings {
+    bool window = false;  // the window front end; otherwise headless
+    bool fast = false;
+    uint32_t flags = 0;
+    uint32_t touch_source = NOVIXEMU_TOUCH_NONE;
+    uint32_t scale = 0;
+    uint64_t frame_limit = 0;  // 0: none
+    bool print_stats = false;
+    uint32_t capture_selection = NOVIXEMU_CAPTURE_NONE;
+    uint32_t capture_every = 60;
+    std::vector<uint64_t> capture_frames;  // NOVIXEMU_CAPTURE_LIST, ascending
+    std::string capture_dir;               // empty: no capture
+    std::string trace_path;                // empty: no trace
+    std::string touch_script_path;
+    void (*idle_callback)() = nullptr;
+};
+
+// Checks a record (the caller may have changed any field) and resolves it for a run whose window
+// front end is available or not. False with one line in `error` for a field out of range.
+bool resolve_run_settings(const EmulatorParams& params, bool window_available, RunSettings& run,
+                          std::string& error);
+
+// "120,300": frame numbers from 1, separated by commas; false for anything else.
+bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames);
+
+// Whether the headless front end writes frame `frame` (counted from 1) for a selection.
+bool capture_selected(const RunSettings& run, uint64_t frame);
+
+}  // namespace novixemu

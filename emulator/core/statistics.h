@@ -1,0 +1,61 @@
+// Counters of what the chip did during a run, for the end-of-run summary.
+//
+// Each counter is a relaxed atomic: the bus, the coprocessor and the display count concurrently
+// and the front end reads them. A counter with a single writer is bumped with a load and a store
+// (no locked instruction), which keeps the bus's per-byte cost down.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace novixemu {
+
+struct StatisticsSnapshot {
+    uint64_t frames = 0;          // displayed frames
+    uint64_t swaps = 0;           // display lists swapped in
+    uint64_t commands = 0;        // coprocessor commands completed
+    uint64_t list_words = 0;      // display-list words passed through the FIFO
+    uint64_t bus_bytes = 0;       // bytes exchanged over the bus, address phase included
+    uint64_t transactions = 0;    // chip-select periods
+    uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
+    uint64_t faults = 0;          // coprocessor faults
+    uint64_t unknown_words = 0;   // display-list words the renderer skipped
+    double seconds = 0;           // wall time since the run started
+};
+
+class Statistics {
+  public:
+    void reset();
+
+    // Single writer: the bus thread.
+    void add_bus_bytes(uint64_t n) { bump(bus_bytes_, n); }
+    void add_transaction() { bump(transactions_, 1); }
+    void add_ignored_writes(uint64_t n) { bump(ignored_writes_, n); }
+    // Single writer: the coprocessor.
+    void add_command() { bump(commands_, 1); }
+    void add_list_word() { bump(list_words_, 1); }
+    void add_fault() { bump(faults_, 1); }
+    // Single writer: the display.
+    void add_frame() { bump(frames_, 1); }
+    void add_swap() { bump(swaps_, 1); }
+    void set_unknown_words(uint64_t n) { unknown_words_.store(n, std::memory_order_relaxed); }
+
+    uint64_t frames() const { return frames_.load(std::memory_order_relaxed); }
+    uint64_t faults() const { return faults_.load(std::memory_order_relaxed); }
+
+    StatisticsSnapshot snapshot() const;
+
+  private:
+    static void bump(std::atomic<uint64_t>& c, uint64_t n) {
+        c.store(c.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+
+    std::atomic<uint64_t> frames_{0}, swaps_{0}, commands_{0}, list_words_{0}, bus_bytes_{0},
+        transactions_{0}, ignored_writes_{0}, faults_{0}, unknown_words_{0};
+};
+
+// One line: "frames 600, swaps 598, 59.98 frames/s, ...".
+std::string format_statistics(const StatisticsSnapshot& s);
+
+}  // namespace novixemu

@@ -1,0 +1,95 @@
+// The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
+// files, calls the program's idle callback, and ends at the frame limit or on SIGINT/SIGTERM,
+// with a summary on stderr.
+//
+// Touch input: the autopilot and touch scripts are not part of this emulator yet; such a run says
+// so once and has no touches. `stages` therefore writes only the last frame.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+#include "frontends/frontend.h"
+#include "frontends/png_capture.h"
+
+namespace novixemu {
+
+int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+    using clock = std::chrono::steady_clock;
+    auto started = clock::now();
+    if (run.touch_source == NOVIXEMU_TOUCH_AUTOPILOT) {
+        std::fprintf(stderr,
+                     "novixemu: not implemented by this emulator: the autopilot; this run has "
+                     "no touches\n");
+    } else if (run.touch_source == NOVIXEMU_TOUCH_SCRIPT) {
+        std::fprintf(stderr,
+                     "novixemu: not implemented by this emulator: touch scripts (%s); this run has "
+                     "no touches\n",
+                     run.touch_script_path.c_str());
+    }
+    chip.set_touch(0, 0, false);
+
+    uint64_t frames = 0, files = 0;
+    bool capture_error = false;
+    const char* reason = "interrupted";
+    std::unique_ptr<Frame> last;
+    uint64_t last_number = 0;
+    bool last_written = false;
+    auto write = [&](const Frame& f, uint64_t n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", n);
+        std::string error;
+        if (write_frame_png(run.capture_dir + name, f, error)) {
+            ++files;
+            return true;
+        }
+        if (!capture_error)
+            std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());
+        capture_error = true;
+        return false;
+    };
+
+    while (!interrupted.load(std::memory_order_relaxed)) {
+        if (!chip.wait_frame(std::chrono::milliseconds(20)))
+            continue;
+        uint64_t n = chip.frame_number();
+        ++frames;
+        bool written = false;
+        if (capture_selected(run, n))
+            written = write(chip.frame(), n);
+        if (run.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
+            if (!last)
+                last = std::make_unique<Frame>();
+            *last = chip.frame();
+        }
+        last_number = n;
+        last_written = written;
+        if (run.idle_callback)
+            run.idle_callback();
+        chip.release_frame();
+        if (run.frame_limit && n >= run.frame_limit) {
+            reason = "frame limit reached";
+            break;
+        }
+    }
+    if (last && !last_written)
+        write(*last, last_number);
+
+    double seconds = std::chrono::duration<double>(clock::now() - started).count();
+    StatisticsSnapshot s = chip.statistics();
+    std::fprintf(stderr,
+                 "novixemu: headless run ended (%s): %" PRIu64
+                 " frames in %.2f s (%.1f frames/s), "
+                 "%" PRIu64 " swaps, %" PRIu64 " faults\n",
+                 reason, frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0, s.swaps,
+                 s.faults);
+    if (!run.capture_dir.empty()) {
+        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", files,
+                     run.capture_dir.c_str());
+    }
+    if (run.print_stats)
+        std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
+    return chip.faulted() || s.faults ? 1 : 0;
+}
+
+}  // namespace novixemu
