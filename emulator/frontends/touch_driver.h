@@ -2,9 +2,9 @@
 //
 // Contract
 // - The front end calls step() once before each displayed frame, on its own thread, with the
-//   number of the frame about to be shown (the first frame of a run is 0) and what the last frame
-//   showed (nullptr before the first). The touch it returns holds for that frame and those after
-//   it until the next step; it is what the panel samples.
+//   number of the frame about to be shown (the first frame of a run is 1, as in capture frame
+//   numbers) and what the last frame showed (nullptr before the first). The touch it returns holds
+//   for that frame and those after it until the next step; it is what the panel samples.
 // - Frame numbers are the only clock, so a run does the same at any speed.
 // - `stage`, when not empty, asks the front end to capture the frame in `shown` under that name
 //   (capture selection `stages`). `end` asks the front end to end the run without showing

@@ -194,14 +194,17 @@ TouchStep TouchScriptPlayer::step(uint64_t next_frame, const ShownFrame* shown) 
         }
         touch_.pressed = false;
         tapping_ = false;
-        ready_frame_ = next_frame + 1;
+        // The lines after the tap keep their distance from it: the tap ends at its release.
+        delay_ += next_frame + 1 - tap_frame_;
         out.touch = touch_;
         return out;
     }
     bool acted = false;
     while (next_line_ < script_.lines.size()) {
         const TouchScriptLine& l = script_.lines[next_line_];
-        if (std::max<uint64_t>(l.frame, ready_frame_) > next_frame)
+        const uint64_t due = l.frame + delay_;
+        // An end lets its own frame be shown; everything else acts in it.
+        if (l.action == TouchAction::End ? due >= next_frame : due > next_frame)
             break;
         if (l.action == TouchAction::TapTarget) {
             std::optional<CalibrationTarget> t = shown ? shown->calibration_target : std::nullopt;
@@ -210,6 +213,7 @@ TouchStep TouchScriptPlayer::step(uint64_t next_frame, const ShownFrame* shown) 
             last_tapped_sequence_ = t->sequence;
             touch_ = {t->point.x, t->point.y, true};
             tapping_ = true;
+            tap_frame_ = due;
             tap_release_frame_ = next_frame + TAP_FRAMES;
             ++next_line_;
             out.touch = touch_;
@@ -237,8 +241,8 @@ TouchStep TouchScriptPlayer::step(uint64_t next_frame, const ShownFrame* shown) 
         ++next_line_;
         acted = true;
     }
-    // The last line has acted in an earlier frame, which has been shown: the script is over.
-    if (next_line_ == script_.lines.size() && !acted && next_frame >= ready_frame_)
+    // The last line acted in an earlier step and its frame has been shown: the script is over.
+    if (next_line_ == script_.lines.size() && !acted)
         out.end = true;
     out.touch = touch_;
     return out;

@@ -1,23 +1,24 @@
 // Touch scripts: a run's touches as text, one action a line.
 //
 //   # the calibration, then a drag along the top
-//   0    tap-target
-//   0    tap-target
-//   0    tap-target
+//   1    tap-target
+//   1    tap-target
+//   1    tap-target
 //   400  press 10 20
 //   410  move 200 20
 //   420  release
 //   600  end
 //
-// - A line is a frame number (0 = the first displayed frame), an action and its arguments,
-//   separated by blanks; `#` starts a comment; blank lines are ignored. Frame numbers never go
-//   down from one line to the next.
+// - A line is a frame number (1 = the first displayed frame; 0 acts from it too), an action and
+//   its arguments, separated by blanks; `#` starts a comment; blank lines are ignored. Frame
+//   numbers never go down from one line to the next.
 // - press X Y: the finger goes down at pixel (X, Y), 0..479 and 0..271. move X Y: it slides
-//   there while down. release: it lifts. end: the run ends without showing that frame.
+//   there while down. release: it lifts. end: the run ends once that frame has been shown.
 // - tap-target: from that frame on, waits for a calibration target that no earlier tap-target
 //   tapped, presses on it for TAP_FRAMES frames and releases.
-// - A line acts in its frame, or as soon as the line before it has finished if that is later
-//   (only tap-target takes time). Without an end line the run ends after the last line acted.
+// - Lines act in their frames. A tap-target takes time (the wait and the tap): every line after
+//   it moves later by as many frames as it took, so the lines keep their spacing. Without an end
+//   line the run ends once the last line has acted and its frame has been shown.
 // - Malformed input is refused whole, before the run starts, with "line N: what is wrong".
 #pragma once
 
@@ -71,7 +72,8 @@ class TouchScriptPlayer final : public TouchDriver {
     uint32_t last_tapped_sequence_ = 0;
     bool tapping_ = false;
     uint64_t tap_release_frame_ = 0;
-    uint64_t ready_frame_ = 0;  // the frame from which the next line may act
+    uint64_t delay_ = 0;      // frames the tap-target lines so far have moved the script
+    uint64_t tap_frame_ = 0;  // the frame the current tap-target line was due
 };
 
 }  // namespace novixemu
