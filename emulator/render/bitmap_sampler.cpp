@@ -44,44 +44,57 @@ constexpr uint32_t expand2(uint32_t v) {
     return v * 0x55;
 }
 
+// Texel u of the layout line at `row` as 0xAARRGGBB; u must lie inside the layout.
+template <BitmapFormat F>
+inline uint32_t fetch_in_row(const ChipMemory& m, uint32_t row, int32_t u) {
+    if constexpr (F == FORMAT_L1) {
+        const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 3));
+        return (byte >> (7 - (u & 7)) & 1) != 0 ? 0xFF000000u | WHITE : 0;
+    } else if constexpr (F == FORMAT_L4) {
+        const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 1));
+        const uint32_t nibble = (u & 1) != 0 ? byte & 0xF : byte >> 4;
+        return nibble * 17 << 24 | WHITE;
+    } else if constexpr (F == FORMAT_L8) {
+        return uint32_t(m.graphics_byte(row + uint32_t(u))) << 24 | WHITE;
+    } else if constexpr (F == FORMAT_RGB332) {
+        const uint32_t b = m.graphics_byte(row + uint32_t(u));
+        return 0xFF000000u | expand3(b >> 5) << 16 | expand3(b >> 2 & 7) << 8 | expand2(b & 3);
+    } else {
+        const uint32_t a = row + uint32_t(u) * 2;
+        const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
+        if constexpr (F == FORMAT_ARGB1555) {
+            return ((t & 0x8000) != 0 ? 0xFF000000u : 0) | expand5(t >> 10 & 31) << 16 |
+                   expand5(t >> 5 & 31) << 8 | expand5(t & 31);
+        } else if constexpr (F == FORMAT_ARGB4) {
+            return (t >> 12) * 17 << 24 | (t >> 8 & 15) * 17 << 16 | (t >> 4 & 15) * 17 << 8 |
+                   (t & 15) * 17;
+        } else {
+            static_assert(F == FORMAT_RGB565);
+            return 0xFF000000u | expand5(t >> 11) << 16 | expand6(t >> 5 & 63) << 8 |
+                   expand5(t & 31);
+        }
+    }
+}
+
 // Texel (u, v) of the layout as 0xAARRGGBB; (u, v) must lie inside it.
 uint32_t fetch(const Layout& l, int32_t u, int32_t v) {
     const uint32_t row = l.base + uint32_t(v) * l.stride;
     const ChipMemory& m = *l.memory;
     switch (l.format) {
-        case FORMAT_L1: {
-            const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 3));
-            return (byte >> (7 - (u & 7)) & 1) != 0 ? 0xFF000000u | WHITE : 0;
-        }
-        case FORMAT_L4: {
-            const uint32_t byte = m.graphics_byte(row + uint32_t(u >> 1));
-            const uint32_t nibble = (u & 1) != 0 ? byte & 0xF : byte >> 4;
-            return nibble * 17 << 24 | WHITE;
-        }
+        case FORMAT_L1:
+            return fetch_in_row<FORMAT_L1>(m, row, u);
+        case FORMAT_L4:
+            return fetch_in_row<FORMAT_L4>(m, row, u);
         case FORMAT_L8:
-            return uint32_t(m.graphics_byte(row + uint32_t(u))) << 24 | WHITE;
-        case FORMAT_RGB332: {
-            const uint32_t b = m.graphics_byte(row + uint32_t(u));
-            return 0xFF000000u | expand3(b >> 5) << 16 | expand3(b >> 2 & 7) << 8 | expand2(b & 3);
-        }
-        case FORMAT_ARGB1555: {
-            const uint32_t a = row + uint32_t(u) * 2;
-            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
-            return ((t & 0x8000) != 0 ? 0xFF000000u : 0) | expand5(t >> 10 & 31) << 16 |
-                   expand5(t >> 5 & 31) << 8 | expand5(t & 31);
-        }
-        case FORMAT_ARGB4: {
-            const uint32_t a = row + uint32_t(u) * 2;
-            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
-            return (t >> 12) * 17 << 24 | (t >> 8 & 15) * 17 << 16 | (t >> 4 & 15) * 17 << 8 |
-                   (t & 15) * 17;
-        }
-        case FORMAT_RGB565: {
-            const uint32_t a = row + uint32_t(u) * 2;
-            const uint32_t t = m.graphics_byte(a) | uint32_t(m.graphics_byte(a + 1)) << 8;
-            return 0xFF000000u | expand5(t >> 11) << 16 | expand6(t >> 5 & 63) << 8 |
-                   expand5(t & 31);
-        }
+            return fetch_in_row<FORMAT_L8>(m, row, u);
+        case FORMAT_RGB332:
+            return fetch_in_row<FORMAT_RGB332>(m, row, u);
+        case FORMAT_ARGB1555:
+            return fetch_in_row<FORMAT_ARGB1555>(m, row, u);
+        case FORMAT_ARGB4:
+            return fetch_in_row<FORMAT_ARGB4>(m, row, u);
+        case FORMAT_RGB565:
+            return fetch_in_row<FORMAT_RGB565>(m, row, u);
     }
     return 0;
 }
@@ -108,6 +121,46 @@ uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) 
         out |= ((sum + 32768) >> 16) << shift;
     }
     return out;
+}
+
+struct DrawArea {
+    int x_begin, x_end, y_begin, y_end;
+};
+
+// Nearest sampling without rotation or shear (b = d = 0): v is constant along a row and u steps
+// by a fixed amount, so a row needs one layout line and no per-pixel dispatch on the format.
+template <BitmapFormat F>
+void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransform& xform,
+                         const DrawArea& area, TexelRowSink& sink) {
+    constexpr bool alpha_only = F == FORMAT_L1 || F == FORMAT_L4 || F == FORMAT_L8;
+    uint32_t rgb[PANEL_WIDTH];
+    uint8_t alpha[PANEL_WIDTH];
+    const int64_t a = xform.a_q8, e = xform.e_q8;
+    const int64_t step_u = a * 16;
+    const int64_t u_begin =
+        a * (int64_t(area.x_begin) * 16 + 8 - top_left.x_16ths) + int64_t(xform.c_256ths) * 16;
+    for (int y = area.y_begin; y < area.y_end; ++y) {
+        int32_t v = int32_t(
+            (e * (int64_t(y) * 16 + 8 - top_left.y_16ths) + int64_t(xform.f_256ths) * 16) >> 12);
+        if (!into_layout(v, l.height, l.wrap_y))
+            continue;
+        const uint32_t row = l.base + uint32_t(v) * l.stride;
+        int64_t u = u_begin;
+        uint32_t any = 0;
+        for (int x = area.x_begin; x < area.x_end; ++x, u += step_u) {
+            int32_t ui = int32_t(u >> 12);
+            const uint32_t texel =
+                into_layout(ui, l.width, l.wrap_x) ? fetch_in_row<F>(*l.memory, row, ui) : 0;
+            const int i = x - area.x_begin;
+            alpha[i] = uint8_t(texel >> 24);
+            if constexpr (!alpha_only)
+                rgb[i] = texel & 0xFFFFFF;
+            any |= alpha[i];
+        }
+        if (any != 0) {
+            sink.row({y, area.x_begin, area.x_end, alpha_only ? nullptr : rgb, alpha});
+        }
+    }
 }
 
 }  // namespace
@@ -155,6 +208,25 @@ void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_
     if (x_begin >= x_end || y_begin >= y_end)
         return;
 
+    if (xform.axis_aligned() && !handle.filter_bilinear) {
+        const DrawArea area{x_begin, x_end, y_begin, y_end};
+        switch (layout.format) {
+            case FORMAT_L1:
+                return sample_axis_aligned<FORMAT_L1>(layout, top_left, xform, area, sink);
+            case FORMAT_L4:
+                return sample_axis_aligned<FORMAT_L4>(layout, top_left, xform, area, sink);
+            case FORMAT_L8:
+                return sample_axis_aligned<FORMAT_L8>(layout, top_left, xform, area, sink);
+            case FORMAT_RGB332:
+                return sample_axis_aligned<FORMAT_RGB332>(layout, top_left, xform, area, sink);
+            case FORMAT_ARGB1555:
+                return sample_axis_aligned<FORMAT_ARGB1555>(layout, top_left, xform, area, sink);
+            case FORMAT_ARGB4:
+                return sample_axis_aligned<FORMAT_ARGB4>(layout, top_left, xform, area, sink);
+            case FORMAT_RGB565:
+                return sample_axis_aligned<FORMAT_RGB565>(layout, top_left, xform, area, sink);
+        }
+    }
     const bool alpha_only = bits <= 4 || handle.format == FORMAT_L8;
     uint32_t rgb[PANEL_WIDTH];
     uint8_t alpha[PANEL_WIDTH];

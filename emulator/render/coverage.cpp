@@ -10,6 +10,17 @@ namespace {
 
 constexpr float UNBOUNDED = 1.0e9f;
 
+// floor and ceil for values well inside the int range; the library calls cost more than the
+// rows they bound. Callers clamp their arguments to the clip first.
+inline int floor_int(float v) {
+    const int i = int(v);
+    return i - (float(i) > v);
+}
+inline int ceil_int(float v) {
+    const int i = int(v);
+    return i + (float(i) < v);
+}
+
 struct Interval {
     float lo = std::numeric_limits<float>::infinity();
     float hi = -std::numeric_limits<float>::infinity();
@@ -31,8 +42,8 @@ bool pixel_columns(const Interval& iv, const ClipRect& clip, int* x_begin, int* 
         return false;
     float lo = std::max(iv.lo, float(clip.x0) - 1.0f);
     float hi = std::min(iv.hi, float(clip.x1) + 1.0f);
-    *x_begin = std::max(clip.x0, int(std::floor(lo - 0.5f)) + 1);
-    *x_end = std::min(clip.x1, int(std::ceil(hi - 0.5f)));
+    *x_begin = std::max(clip.x0, floor_int(lo - 0.5f) + 1);
+    *x_end = std::min(clip.x1, ceil_int(hi - 0.5f));
     return *x_begin < *x_end;
 }
 
@@ -40,8 +51,8 @@ bool pixel_columns(const Interval& iv, const ClipRect& clip, int* x_begin, int* 
 void pixel_rows(float lo, float hi, const ClipRect& clip, int* y_begin, int* y_end) {
     lo = std::max(lo, float(clip.y0) - 1.0f);
     hi = std::min(hi, float(clip.y1) + 1.0f);
-    *y_begin = std::max(clip.y0, int(std::floor(lo - 0.5f)));
-    *y_end = std::min(clip.y1, int(std::ceil(hi - 0.5f)) + 1);
+    *y_begin = std::max(clip.y0, floor_int(lo - 0.5f));
+    *y_end = std::min(clip.y1, ceil_int(hi - 0.5f) + 1);
 }
 
 template <typename CoverageAt>
@@ -77,8 +88,8 @@ void cover_disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, Co
         int solid_begin = x_end, solid_end = x_end;
         if (inner > 0.0f && dy2 < inner * inner) {
             const float h = std::sqrt(inner * inner - dy2);
-            int sb = std::max(x_begin, int(std::ceil(cx - h - 0.5f)));
-            int se = std::min(x_end, int(std::floor(cx + h - 0.5f)) + 1);
+            int sb = std::max(x_begin, ceil_int(cx - h - 0.5f));
+            int se = std::min(x_end, floor_int(cx + h - 0.5f) + 1);
             if (sb < se) {
                 solid_begin = sb;
                 solid_end = se;
@@ -190,7 +201,7 @@ void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSi
     const float y_at_end = ay + (float(col_end) - 0.5f - ax) * slope;
     const float line_top = std::min(y_at_begin, y_at_end);
     const float line_bottom = std::max(y_at_begin, y_at_end);
-    const int row_end = std::min(clip.y1, int(std::ceil(line_bottom + half_band - 0.5f)) + 1);
+    const int row_end = std::min(clip.y1, ceil_int(line_bottom + half_band - 0.5f) + 1);
     for (int y = clip.y0; y < row_end; ++y) {
         const float yc = float(y) + 0.5f;
         if (yc <= line_top - half_band) {

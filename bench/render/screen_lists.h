@@ -1,0 +1,26 @@
+// The display lists of the program's two busiest screens, built as the coprocessor builds them:
+// the words the program sends, with its texts and numbers expanded by layout_text and
+// layout_number in the built-in fonts and in a synthetic digit font of the real font's layout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/chip_memory.h"
+
+namespace render_bench {
+
+// Writes the synthetic digit font (metric block at 0, 54 x 87 cells at 4 bits per pixel, codes
+// 32..63) and the icon strip's five 32 x 32 cells at 256000, and returns the list that defines
+// bitmap handles 13 and 14 as the program does.
+std::vector<uint32_t> prepare_memory(novixemu::ChipMemory& memory);
+
+// The gauges screen: both dial faces, needles at `values` (hundredths, 0..9000) and read-outs.
+std::vector<uint32_t> gauges_list(const novixemu::ChipMemory& memory, int32_t value0,
+                                  int32_t value1);
+
+// The title screen without the logo under it: the translucent sheet, four lines of text, the
+// button and its play symbol.
+std::vector<uint32_t> title_list(const novixemu::ChipMemory& memory);
+
+}  // namespace render_bench
