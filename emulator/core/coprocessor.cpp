@@ -53,6 +53,8 @@ Coprocessor::~Coprocessor() {
 }
 
 void Coprocessor::reset() {
+    calibration.reset();
+    logo.reset();
     rp_ = 0;
     cmd_ = 0;
     fill_ = 0;
@@ -151,6 +153,7 @@ bool Coprocessor::step() {
         uint32_t word = chip_.memory.fifo_word(rp_);
         uint32_t consumed = 4;
         Outcome o;
+        moved_ = false;
         if (!is_coprocessor_command(word)) {
             if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
                 return progress;
@@ -161,7 +164,6 @@ bool Coprocessor::step() {
                 trace_command(describe_display_list_word(word));
             o = Outcome::Done;
         } else {
-            moved_ = false;
             o = execute(word, available, consumed);
             if (inflating_) {
                 progress = true;

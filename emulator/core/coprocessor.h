@@ -24,7 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/calibration.h"
 #include "core/inflate_stream.h"
+#include "core/logo.h"
 
 namespace novixemu {
 
@@ -88,6 +90,11 @@ class Coprocessor {
     // Our limitation, not the program's error: a line on stderr and in the trace.
     void report_unimplemented(const std::string& what);
     Chip& chip() { return chip_; }
+
+    // CC_TOUCH_CALIBRATE and CC_PLAY_LOGO between the steps that run them; their status says
+    // the front ends what is on screen.
+    CalibrationRoutine calibration;
+    LogoRoutine logo;
 
   private:
     Outcome execute(uint32_t word, uint32_t available, uint32_t& consumed);

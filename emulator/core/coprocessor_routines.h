@@ -1,6 +1,6 @@
-// The coprocessor's long-running commands, each in its own file: CC_TOUCH_CALIBRATE
-// (calibration) and CC_PLAY_LOGO (logo). This emulator does not implement them yet;
-// unimplemented_routines.cpp stands in and says so.
+// The coprocessor's long-running commands: CC_TOUCH_CALIBRATE (calibration.h) and CC_PLAY_LOGO
+// (logo.h), stepped through coprocessor_routines.cpp. Each shown frame of theirs is one Blocked
+// return: the display's swap wakes the coprocessor for the next.
 //
 // Contract
 // - Called on the coprocessor's thread with the command's FIFO offset once all its argument words

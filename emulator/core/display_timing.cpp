@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/chip.h"
+#include "core/touch_panel.h"
 
 namespace novixemu {
 namespace {
@@ -80,22 +81,18 @@ void Display::sample_touch() {
         r.store(REG_TOUCHED_TAG, 0);
         return;
     }
-    // The panel reports screen pixels as its raw units; the transform registers map them.
-    int32_t raw_x = int16_t(t >> 16), raw_y = int16_t(t);
-    auto coefficient = [&](uint32_t reg) { return int64_t(int32_t(r.load(reg))); };
-    int64_t x = coefficient(REG_TOUCH_TRANSFORM_A) * raw_x +
-                coefficient(REG_TOUCH_TRANSFORM_B) * raw_y + coefficient(REG_TOUCH_TRANSFORM_C);
-    int64_t y = coefficient(REG_TOUCH_TRANSFORM_D) * raw_x +
-                coefficient(REG_TOUCH_TRANSFORM_E) * raw_y + coefficient(REG_TOUCH_TRANSFORM_F);
-    // 16.16 to whole pixels, rounding toward minus infinity (arithmetic shift).
-    int16_t px = saturate16(x >> 16), py = saturate16(y >> 16);
-    r.store(REG_TOUCH_RAW, uint32_t(uint16_t(raw_x)) << 16 | uint16_t(raw_y));
-    r.store(REG_TOUCH_POSITION, uint32_t(uint16_t(px)) << 16 | uint16_t(py));
-    uint8_t tag = 0;
-    if (px >= 0 && px < PANEL_WIDTH && py >= 0 && py < PANEL_HEIGHT) {
-        tag = frame_.tag[size_t(py) * PANEL_WIDTH + size_t(px)];
-    }
-    r.store(REG_TOUCHED_TAG, tag);
+    // The panel measures through its own skewed map (touch_panel.h); the transform registers,
+    // which a calibration sets, bring that back to screen pixels.
+    auto coefficient = [&](uint32_t reg) { return int32_t(r.load(reg)); };
+    const TouchTransform transform{
+        coefficient(REG_TOUCH_TRANSFORM_A), coefficient(REG_TOUCH_TRANSFORM_B),
+        coefficient(REG_TOUCH_TRANSFORM_C), coefficient(REG_TOUCH_TRANSFORM_D),
+        coefficient(REG_TOUCH_TRANSFORM_E), coefficient(REG_TOUCH_TRANSFORM_F)};
+    const ScreenTouch touch{int16_t(t >> 16), int16_t(t), true};
+    const TouchRegisters sampled = sample_touch_registers(touch, transform, frame_);
+    r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
+    r.store(REG_TOUCH_POSITION, sampled.position);
+    r.store(REG_TOUCHED_TAG, sampled.tag);
 }
 
 void Display::produce_frame() {

@@ -165,6 +165,13 @@ std::vector<uint32_t> logo_frame_words(uint32_t frame) {
     // Strokes fade in by colour, never by alpha: overlapping capsules of one stroke would
     // otherwise show their joints.
     w.put(DL_BEGIN_PRIMS, PRIM_LINES);
+    // One ripple leaves the ring as the name completes, behind everything else.
+    const double pulse = progress(frame, 112, 34);
+    if (pulse > 0 && pulse < 1) {
+        w.put(DL_RGB, mix(RING, BACKGROUND, pulse));
+        w.put(DL_LINE_THICKNESS, 32);
+        w.stroke(arc(EMBLEM_CENTRE, RING_RADIUS + 40 * ease_out(pulse), 0, 360));
+    }
     const double ring = ease_out(progress(frame, 8, 40));
     if (ring > 0) {
         w.put(DL_RGB, RING);
@@ -207,13 +214,6 @@ std::vector<uint32_t> logo_frame_words(uint32_t frame) {
         w.put(DL_LINE_THICKNESS, UNDERLINE_PEN);
         w.vertex({240 - 104 * underline, BASELINE + 14});
         w.vertex({240 + 104 * underline, BASELINE + 14});
-    }
-    // One ripple leaves the ring as the name completes.
-    const double pulse = progress(frame, 112, 34);
-    if (pulse > 0 && pulse < 1) {
-        w.put(DL_RGB, mix(RING, BACKGROUND, pulse));
-        w.put(DL_LINE_THICKNESS, 32);
-        w.stroke(arc(EMBLEM_CENTRE, RING_RADIUS + 40 * ease_out(pulse), 0, 360));
     }
     w.words.push_back(DL_WORD_LIST_END);
     return w.words;

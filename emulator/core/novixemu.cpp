@@ -27,6 +27,7 @@
 #include "core/chip.h"
 #include "core/settings.h"
 #include "frontends/frontend.h"
+#include "frontends/touch_feed.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     std::string error;
     bool window = novixemu::window_available();
     if (!novixemu::resolve_run_settings(*params, window, run, error))
+        refuse(error);
+    // A malformed touch script stops the run before anything starts.
+    if (!novixemu::check_touch_input(run, error))
         refuse(error);
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
         std::fprintf(stderr,

@@ -2,8 +2,9 @@
 // files, calls the program's idle callback, and ends at the frame limit or on SIGINT/SIGTERM,
 // with a summary on stderr.
 //
-// Touch input: the autopilot and touch scripts are not part of this emulator yet; such a run says
-// so once and has no touches. `stages` therefore writes only the last frame.
+// Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
+// while the frame is held; either may end the run. With `stages`, the autopilot names the frames
+// to write; otherwise only the last frame is.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -11,23 +12,16 @@
 
 #include "frontends/frontend.h"
 #include "frontends/png_capture.h"
+#include "frontends/touch_feed.h"
 
 namespace novixemu {
 
 int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
     using clock = std::chrono::steady_clock;
     auto started = clock::now();
-    if (run.touch_source == NOVIXEMU_TOUCH_AUTOPILOT) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: the autopilot; this run has "
-                     "no touches\n");
-    } else if (run.touch_source == NOVIXEMU_TOUCH_SCRIPT) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: touch scripts (%s); this run has "
-                     "no touches\n",
-                     run.touch_script_path.c_str());
-    }
     chip.set_touch(0, 0, false);
+    TouchFeed feed(chip, run);
+    feed.before_first_frame();
 
     uint64_t frames = 0, files = 0;
     bool capture_error = false;
@@ -35,11 +29,13 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     std::unique_ptr<Frame> last;
     uint64_t last_number = 0;
     bool last_written = false;
-    auto write = [&](const Frame& f, uint64_t n) {
+    auto write = [&](const Frame& f, uint64_t n, const std::string& stage = {}) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", n);
+        std::string path = stage.empty() ? run.capture_dir + name
+                                         : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
         std::string error;
-        if (write_frame_png(run.capture_dir + name, f, error)) {
+        if (write_frame_png(path, f, error)) {
             ++files;
             return true;
         }
@@ -62,11 +58,19 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
                 last = std::make_unique<Frame>();
             *last = chip.frame();
         }
+        TouchStep touch = feed.after_frame();
+        if (run.capture_selection == NOVIXEMU_CAPTURE_STAGES && !touch.stage.empty() &&
+            !run.capture_dir.empty())
+            written = write(chip.frame(), n, touch.stage) || written;
         last_number = n;
         last_written = written;
         if (run.idle_callback)
             run.idle_callback();
         chip.release_frame();
+        if (touch.end) {
+            reason = "end of the touch input";
+            break;
+        }
         if (run.frame_limit && n >= run.frame_limit) {
             reason = "frame limit reached";
             break;

@@ -1,0 +1,74 @@
+// CC_TOUCH_CALIBRATE and CC_PLAY_LOGO on the chip: the routines of calibration.cpp and logo.cpp,
+// stepped by the coprocessor, with the chip behind their FramePort.
+#include "core/coprocessor_routines.h"
+
+#include "core/chip.h"
+
+namespace novixemu {
+namespace {
+
+class ChipFramePort final : public FramePort {
+  public:
+    explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()) {}
+
+    bool swap_pending() const override { return chip_.display.swap_pending(); }
+    void request_swap() override { chip_.display.request_swap(); }
+    uint32_t list_fill() const override { return c_.list_fill(); }
+    void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }
+    void write_list(uint32_t byte_offset, std::span<const uint32_t> words) override {
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (uint32_t b = 0; b < 4; ++b) {
+                chip_.memory.set_list_byte(byte_offset + uint32_t(4 * i) + b,
+                                           uint8_t(words[i] >> (8 * b)));
+            }
+        }
+    }
+    RawTouch raw_touch() const override {
+        uint32_t raw = chip_.registers.load(REG_TOUCH_RAW);
+        if (raw == TOUCH_NONE)
+            return {};
+        return {int16_t(raw >> 16), int16_t(raw), true};
+    }
+
+  private:
+    Coprocessor& c_;
+    Chip& chip_;
+};
+
+}  // namespace
+
+Coprocessor::Outcome run_touch_calibrate(Coprocessor& c, uint32_t command_offset) {
+    ChipFramePort port(c);
+    if (c.calibration.step(port) == RoutineStep::Waiting)
+        return Coprocessor::Outcome::Blocked;
+    Chip& chip = c.chip();
+    const uint32_t result = c.calibration.result();
+    if (result) {
+        const TouchTransform t = c.calibration.transform();
+        chip.registers.store(REG_TOUCH_TRANSFORM_A, uint32_t(t.a));
+        chip.registers.store(REG_TOUCH_TRANSFORM_B, uint32_t(t.b));
+        chip.registers.store(REG_TOUCH_TRANSFORM_C, uint32_t(t.c));
+        chip.registers.store(REG_TOUCH_TRANSFORM_D, uint32_t(t.d));
+        chip.registers.store(REG_TOUCH_TRANSFORM_E, uint32_t(t.e));
+        chip.registers.store(REG_TOUCH_TRANSFORM_F, uint32_t(t.f));
+    }
+    // The result word is the command's argument, in the FIFO where the program sent it.
+    for (uint32_t b = 0; b < 4; ++b)
+        chip.memory.set_fifo_byte(command_offset + 4 + b, uint8_t(result >> (8 * b)));
+    return Coprocessor::Outcome::Done;
+}
+
+Coprocessor::Outcome run_play_logo(Coprocessor& c, uint32_t) {
+    ChipFramePort port(c);
+    if (c.logo.step(port) == RoutineStep::Waiting)
+        return Coprocessor::Outcome::Blocked;
+    Chip& chip = c.chip();
+    // The logo ends with both FIFO offsets at 0, the write offset first, so a program that waits
+    // for REG_FIFO_READ to reach its write offset sees the two agree at 0.
+    chip.registers.store(REG_FIFO_WRITE, 0);
+    chip.fifo_write_published.store(0, std::memory_order_release);
+    c.set_read_offset(0);
+    return Coprocessor::Outcome::Done;
+}
+
+}  // namespace novixemu

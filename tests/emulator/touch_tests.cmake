@@ -1,0 +1,10 @@
+# The touch panel, calibration, logo, touch scripts, autopilot and window front end.
+add_executable(emulator_touch_tests
+    touch_panel_test.cpp
+    calibration_test.cpp
+    logo_test.cpp
+    touch_script_test.cpp
+    touch_autopilot_test.cpp
+)
+target_link_libraries(emulator_touch_tests PRIVATE novixemu_static GTest::gtest_main)
+gtest_discover_tests(emulator_touch_tests DISCOVERY_TIMEOUT 30)
