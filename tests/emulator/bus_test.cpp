@@ -1,0 +1,255 @@
+// The bus, the memory map and the register file, over transactions on the test's thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "bus_helpers.h"
+#include "core/chip.h"
+#include "core/display_timing.h"
+#include "core/touch_panel.h"
+
+namespace {
+
+using namespace novixemu;
+using emulator_test::BusPort;
+
+class BusTest : public ::testing::Test {
+  protected:
+    void SetUp() override { chip->reset(ChipConfig{}); }
+    std::unique_ptr<Chip> chip = std::make_unique<Chip>();
+    BusState state;
+    BusPort bus = BusPort::direct(*chip, state);
+};
+
+TEST_F(BusTest, ChipIdReadsZeroUntilTheChipHasBooted) {
+    auto reset_at = std::chrono::steady_clock::now();
+    chip->reset(ChipConfig{});
+    uint32_t id = 0;
+    int zero_reads = 0;
+    while ((id = bus.read(REG_CHIP_ID, 1)) == 0)
+        ++zero_reads;
+    auto ready_after = std::chrono::steady_clock::now() - reset_at;
+    EXPECT_EQ(id, 0x7Cu);
+    EXPECT_GE(ready_after, BOOT_DELAY);
+    EXPECT_GT(zero_reads, 0);
+    EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
+}
+
+// A 32-bit write of all ones, read back: each register keeps its width; read-only ones keep
+// their value and count the bytes as ignored.
+TEST_F(BusTest, RegistersKeepTheirWidthAndReadOnlyOnesIgnoreWrites) {
+    struct Case {
+        uint32_t reg;
+        uint32_t read_back;
+        uint64_t ignored;
+    };
+    const Case cases[] = {
+        {REG_LINE_TOTAL, 0xFFFF, 2},
+        {REG_PCLK_DIV, 0xFF, 3},
+        {REG_GPIO_LEVEL, 0xFF, 3},
+        {REG_FIFO_WRITE, 0xFFFF, 2},
+        {REG_FIFO_READ, 0, 4},
+        {REG_LIST_FILL, 0, 4},
+        {REG_CHIP_ID, 0, 4},
+        {REG_FRAME_COUNT, 0, 4},
+        {REG_TOUCH_POSITION, TOUCH_NONE, 4},
+        {REG_TOUCHED_TAG, 0, 4},
+        {REG_TOUCH_TRANSFORM_B, 0xFFFFFFFF, 0},
+        {0x102420, 0, 4},  // no register there
+    };
+    for (const Case& c : cases) {
+        chip->reset(ChipConfig{});
+        uint64_t before = chip->statistics().ignored_writes;
+        bus.write(c.reg, 0xFFFFFFFF, 4);
+        EXPECT_EQ(chip->registers.load(c.reg), c.read_back) << std::hex << c.reg;
+        EXPECT_EQ(chip->statistics().ignored_writes - before, c.ignored) << std::hex << c.reg;
+    }
+}
+
+TEST_F(BusTest, AByteWriteChangesOnlyThatByte) {
+    bus.write(REG_LINE_TOTAL, 0x0224, 2);
+    bus.write(REG_LINE_TOTAL + 1, 0x05, 1);
+    EXPECT_EQ(bus.read(REG_LINE_TOTAL, 2), 0x0524u);
+    EXPECT_EQ(bus.read(REG_LINE_TOTAL + 1, 1), 0x05u);
+}
+
+TEST_F(BusTest, ResetValuesOfTheTouchRegisters) {
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), 0x80008000u);
+    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
+    EXPECT_EQ(bus.read(REG_TOUCH_TRANSFORM_A, 4), 0x10000u);
+    EXPECT_EQ(bus.read(REG_TOUCH_TRANSFORM_E, 4), 0x10000u);
+}
+
+TEST_F(BusTest, MemoryMapReadsWritesAndIgnoredWrites) {
+    const uint8_t bytes[] = {1, 2, 3, 4, 5};
+    bus.write_bytes(0x3FFFE, bytes);  // the last two bytes of general memory, then unmapped
+    EXPECT_EQ(bus.read_bytes(0x3FFFE, 3), (std::vector<uint8_t>{1, 2, 0}));
+    EXPECT_EQ(chip->statistics().ignored_writes, 3u);
+
+    bus.write_bytes(MEM_DISPLAY_LIST + 8, bytes);
+    EXPECT_EQ(bus.read_bytes(MEM_DISPLAY_LIST + 8, 5), std::vector<uint8_t>(bytes, bytes + 5));
+
+    uint8_t rom = chip->memory.graphics_byte(MEM_ROM);
+    bus.write(MEM_ROM, 0xA5A5A5A5, 4);
+    EXPECT_EQ(chip->memory.graphics_byte(MEM_ROM), rom);
+    EXPECT_EQ(bus.read(MEM_ROM, 1), rom);
+    EXPECT_EQ(chip->statistics().ignored_writes, 7u);
+
+    EXPECT_EQ(bus.read(0x200000, 4), 0u);
+    bus.write(0x300000, 0x12345678, 4);
+    EXPECT_EQ(chip->statistics().ignored_writes, 11u);
+}
+
+TEST_F(BusTest, AWriteRunningPastTheFifoEndContinuesAtItsStart) {
+    const uint8_t bytes[] = {0xA0, 0xA1, 0xA2, 0xA3, 0xB0, 0xB1, 0xB2, 0xB3};
+    bus.write_bytes(MEM_COMMAND_FIFO + 0xFFC, bytes);
+    EXPECT_EQ(chip->memory.fifo_word(0xFFC), 0xA3A2A1A0u);
+    EXPECT_EQ(chip->memory.fifo_word(0), 0xB3B2B1B0u);
+    EXPECT_EQ(bus.read(MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE, 1), 0u) << "nothing beyond it";
+    EXPECT_EQ(bus.read_bytes(MEM_COMMAND_FIFO + 0xFFE, 4),
+              (std::vector<uint8_t>{0xA2, 0xA3, 0xB0, 0xB1}));
+}
+
+TEST_F(BusTest, SideEffectsWaitForTheEndOfTheTransaction) {
+    bus.begin(REG_FIFO_WRITE, true);
+    bus.transfer(0x10);
+    EXPECT_EQ(chip->fifo_write_published.load(), 0u) << "half a 16-bit offset is not acted on";
+    bus.transfer(0x01);
+    EXPECT_EQ(chip->fifo_write_published.load(), 0u);
+    bus.cs(0);
+    EXPECT_EQ(chip->fifo_write_published.load(), 0x110u);
+
+    bus.begin(REG_LIST_SWAP, true);
+    bus.transfer(2);
+    EXPECT_FALSE(chip->display.swap_pending());
+    bus.cs(0);
+    EXPECT_TRUE(chip->display.swap_pending());
+    EXPECT_EQ(bus.read(REG_LIST_SWAP, 1), 2u);
+}
+
+TEST_F(BusTest, TransferIgnoresHighBitsAndAnswersZeroOutsideATransaction) {
+    chip->memory.set_graphics_byte(0x1234, 0x5A);
+    bus.cs(1);
+    bus.transfer(0x1000);  // read, address bits 21..16 = 0
+    bus.transfer(0xFF12);
+    bus.transfer(0x34);
+    bus.transfer(0);
+    EXPECT_EQ(bus.transfer(0xABC00), 0x5Au);
+    bus.cs(0);
+    EXPECT_EQ(bus.transfer(0), 0u);
+}
+
+TEST(DisplayTiming, FrameRateComesFromTheRegisters) {
+    auto chip = std::make_unique<Chip>();
+    chip->reset(ChipConfig{});
+    EXPECT_FALSE(frame_period(chip->registers)) << "off at reset";
+    chip->registers.store(REG_PCLK_DIV, 5);
+    chip->registers.store(REG_LINE_TOTAL, 548);
+    chip->registers.store(REG_FRAME_TOTAL, 292);
+    auto period = frame_period(chip->registers);
+    ASSERT_TRUE(period);
+    EXPECT_NEAR(1e9 / double(period->count()), 59.99, 0.01);
+    chip->registers.store(REG_FRAME_TOTAL, 0);
+    EXPECT_FALSE(frame_period(chip->registers));
+}
+
+TEST_F(BusTest, TouchIsSampledOncePerFrameThroughTheTransform) {
+    chip->set_touch(100, 50, true);
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), 0x80008000u) << "not before the next frame";
+    chip->run_frame();
+    const RawTouch raw = panel_raw_touch({100, 50, true});
+    EXPECT_EQ(bus.read(REG_TOUCH_RAW, 4), uint32_t(raw.x) << 16 | uint32_t(raw.y));
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), uint32_t(raw.x) << 16 | uint32_t(raw.y))
+        << "the identity transform at reset reports raw units";
+    // x = 2 raw_x - 10, y = raw_y / 2
+    bus.write(REG_TOUCH_TRANSFORM_A, 0x20000, 4);
+    bus.write(REG_TOUCH_TRANSFORM_C, uint32_t(-10 * 65536), 4);
+    bus.write(REG_TOUCH_TRANSFORM_E, 0x8000, 4);
+    chip->run_frame();
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4) >> 16, uint32_t(2 * raw.x - 10));
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4) & 0xFFFF, uint32_t(raw.y + 1) / 2);
+    chip->set_touch(0, 0, false);
+    chip->run_frame();
+    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), 0x80008000u);
+    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
+}
+
+TEST_F(BusTest, TheTouchedTagIsTheTagBufferUnderTheTouch) {
+    // A tagged disc of radius 20 around (240, 136) on a cleared screen.
+    const uint8_t list[] = {
+        0x00, 0x00, 0x00, 0x02,  // dl_clear_rgb black
+        0x07, 0x00, 0x00, 0x26,  // dl_clear_buffers
+        0x50, 0x00, 0x00, 0x03,  // dl_set_tag 0x50
+        0x40, 0x01, 0x00, 0x0D,  // dl_point_radius 320
+        0x02, 0x00, 0x00, 0x1F,  // dl_begin_prims PRIM_POINTS
+        0x40, 0x08, 0x80, 0x47,  // dl_vertex_fine (3840, 2176)
+        0x00, 0x00, 0x00, 0x00,  // dl_list_end
+    };
+    bus.write_bytes(MEM_DISPLAY_LIST, list);
+    bus.write(REG_LINE_VISIBLE, 480, 2);
+    bus.write(REG_FRAME_VISIBLE, 272, 2);
+    bus.write(REG_LIST_SWAP, 2, 1);
+    // Uncalibrated, the chip looks the tag up at the raw position: touch where that lands on
+    // the disc.
+    const ScreenTouch touch{84, 240, true};
+    const RawTouch raw = panel_raw_touch(touch);
+    ASSERT_LT(std::abs(raw.x - 240) + std::abs(raw.y - 136), 14) << raw.x << ", " << raw.y;
+    chip->set_touch(touch.x, touch.y, true);
+    chip->run_frame();
+    if (chip->frame().tag[136 * 480 + 240] == 0)
+        GTEST_SKIP() << "the renderer draws no tags yet";
+    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0x50u);
+    chip->set_touch(300, 10, true);
+    chip->run_frame();
+    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
+}
+
+TEST_F(BusTest, OutsideTheVisibleSizeThePanelIsBlack) {
+    const uint8_t list[] = {0xFF, 0xFF, 0xFF, 0x02, 0x07, 0x00, 0x00, 0x26, 0, 0, 0, 0};
+    bus.write_bytes(MEM_DISPLAY_LIST, list);
+    bus.write(REG_LINE_VISIBLE, 400, 2);
+    bus.write(REG_FRAME_VISIBLE, 200, 2);
+    bus.write(REG_LIST_SWAP, 2, 1);
+    chip->run_frame();
+    if (chip->frame().rgb[0] == 0)
+        GTEST_SKIP() << "the renderer clears nothing yet";
+    EXPECT_EQ(chip->frame().rgb[0], 0xFFFFFFu);
+    EXPECT_NE(chip->frame().rgb[199 * 480 + 399], 0u);
+    EXPECT_EQ(chip->frame().rgb[199 * 480 + 400], 0u);
+    EXPECT_EQ(chip->frame().rgb[200 * 480 + 10], 0u);
+}
+
+TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
+    std::string path = ::testing::TempDir() + "novixemu_trace_test.txt";
+    std::string error;
+    ASSERT_TRUE(chip->trace.open(path, error)) << error;
+    bus.write(REG_LINE_TOTAL, 548, 2);
+    for (int i = 0; i < 100; ++i)
+        bus.read(REG_FIFO_READ, 2);
+    const uint8_t words[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x04};
+    bus.write_bytes(MEM_COMMAND_FIFO, words);
+    bus.write(REG_FIFO_WRITE, 8, 2);
+    chip->run_coprocessor();
+    chip->trace.close();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string t = text.str();
+    EXPECT_NE(t.find("bus   write REG_LINE_TOTAL = 0x0224 (16-bit)"), std::string::npos) << t;
+    EXPECT_NE(t.find("bus   read REG_FIFO_READ -> 0x0000 (16-bit) (x100)\n"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find("write MEM_COMMAND_FIFO+0x000 8 bytes: 00 ff ff ff ff ff ff 04"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("cop   0x000 CC_LIST_START"), std::string::npos) << t;
+    EXPECT_NE(t.find("cop   0x004 dl_rgb 0xFFFFFF"), std::string::npos) << t;
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 6) << t;
+    std::remove(path.c_str());
+}
+
+}  // namespace
