@@ -122,7 +122,7 @@ void bus_select(Chip& chip, BusState& bus, uint32_t select) {
     bus.pending_cell = bus.latched_cell = -1;
 }
 
-uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
+uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value) {
     uint8_t b = uint8_t(value);
     if (bus.phase == BusState::DESELECTED)
         return 0;
@@ -142,7 +142,10 @@ uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
         case BusState::ADDRESS_2:
             bus.address |= b;
             bus.start = bus.address;
-            bus.phase = bus.write ? BusState::DATA : BusState::DUMMY;
+            bus.phase = !bus.write ? BusState::DUMMY
+                        : region_of(bus.address) == Region::CommandFifo && !chip.config().bus_timing
+                            ? BusState::FIFO_WRITE
+                            : BusState::DATA;
             return 0;
         case BusState::DUMMY:
             bus.phase = BusState::DATA;

@@ -18,14 +18,15 @@
 
 #include <cstdint>
 
+#include "core/chip.h"
 #include "core/trace.h"
 
 namespace novixemu {
 
-class Chip;
-
 struct BusState {
-    enum Phase : uint8_t { DESELECTED, ADDRESS_0, ADDRESS_1, ADDRESS_2, DUMMY, DATA };
+    // FIFO_WRITE: the data phase of a write into MEM_COMMAND_FIFO without bus pacing, the
+    // program's bulk traffic, which takes the inline path below.
+    enum Phase : uint8_t { DESELECTED, ADDRESS_0, ADDRESS_1, ADDRESS_2, DUMMY, DATA, FIFO_WRITE };
 
     uint32_t generation = 0;  // the run this thread belongs to (see novixemu.cpp)
     uint8_t phase = DESELECTED;
@@ -46,6 +47,21 @@ struct BusState {
 };
 
 void bus_select(Chip& chip, BusState& bus, uint32_t select);
-uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value);
+uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value);
+
+// Sends the low 8 bits of `value`, returns the byte received.
+inline uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
+    if (bus.phase == BusState::FIFO_WRITE) {
+        uint32_t offset = bus.address - MEM_COMMAND_FIFO;
+        chip.memory.set_fifo_byte(offset, uint8_t(value));
+        if (bus.data_bytes < TRACE_DATA_BYTES)
+            bus.trace_data[bus.data_bytes] = uint8_t(value);
+        ++bus.data_bytes;
+        ++bus.bus_bytes;
+        bus.address = MEM_COMMAND_FIFO + ((offset + 1) & (MEM_COMMAND_FIFO_SIZE - 1));
+        return 0;
+    }
+    return bus_transfer_general(chip, bus, value);
+}
 
 }  // namespace novixemu

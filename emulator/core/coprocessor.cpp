@@ -151,29 +151,25 @@ bool Coprocessor::step() {
             return progress;
         cmd_ = rp_;
         uint32_t word = chip_.memory.fifo_word(rp_);
-        uint32_t consumed = 4;
-        Outcome o;
-        moved_ = false;
         if (!is_coprocessor_command(word)) {
             if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
                 return progress;
-            if (!append_list_words(&word, 1, cmd_, "display-list word"))
+            uint32_t words = pass_list_words(available);
+            if (faulted())
                 return true;
-            chip_.stats.add_list_word();
-            if (chip_.trace.enabled())
-                trace_command(describe_display_list_word(word));
-            o = Outcome::Done;
-        } else {
-            o = execute(word, available, consumed);
-            if (inflating_) {
-                progress = true;
-                continue;
-            }
-            if (o == Outcome::Done)
-                chip_.stats.add_command();
+            progress = progress || words > 0;
+            continue;
+        }
+        uint32_t consumed = 4;
+        moved_ = false;
+        Outcome o = execute(word, available, consumed);
+        if (inflating_) {
+            progress = true;
+            continue;
         }
         switch (o) {
             case Outcome::Done:
+                chip_.stats.add_command();
                 progress = true;
                 // A routine such as CC_PLAY_LOGO may have moved the offsets itself.
                 if (!moved_)
@@ -186,6 +182,35 @@ bool Coprocessor::step() {
                 return true;
         }
     }
+}
+
+uint32_t Coprocessor::pass_list_words(uint32_t available) {
+    // A run of display-list words up to the next command. REG_LIST_FILL and REG_FIFO_READ are
+    // published once for the run: the host polls REG_FIFO_READ all the while, and a store per
+    // word would bounce that cache line between the two threads for every word.
+    uint32_t n = 0;
+    for (; n * 4 < available; ++n) {
+        uint32_t word = chip_.memory.fifo_word(rp_ + n * 4);
+        if (is_coprocessor_command(word))
+            break;
+        if (fill_ + 4 > MEM_DISPLAY_LIST_SIZE) {
+            chip_.registers.store(REG_LIST_FILL, fill_);
+            fault("display-list word", rp_ + n * 4,
+                  format("display list past 8 KiB (REG_LIST_FILL %u)", fill_));
+            return n;
+        }
+        for (uint32_t b = 0; b < 4; ++b)
+            chip_.memory.set_list_byte(fill_ + b, uint8_t(word >> (8 * b)));
+        fill_ += 4;
+        chip_.stats.add_list_word();
+        if (chip_.trace.enabled()) {
+            cmd_ = rp_ + n * 4;
+            trace_command(describe_display_list_word(word));
+        }
+    }
+    chip_.registers.store(REG_LIST_FILL, fill_);
+    set_read_offset(rp_ + n * 4);
+    return n;
 }
 
 Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uint32_t& consumed) {

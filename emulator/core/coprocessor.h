@@ -98,6 +98,8 @@ class Coprocessor {
 
   private:
     Outcome execute(uint32_t word, uint32_t available, uint32_t& consumed);
+    // Appends the display-list words from the read offset on; returns how many.
+    uint32_t pass_list_words(uint32_t available);
     Outcome begin_decompress(uint32_t available, uint32_t& consumed);
     Outcome continue_decompress(uint32_t write_offset, bool& progress);
     Outcome print_text(uint32_t available, uint32_t& consumed);
