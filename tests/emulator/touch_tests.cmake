@@ -5,6 +5,11 @@ add_executable(emulator_touch_tests
     logo_test.cpp
     touch_script_test.cpp
     touch_autopilot_test.cpp
+    touch_program.cpp
+    touch_run_test.cpp
 )
+if(NOVIXEMU_WINDOW)
+    target_sources(emulator_touch_tests PRIVATE window_test.cpp)
+endif()
 target_link_libraries(emulator_touch_tests PRIVATE novixemu_static GTest::gtest_main)
 gtest_discover_tests(emulator_touch_tests DISCOVERY_TIMEOUT 30)

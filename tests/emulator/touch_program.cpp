@@ -1,0 +1,178 @@
+#include "touch_program.h"
+
+#include "core/logo.h"
+#include "render/display_list_words.h"
+
+namespace novixemu::testing {
+namespace {
+
+constexpr uint32_t REG_CHIP_ID = 0x102400;
+constexpr uint32_t REG_LINE_TOTAL = 0x102428;
+constexpr uint32_t REG_LINE_VISIBLE = 0x102430;
+constexpr uint32_t REG_FRAME_TOTAL = 0x10243C;
+constexpr uint32_t REG_FRAME_VISIBLE = 0x102444;
+constexpr uint32_t REG_PCLK_DIV = 0x10246C;
+constexpr uint32_t REG_FIFO_READ = 0x1024E4;
+constexpr uint32_t REG_FIFO_WRITE = 0x1024E8;
+constexpr uint32_t REG_LIST_FILL = 0x1024EC;
+constexpr uint32_t REG_TOUCH_POSITION = 0x102510;
+constexpr uint32_t REG_TOUCHED_TAG = 0x102518;
+constexpr uint32_t MEM_DISPLAY_LIST = 0x100000;
+constexpr uint32_t MEM_COMMAND_FIFO = 0x108000;
+constexpr uint32_t NO_TOUCH = 0x80008000;
+
+constexpr uint32_t cmd(uint32_t code) {
+    return 0xFFFFFF00u | code;
+}
+constexpr uint32_t CC_LIST_START = cmd(0x00), CC_LIST_SWAP = cmd(0x01),
+                   CC_TOUCH_CALIBRATE = cmd(0x15), CC_PLAY_LOGO = cmd(0x31);
+
+TouchProgramLog the_log;
+
+void address(uint32_t a, bool write) {
+    NOVIXEMU_transfer((a >> 16 & 0x3F) | (write ? 0x80 : 0));
+    NOVIXEMU_transfer(a >> 8 & 0xFF);
+    NOVIXEMU_transfer(a & 0xFF);
+}
+
+void write_words(uint32_t a, const std::vector<uint32_t>& words) {
+    NOVIXEMU_cs(1);
+    address(a, true);
+    for (uint32_t w : words) {
+        for (int b = 0; b < 4; ++b)
+            NOVIXEMU_transfer(w >> (8 * b) & 0xFF);
+    }
+    NOVIXEMU_cs(0);
+}
+
+uint32_t read(uint32_t a, int bytes) {
+    NOVIXEMU_cs(1);
+    address(a, false);
+    NOVIXEMU_transfer(0);
+    uint32_t v = 0;
+    for (int b = 0; b < bytes; ++b)
+        v |= NOVIXEMU_transfer(0) << (8 * b);
+    NOVIXEMU_cs(0);
+    return v;
+}
+
+bool stopped() {
+    return the_log.stop.load(std::memory_order_relaxed);
+}
+
+// The command FIFO from the host's side: one transaction per batch (the chip wraps it), then the
+// new write offset, then a wait until the coprocessor has caught up.
+struct Fifo {
+    uint32_t wp = 0;
+    bool send(std::initializer_list<uint32_t> words) {
+        write_words(MEM_COMMAND_FIFO + wp, words);
+        wp = (wp + uint32_t(words.size() * 4)) & 0xFFF;
+        write_words(REG_FIFO_WRITE, {wp});
+        while (read(REG_FIFO_READ, 2) != wp) {
+            if (stopped())
+                return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TouchProgramLog& touch_program_log() {
+    return the_log;
+}
+
+void reset_touch_program_log(bool calibrate) {
+    TouchProgramLog& l = the_log;
+    l.stop = false;
+    l.calibrate = calibrate;
+    l.calibration_result = 0xFFFFFFFF;
+    l.logo_done = false;
+    l.logo_fifo_write = 0xFFFFFFFF;
+    l.logo_list_fill = 0;
+    l.logo_list_matches = false;
+    l.button_position = 0;
+    l.button_released = false;
+    l.sweep_min_x = 1 << 20;
+    l.sweep_max_x = -(1 << 20);
+    l.any_position = NO_TOUCH;
+}
+
+void touch_program() {
+    TouchProgramLog& log = the_log;
+    while (read(REG_CHIP_ID, 1) != 0x7C) {
+        if (stopped())
+            return;
+    }
+    write_words(REG_PCLK_DIV, {5});
+    write_words(REG_LINE_TOTAL, {548});
+    write_words(REG_FRAME_TOTAL, {292});
+    write_words(REG_LINE_VISIBLE, {480});
+    write_words(REG_FRAME_VISIBLE, {272});
+    const uint32_t blank[] = {CC_LIST_START, dl_word(DL_CLEAR_RGB, 0x203040), 0x26000007,
+                              DL_WORD_LIST_END, CC_LIST_SWAP};
+    Fifo fifo;
+    if (!log.calibrate.load()) {
+        // Only show blank frames and record the touch, uncalibrated.
+        for (;;) {
+            if (!fifo.send({blank[0], blank[1], blank[2], blank[3], blank[4]}))
+                return;
+            uint32_t p = read(REG_TOUCH_POSITION, 4);
+            if (p != NO_TOUCH)
+                log.any_position = p;
+        }
+    }
+
+    if (!fifo.send({CC_LIST_START, 0x26000007, CC_TOUCH_CALIBRATE, 0}))
+        return;
+    log.calibration_result = read(MEM_COMMAND_FIFO + 12, 4);
+
+    write_words(MEM_COMMAND_FIFO + fifo.wp, {CC_PLAY_LOGO});
+    write_words(REG_FIFO_WRITE, {fifo.wp + 4});
+    while (read(REG_FIFO_READ, 2) != 0) {
+        if (stopped())
+            return;
+    }
+    log.logo_fifo_write = read(REG_FIFO_WRITE, 2);
+    const uint32_t fill = read(REG_LIST_FILL, 2);
+    log.logo_list_fill = fill;
+    std::vector<uint32_t> want = logo_frame_words(LOGO_FRAMES - 1);
+    bool same = fill == want.size() * 4;
+    for (size_t i = 0; same && i < want.size(); ++i)
+        same = read(MEM_DISPLAY_LIST + uint32_t(4 * i), 4) == want[i];
+    log.logo_list_matches = same;
+    log.logo_done = true;
+    fifo.wp = 0;
+
+    bool seen = false;
+    for (;;) {
+        if (!fifo.send({CC_LIST_START, 0x26000007, 0x04FFFFFF, dl_word(DL_BEGIN_PRIMS, PRIM_POINTS),
+                        dl_word(DL_POINT_RADIUS, 20 * 16), dl_word(DL_SET_TAG, BUTTON_TAG),
+                        dl_vertex_fine_word(BUTTON_X * 16 + 8, BUTTON_Y * 16 + 8), DL_WORD_LIST_END,
+                        CC_LIST_SWAP})) {
+            return;
+        }
+        uint32_t tag = read(REG_TOUCHED_TAG, 1);
+        if (tag == BUTTON_TAG) {
+            seen = true;
+            log.button_position = read(REG_TOUCH_POSITION, 4);
+        } else if (seen && tag == 0) {
+            log.button_released = true;
+            break;
+        }
+    }
+    for (;;) {
+        if (!fifo.send({blank[0], blank[1], blank[2], blank[3], blank[4]}))
+            return;
+        uint32_t p = read(REG_TOUCH_POSITION, 4);
+        if (p == NO_TOUCH)
+            continue;
+        int32_t x = int16_t(p >> 16);
+        if (x < log.sweep_min_x)
+            log.sweep_min_x = x;
+        if (x > log.sweep_max_x)
+            log.sweep_max_x = x;
+    }
+}
+
+}  // namespace novixemu::testing
