@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "frontends/autopilot.h"
 #include "touch_program.h"
@@ -51,6 +52,46 @@ TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
     // The sweep runs across the panel, from its first stop to its last.
     EXPECT_NEAR(log.sweep_min_x.load(), Autopilot::SWEEP_STOPS.front(), 1);
     EXPECT_NEAR(log.sweep_max_x.load(), Autopilot::SWEEP_STOPS.back(), 1);
+}
+
+std::string write_script(const char* name, const char* text) {
+    std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(TouchScriptRun, TapsTheTargetsAndPressesTheButtonAtItsFrames) {
+    testing::reset_touch_program_log(true);
+    // The press comes 200 frames after the last tap: the logo (150 frames) is over by then.
+    std::string path = write_script("touch_run_script.txt",
+                                    "0 tap-target\n0 tap-target\n0 tap-target\n"
+                                    "200 press 300 100\n210 release\n230 end\n");
+    EmulatorParams p = headless_params();
+    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+    p.touch_script_path = path.c_str();
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    auto& log = touch_program_log();
+    log.stop = true;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(log.calibration_result.load(), 1u);
+    EXPECT_TRUE(log.logo_done.load());
+    ASSERT_TRUE(log.button_released.load());
+    uint32_t pos = log.button_position.load();
+    EXPECT_NEAR(int16_t(pos >> 16), testing::BUTTON_X, 1);
+    EXPECT_NEAR(int16_t(pos), testing::BUTTON_Y, 1);
+    std::remove(path.c_str());
+}
+
+TEST(TouchScriptRunDeathTest, AMalformedScriptStopsTheRunBeforeItStarts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string path = write_script("touch_bad_script.txt", "0 tap-target\n5 press 10\n");
+    EmulatorParams p = headless_params();
+    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+    p.touch_script_path = path.c_str();
+    p.entry_callback = [] { std::abort(); };  // must never run
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2),
+                "novixemu: line 2: press expects X and Y in pixels");
+    std::remove(path.c_str());
 }
 
 }  // namespace
