@@ -71,8 +71,9 @@ public:
     }
 
     // Sets every byte of RAM (general memory, display list, FIFO) to 0; ROM keeps its contents.
+    // The graphics space between general memory and ROM is never written, so it stays 0.
     void clear_ram() {
-        for (uint32_t a = 0; a < MEM_ROM; ++a) store(graphics_[a], 0);
+        for (uint32_t a = 0; a < MEM_GENERAL + MEM_GENERAL_SIZE; ++a) store(graphics_[a], 0);
         for (auto& b : display_list_) store(b, 0);
         for (auto& b : fifo_) store(b, 0);
     }

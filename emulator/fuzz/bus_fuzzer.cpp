@@ -1,0 +1,125 @@
+// Feeds arbitrary input to the chip on one thread: no coprocessor or display thread, so every run
+// is deterministic. The first byte picks what the rest is:
+// - even: raw bus traffic. 0xA5 escapes a control code in the next byte (0 deselect, 1 select,
+//   2 run the coprocessor, 3 show a frame, else a literal 0xA5); every other byte is transferred.
+// - odd: a command FIFO stream, written in chunks the way the host writes them (chunk length
+//   from the second byte), published after each chunk; the coprocessor runs and the display shows
+//   frames whenever the coprocessor waits for a swap.
+// Whatever the input, the chip must neither crash nor touch memory outside itself, and the
+// coprocessor must stop at a fault rather than run away.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/bus.h"
+#include "core/chip.h"
+
+namespace {
+
+using novixemu::BusState;
+using novixemu::Chip;
+
+Chip& chip() {
+    static Chip* c = new Chip;  // never destroyed, as in the library
+    return *c;
+}
+
+void write(Chip& c, BusState& bus, uint32_t address, const uint8_t* data, size_t n) {
+    novixemu::bus_select(c, bus, 1);
+    novixemu::bus_transfer(c, bus, (address >> 16) | 0x80);
+    novixemu::bus_transfer(c, bus, address >> 8);
+    novixemu::bus_transfer(c, bus, address);
+    for (size_t i = 0; i < n; ++i)
+        novixemu::bus_transfer(c, bus, data[i]);
+    novixemu::bus_select(c, bus, 0);
+}
+
+void write_value(Chip& c, BusState& bus, uint32_t address, uint32_t value, int bytes) {
+    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                    uint8_t(value >> 24)};
+    write(c, bus, address, b, size_t(bytes));
+}
+
+void start_display(Chip& c, BusState& bus) {
+    write_value(c, bus, novixemu::REG_LINE_TOTAL, 548, 2);
+    write_value(c, bus, novixemu::REG_FRAME_TOTAL, 292, 2);
+    write_value(c, bus, novixemu::REG_LINE_VISIBLE, 480, 2);
+    write_value(c, bus, novixemu::REG_FRAME_VISIBLE, 272, 2);
+    write_value(c, bus, novixemu::REG_PCLK_DIV, 5, 1);
+}
+
+void raw_traffic(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
+    int frames = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != 0xA5 || i + 1 == size) {
+            novixemu::bus_transfer(c, bus, data[i]);
+            continue;
+        }
+        switch (data[++i]) {
+            case 0:
+                novixemu::bus_select(c, bus, 0);
+                break;
+            case 1:
+                novixemu::bus_select(c, bus, 1);
+                break;
+            case 2:
+                c.run_coprocessor();
+                break;
+            case 3:
+                if (frames++ < 4)
+                    c.run_frame();
+                break;
+            default:
+                novixemu::bus_transfer(c, bus, 0xA5);
+                break;
+        }
+    }
+    novixemu::bus_select(c, bus, 0);
+    c.run_coprocessor();
+}
+
+void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
+    start_display(c, bus);
+    size_t chunk = size ? 4 + 4 * size_t(data[0] % 64) : 4;
+    if (size)
+        ++data, --size;
+    uint32_t wp = 0;
+    int frames = 0;
+    for (size_t at = 0; at < size && frames < 8;) {
+        uint32_t rp = c.registers.load(novixemu::REG_FIFO_READ);
+        if (rp == novixemu::FIFO_READ_FAULT)
+            break;
+        // A logo may have moved both offsets back to 0.
+        wp = c.registers.load(novixemu::REG_FIFO_WRITE) & 0xFFC;
+        uint32_t free = 4092 - ((wp - rp) & 0xFFF);
+        size_t n = std::min({chunk, size - at, size_t(free)});
+        if (n > 0) {
+            write(c, bus, novixemu::MEM_COMMAND_FIFO + wp, data + at, n);
+            wp = (wp + uint32_t(n) + 3) & 0xFFC;
+            write_value(c, bus, novixemu::REG_FIFO_WRITE, wp, 2);
+            at += n;
+        }
+        if (!c.run_coprocessor()) {
+            // Waiting: for a swap, for touches, or for the rest of a command.
+            c.run_frame();
+            ++frames;
+            c.run_coprocessor();
+        }
+    }
+    c.run_frame();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Chip& c = chip();
+    c.reset(novixemu::ChipConfig{});
+    BusState bus;
+    if (size == 0)
+        return 0;
+    if (data[0] & 1) {
+        fifo_stream(c, bus, data + 1, size - 1);
+    } else {
+        raw_traffic(c, bus, data + 1, size - 1);
+    }
+    return 0;
+}
