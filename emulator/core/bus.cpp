@@ -126,7 +126,7 @@ uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value) {
     uint8_t b = uint8_t(value);
     if (bus.phase == BusState::DESELECTED)
         return 0;
-    if (chip.config().bus_timing)
+    if (chip.bus_timing())
         pace(bus);
     ++bus.bus_bytes;
     switch (bus.phase) {
@@ -143,7 +143,7 @@ uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value) {
             bus.address |= b;
             bus.start = bus.address;
             bus.phase = !bus.write ? BusState::DUMMY
-                        : region_of(bus.address) == Region::CommandFifo && !chip.config().bus_timing
+                        : region_of(bus.address) == Region::CommandFifo && !chip.bus_timing()
                             ? BusState::FIFO_WRITE
                             : BusState::DATA;
             return 0;

@@ -7,7 +7,9 @@ namespace novixemu {
 Chip::Chip() : display(*this), coprocessor(*this) {}
 
 void Chip::reset(const ChipConfig& config) {
-    config_ = config;
+    touch_.store(config.touch, std::memory_order_relaxed);
+    bus_timing_.store(config.bus_timing, std::memory_order_relaxed);
+    fast_.store(config.fast, std::memory_order_relaxed);
     memory.clear_ram();
     install_builtin_fonts(memory);
     registers.reset();
@@ -23,7 +25,7 @@ void Chip::reset(const ChipConfig& config) {
 
 void Chip::start_threads() {
     coprocessor.start();
-    display.start(config_.fast);
+    display.start(fast_.load(std::memory_order_relaxed));
 }
 
 void Chip::stop_threads() {

@@ -67,7 +67,12 @@ class Chip {
                boot_at_ns_.load(std::memory_order_relaxed);
     }
 
-    const ChipConfig& config() const { return config_; }
+    // Read by every thread, including a stale application thread while the next run resets.
+    ChipConfig config() const {
+        return {touch_.load(std::memory_order_relaxed), bus_timing_.load(std::memory_order_relaxed),
+                fast_.load(std::memory_order_relaxed)};
+    }
+    bool bus_timing() const { return bus_timing_.load(std::memory_order_relaxed); }
 
     ChipMemory memory;
     RegisterFile registers;
@@ -81,7 +86,7 @@ class Chip {
     Coprocessor coprocessor;
 
   private:
-    ChipConfig config_;
+    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false};
     std::atomic<int64_t> boot_at_ns_{0};
     std::chrono::steady_clock::time_point started_;
 };
