@@ -1,5 +1,8 @@
 #include "touch_program.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/logo.h"
 #include "render/display_list_words.h"
 
@@ -85,6 +88,7 @@ TouchProgramLog& touch_program_log() {
 void reset_touch_program_log(bool calibrate) {
     TouchProgramLog& l = the_log;
     l.stop = false;
+    l.finished = false;
     l.calibrate = calibrate;
     l.calibration_result = 0xFFFFFFFF;
     l.logo_done = false;
@@ -98,8 +102,18 @@ void reset_touch_program_log(bool calibrate) {
     l.any_position = NO_TOUCH;
 }
 
+void stop_touch_program() {
+    the_log.stop = true;
+    for (int i = 0; i < 10000 && !the_log.finished.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void touch_program() {
     TouchProgramLog& log = the_log;
+    struct Finish {
+        ~Finish() { the_log.finished = true; }
+    } finish;
     while (read(REG_CHIP_ID, 1) != 0x7C) {
         if (stopped())
             return;

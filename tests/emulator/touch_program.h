@@ -18,7 +18,8 @@ inline constexpr int32_t BUTTON_X = 300;  // the button's centre pixel
 inline constexpr int32_t BUTTON_Y = 100;
 
 struct TouchProgramLog {
-    std::atomic<bool> stop{false};  // set by the test once the run is over: the program returns
+    std::atomic<bool> stop{false};     // set by the test once the run is over: the program returns
+    std::atomic<bool> finished{true};  // the program has returned
     std::atomic<bool> calibrate{true};
     std::atomic<uint32_t> calibration_result{0xFFFFFFFF};
     std::atomic<bool> logo_done{false};
@@ -38,5 +39,9 @@ void reset_touch_program_log(bool calibrate);
 
 // The program itself, for EmulatorParams.entry_callback.
 void touch_program();
+
+// After a run: tells the program to return and waits until it has, so that no thread of this run
+// still calls into the library when the next run resets the chip.
+void stop_touch_program();
 
 }  // namespace novixemu::testing

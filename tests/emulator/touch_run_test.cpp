@@ -35,7 +35,7 @@ TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
     EmulatorParams p = headless_params();
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     auto& log = touch_program_log();
-    log.stop = true;
+    testing::stop_touch_program();
     EXPECT_EQ(status, 0);
 
     EXPECT_EQ(log.calibration_result.load(), 1u);
@@ -71,7 +71,7 @@ TEST(TouchScriptRun, TapsTheTargetsAndPressesTheButtonAtItsFrames) {
     p.touch_script_path = path.c_str();
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     auto& log = touch_program_log();
-    log.stop = true;
+    testing::stop_touch_program();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(log.calibration_result.load(), 1u);
     EXPECT_TRUE(log.logo_done.load());

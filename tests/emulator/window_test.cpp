@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/touch_panel.h"
@@ -15,6 +16,9 @@ namespace {
 using testing::touch_program_log;
 
 EmulatorParams window_params() {
+    // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's threads,
+    // which ThreadSanitizer cannot see into, out of the test.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
     EmulatorParams p;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
     p.entry_callback = testing::touch_program;
@@ -87,7 +91,7 @@ TEST(Window, TheMouseIsTheTouchAndF12WritesAScreenshot) {
             push_key(SDLK_F12);
     };
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
-    touch_program_log().stop = true;
+    testing::stop_touch_program();
     EXPECT_EQ(status, 0);
     // Uncalibrated, the chip reports the panel's raw units.
     RawTouch raw = panel_raw_touch({100, 50, true});
@@ -110,7 +114,7 @@ TEST(Window, TheAutopilotPlaysAProgramThroughAndEndsTheRun) {
     p.idle_callback = nullptr;
     p.frame_limit = 20000;
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
-    touch_program_log().stop = true;
+    testing::stop_touch_program();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(touch_program_log().calibration_result.load(), 1u);
     EXPECT_TRUE(touch_program_log().button_released.load());
