@@ -139,12 +139,56 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
     const int64_t step_u = a * 16;
     const int64_t u_begin =
         a * (int64_t(area.x_begin) * 16 + 8 - top_left.x_16ths) + int64_t(xform.c_256ths) * 16;
+    // One texel per pixel and no wrap in x, the case of every text: the row's texels are a
+    // contiguous run, so the layout's bounds need checking once per row, not per pixel.
+    const bool unit_step = step_u == 4096 && !l.wrap_x;
+    const int32_t t0 = int32_t(u_begin >> 12);
+    const int n = area.x_end - area.x_begin;
+    const int i_lo = std::clamp(-t0, 0, n);
+    const int i_hi = std::clamp(l.width - t0, i_lo, n);
+    if (unit_step && i_lo == i_hi)
+        return;
     for (int y = area.y_begin; y < area.y_end; ++y) {
         int32_t v = int32_t(
             (e * (int64_t(y) * 16 + 8 - top_left.y_16ths) + int64_t(xform.f_256ths) * 16) >> 12);
         if (!into_layout(v, l.height, l.wrap_y))
             continue;
         const uint32_t row = l.base + uint32_t(v) * l.stride;
+        if (unit_step) {
+            // Texel t0 + i for pixel i: only the pixels over the layout are sampled and passed on.
+            if constexpr (F == FORMAT_L4) {
+                // Fonts: read each byte of the line once, and leave empty lines at that.
+                const int first = (t0 + i_lo) >> 1, last = (t0 + i_hi - 1) >> 1;
+                uint8_t bytes[PANEL_WIDTH / 2 + 2];
+                uint32_t any = 0;
+                for (int k = first; k <= last; ++k) {
+                    bytes[k - first] = l.memory->graphics_byte(row + uint32_t(k));
+                    any |= bytes[k - first];
+                }
+                if (any == 0)
+                    continue;
+                for (int i = i_lo; i < i_hi; ++i) {
+                    const int ti = t0 + i - 2 * first;
+                    const uint32_t b = bytes[ti >> 1];
+                    alpha[i] = uint8_t(((ti & 1) != 0 ? b & 15 : b >> 4) * 17);
+                }
+                sink.row({y, area.x_begin + i_lo, area.x_begin + i_hi, nullptr, alpha + i_lo});
+                continue;
+            }
+            uint32_t any = 0;
+            for (int i = i_lo; i < i_hi; ++i) {
+                const uint32_t texel = fetch_in_row<F>(*l.memory, row, t0 + i);
+                alpha[i] = uint8_t(texel >> 24);
+                if constexpr (!alpha_only)
+                    rgb[i] = texel & 0xFFFFFF;
+                any |= alpha[i];
+            }
+            if (any != 0) {
+                sink.row({y, area.x_begin + i_lo, area.x_begin + i_hi,
+                          alpha_only ? nullptr : rgb + i_lo, alpha + i_lo});
+            }
+            continue;
+        }
         int64_t u = u_begin;
         uint32_t any = 0;
         for (int x = area.x_begin; x < area.x_end; ++x, u += step_u) {

@@ -1,13 +1,77 @@
 #include "render/blend.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace novixemu {
 
+namespace {
+
+// dst blended toward a colour given in lanes, by a (0..255).
+inline uint32_t blend_spread(uint64_t src_lanes, uint32_t dst, uint32_t a) {
+    using namespace blend_lanes;
+    return pack(div255(src_lanes * a + spread(dst) * (255 - a) + LANE_HALF));
+}
+
+// One pixel of colour (lanes src_lanes, packed src) at alpha a x weight (both 0..255).
+inline void paint_pixel(uint32_t& dst, uint32_t src, uint64_t src_lanes, uint32_t alpha,
+                        uint32_t weight) {
+    const uint32_t a = weight == 255 ? alpha : mul255(alpha, weight);
+    if (a == 255) {
+        dst = src;
+    } else if (a != 0) {
+        dst = blend_spread(src_lanes, dst, a);
+    }
+}
+
+// Glyph cells are mostly empty: true (and the index moved on) when eight transparent texels
+// start at i.
+inline bool skip_eight_clear(const uint8_t* weights, int& i, int n) {
+    if ((i & 7) != 0 || i + 8 > n)
+        return false;
+    uint64_t eight;
+    std::memcpy(&eight, weights + i, 8);
+    if (eight != 0)
+        return false;
+    i += 7;
+    return true;
+}
+
+// dst[0..n) blended toward one colour at one alpha: the translucent sheet over a whole screen.
+// Four pixels at a time in 16-bit lanes where SSE2 is there; (n + n / 256 + 1) / 256 is the
+// exact n / 255 for every sum a channel reaches (at most 65152).
+void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i keep = _mm_set1_epi16(int16_t(255 - a));
+    // src x a + 127 for blue, green, red; the unused top byte is 0 and gets 127, which rounds
+    // back to 0.
+    const int16_t b = int16_t((src & 0xFF) * a + 127), g = int16_t((src >> 8 & 0xFF) * a + 127),
+                  r = int16_t((src >> 16 & 0xFF) * a + 127);
+    const __m128i term = _mm_setr_epi16(b, g, r, 127, b, g, r, 127);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), term);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), term);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), one), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), one), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = blend_rgb(src, dst[i], a);
+}
+
+}  // namespace
+
 SolidPainter::SolidPainter(const PixelTarget& target, const Paint& paint)
-    : target_(target),
-      paint_(paint),
-      src_times_alpha_(blend_lanes::spread(paint.rgb) * paint.alpha) {}
+    : target_(target), paint_(paint), src_lanes_(blend_lanes::spread(paint.rgb)) {}
 
 void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage) {
     using namespace blend_lanes;
@@ -18,50 +82,54 @@ void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage
         if (alpha == 255) {
             std::fill(rgb + x_begin, rgb + x_end, paint_.rgb);
         } else if (alpha != 0) {
-            const uint64_t constant = src_times_alpha_ + LANE_HALF;
-            const uint32_t keep = 255 - alpha;
-            for (int x = x_begin; x < x_end; ++x) {
-                rgb[x] = pack(div255(constant + spread(rgb[x]) * keep));
-            }
+            blend_solid_run(rgb + x_begin, x_end - x_begin, paint_.rgb, alpha);
         }
         if (paint_.tag_enabled)
             std::fill(tag + x_begin, tag + x_end, paint_.tag);
         return;
     }
+    // Coverage spans of lines are a few pixels long: one plain loop for colour and tag.
+    const bool tagging = paint_.tag_enabled;
     for (int x = x_begin; x < x_end; ++x) {
         const uint32_t c = coverage[x - x_begin];
         if (c == 0)
             continue;
-        const uint32_t a = c == 255 ? alpha : mul255(alpha, c);
-        if (a == 255) {
-            rgb[x] = paint_.rgb;
-        } else if (a != 0) {
-            rgb[x] = blend_rgb(paint_.rgb, rgb[x], a);
-        }
-        if (paint_.tag_enabled && c >= COVERAGE_HALF)
+        paint_pixel(rgb[x], paint_.rgb, src_lanes_, alpha, c);
+        if (tagging && c >= COVERAGE_HALF)
             tag[x] = paint_.tag;
     }
 }
 
 void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelRow& row) {
-    uint32_t* rgb = target.rgb + row.y * PANEL_WIDTH;
-    uint8_t* tag = target.tag + row.y * PANEL_WIDTH;
+    uint32_t* rgb = target.rgb + row.y * PANEL_WIDTH + row.x_begin;
+    uint8_t* tag = target.tag + row.y * PANEL_WIDTH + row.x_begin;
     const uint32_t alpha = paint.alpha;
-    for (int x = row.x_begin; x < row.x_end; ++x) {
-        const int i = x - row.x_begin;
-        const uint32_t texel_alpha = row.alpha[i];
-        if (texel_alpha == 0)
-            continue;
-        const uint32_t colour =
-            row.rgb == nullptr ? paint.rgb : modulate_rgb(row.rgb[i], paint.rgb);
-        const uint32_t a = texel_alpha == 255 ? alpha : mul255(alpha, texel_alpha);
-        if (a == 255) {
-            rgb[x] = colour;
-        } else if (a != 0) {
-            rgb[x] = blend_rgb(colour, rgb[x], a);
+    const int n = row.x_end - row.x_begin;
+    const bool tagging = paint.tag_enabled;
+    if (row.rgb == nullptr) {
+        const uint64_t lanes = blend_lanes::spread(paint.rgb);
+        for (int i = 0; i < n; ++i) {
+            if (skip_eight_clear(row.alpha, i, n))
+                continue;
+            const uint32_t w = row.alpha[i];
+            if (w == 0)
+                continue;
+            paint_pixel(rgb[i], paint.rgb, lanes, alpha, w);
+            if (tagging && w >= COVERAGE_HALF)
+                tag[i] = paint.tag;
         }
-        if (paint.tag_enabled && texel_alpha >= COVERAGE_HALF)
-            tag[x] = paint.tag;
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (skip_eight_clear(row.alpha, i, n))
+                continue;
+            const uint32_t w = row.alpha[i];
+            if (w == 0)
+                continue;
+            const uint32_t colour = modulate_rgb(row.rgb[i], paint.rgb);
+            paint_pixel(rgb[i], colour, blend_lanes::spread(colour), alpha, w);
+            if (tagging && w >= COVERAGE_HALF)
+                tag[i] = paint.tag;
+        }
     }
 }
 

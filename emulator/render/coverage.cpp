@@ -37,7 +37,8 @@ struct Interval {
 };
 
 // Pixels whose centres lie strictly inside (lo, hi), limited to the clip: [*x_begin, *x_end).
-bool pixel_columns(const Interval& iv, const ClipRect& clip, int* x_begin, int* x_end) {
+inline __attribute__((always_inline)) bool pixel_columns(const Interval& iv, const ClipRect& clip,
+                                                         int* x_begin, int* x_end) {
     if (iv.empty())
         return false;
     float lo = std::max(iv.lo, float(clip.x0) - 1.0f);
@@ -124,58 +125,81 @@ void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRec
     const float r = fine_to_pixels(radius_16ths);
     const float outer = r + 0.5f;
     const float outer2 = outer * outer;
+
+    // The band between the perpendiculars through the ends (t = px ux + py uy in [0, len]) and
+    // within `outer` of the axis (n = py ux - px uy in (-outer, outer)) bounds px in each row by
+    // lines in py: lo = lo0 + py lo_slope, hi likewise. A bound parallel to the rows is either
+    // everywhere or nowhere, which the row test below handles.
+    float t_lo0 = -UNBOUNDED, t_hi0 = UNBOUNDED, t_slope = 0.0f;
+    if (std::fabs(ux) > 1e-6f) {
+        const float k = 1.0f / ux;
+        t_slope = -uy * k;
+        t_lo0 = ax + std::min(0.0f, len * k);
+        t_hi0 = ax + std::max(0.0f, len * k);
+    }
+    float n_lo0 = -UNBOUNDED, n_hi0 = UNBOUNDED, n_slope = 0.0f;
+    if (std::fabs(uy) > 1e-6f) {
+        const float k = 1.0f / uy;
+        n_slope = ux * k;
+        n_lo0 = ax - std::fabs(outer * k);
+        n_hi0 = ax + std::fabs(outer * k);
+    }
+    const bool t_rows_bounded = std::fabs(ux) <= 1e-6f, n_rows_bounded = std::fabs(uy) <= 1e-6f;
+
     int y_begin, y_end;
     pixel_rows(std::min(ay, ay + dy) - outer, std::max(ay, ay + dy) + outer, clip, &y_begin,
                &y_end);
+    Coverage8 buffer[PANEL_WIDTH];
     for (int y = y_begin; y < y_end; ++y) {
         const float py = float(y) + 0.5f - ay;
-        // The capsule is convex, so its row is one interval: the hull of the end discs' rows and
-        // of the band between the perpendiculars through the ends.
+        const float qy = py - dy;
+        const bool near_a = py * py < outer2, near_b = qy * qy < outer2;
+        // The capsule is convex, so its row is one interval: the hull of the band's row and of
+        // the end discs' rows.
         Interval row;
-        auto end_disc = [&](float ex, float ey) {
-            if (ey * ey < outer2) {
-                const float h = std::sqrt(outer2 - ey * ey);
-                row.hull(ex - h, ex + h);
-            }
-        };
-        end_disc(ax, py);
-        end_disc(ax + dx, py - dy);
-        Interval band{-UNBOUNDED, UNBOUNDED};
-        // Along the segment: t = px ux + py uy within [0, len].
-        if (std::fabs(ux) > 1e-6f) {
-            float l = ax + (0.0f - py * uy) / ux, h = ax + (len - py * uy) / ux;
-            band.intersect(std::min(l, h), std::max(l, h));
-        } else if (py * uy < 0.0f || py * uy > len) {
-            band = {};
+        const bool band_row = (!t_rows_bounded || (py * uy >= 0.0f && py * uy <= len)) &&
+                              (!n_rows_bounded || std::fabs(py * ux) < outer);
+        if (band_row) {
+            row.lo = std::max(t_lo0 + py * t_slope, n_lo0 + py * n_slope);
+            row.hi = std::min(t_hi0 + py * t_slope, n_hi0 + py * n_slope);
         }
-        // Across it: n = py ux - px uy within (-outer, outer).
-        if (!band.empty()) {
-            if (std::fabs(uy) > 1e-6f) {
-                float l = ax + (py * ux - outer) / uy, h = ax + (py * ux + outer) / uy;
-                band.intersect(std::min(l, h), std::max(l, h));
-            } else if (std::fabs(py * ux) >= outer) {
-                band = {};
-            }
+        if (near_a) {
+            const float h = std::sqrt(outer2 - py * py);
+            row.hull(ax - h, ax + h);
         }
-        if (!band.empty())
-            row.hull(band.lo, band.hi);
+        if (near_b) {
+            const float h = std::sqrt(outer2 - qy * qy);
+            row.hull(ax + dx - h, ax + dx + h);
+        }
         int x_begin, x_end;
         if (!pixel_columns(row, clip, &x_begin, &x_end))
             continue;
-        emit_computed(sink, y, x_begin, x_end, [&](float xc) {
-            const float px = xc - ax;
-            const float t = px * ux + py * uy;
+        float px = float(x_begin) + 0.5f - ax;
+        float n = py * ux - px * uy;
+        if (!near_a && !near_b) {
+            // Away from the caps the band bounds the row, so every pixel lies along the segment
+            // and its distance is |n|.
+            for (int x = x_begin; x < x_end; ++x, n -= uy) {
+                const float c = std::min(std::max(outer - std::fabs(n), 0.0f), 1.0f);
+                buffer[x - x_begin] = Coverage8(int(c * 255.0f + 0.5f));
+            }
+            sink.span(y, x_begin, x_end, buffer);
+            continue;
+        }
+        float t = px * ux + py * uy;
+        for (int x = x_begin; x < x_end; ++x, px += 1.0f, t += ux, n -= uy) {
             float d;
             if (t <= 0.0f) {
                 d = std::sqrt(px * px + py * py);
             } else if (t >= len) {
-                const float qx = px - dx, qy = py - dy;
+                const float qx = px - dx;
                 d = std::sqrt(qx * qx + qy * qy);
             } else {
-                d = std::fabs(py * ux - px * uy);
+                d = std::fabs(n);
             }
-            return coverage_from_distance(r, d);
-        });
+            buffer[x - x_begin] = coverage_from_distance(r, d);
+        }
+        sink.span(y, x_begin, x_end, buffer);
     }
 }
 

@@ -41,6 +41,8 @@ class ListInterpreter {
 
     // False once the list has ended.
     bool execute(uint32_t word);
+    // Called once the list has ended: a frame that nothing drew on is still blanked.
+    void finish() { prepare_frame(false); }
 
   private:
     Paint paint() const { return {gs_.rgb, gs_.alpha, gs_.tag, gs_.tag_mask}; }
@@ -48,6 +50,17 @@ class ListInterpreter {
     void vertex(FinePoint p, int32_t handle, int32_t cell);
     void set_clip_origin(uint32_t word);
     void set_clip_size(uint32_t word);
+    // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
+    // of the whole panel (as nearly every list does), blanking it first would be wasted.
+    void prepare_frame(bool full_clear_follows) {
+        if (frame_ready_)
+            return;
+        frame_ready_ = true;
+        if (!full_clear_follows) {
+            std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
+            std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
+        }
+    }
 
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
     RenderStats& stats_;
@@ -61,6 +74,7 @@ class ListInterpreter {
     int clip_x_ = 0, clip_y_ = 0, clip_w_ = PANEL_WIDTH, clip_h_ = PANEL_HEIGHT;
     bool have_pending_ = false;
     FinePoint pending_;
+    bool frame_ready_ = false;
 };
 
 bool ListInterpreter::execute(uint32_t word) {
@@ -166,6 +180,8 @@ bool ListInterpreter::execute(uint32_t word) {
             }
             break;
         case DL_CLEAR_BUFFERS:
+            prepare_frame((word & 5) == 5 && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
+                          gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
             clear_rect(target_, gs_.clip, (word & 4) != 0, gs_.clear_rgb, (word & 1) != 0,
                        gs_.clear_tag);
             break;
@@ -191,6 +207,7 @@ void ListInterpreter::set_clip_size(uint32_t word) {
 }
 
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
+    prepare_frame(false);
     switch (gs_.primitive) {
         case PRIM_BITMAPS: {
             const uint32_t h = handle >= 0 ? uint32_t(handle) : gs_.handle;
@@ -259,14 +276,13 @@ void Renderer::reset(const ChipMemory&) {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory,
                             Frame& frame) {
-    frame.rgb.fill(0);
-    frame.tag.fill(0);
     ListInterpreter interpreter(state_->handles, state_->stats, memory, frame);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
     for (size_t i = 0; i < n; ++i) {
         if (!interpreter.execute(list[i]))
             break;
     }
+    interpreter.finish();
     ++state_->stats.frames;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using novixemu::blend_channel;
@@ -40,6 +42,29 @@ TEST(Blend, WholePixelsBlendLikeTheirChannels) {
     }
     EXPECT_EQ(blend_rgb(0xDBB496, 0x123456, 255), 0xDBB496u);
     EXPECT_EQ(blend_rgb(0xDBB496, 0x123456, 0), 0x123456u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Blend, SolidSpansBlendEveryPixelExactlyAtEveryAlpha) {
+    // A whole row of varied colours under a translucent solid span (the title's sheet takes a
+    // vectorised path): each pixel must equal blend_rgb of it, for every alpha.
+    std::vector<uint32_t> rgb(size_t(novixemu::PANEL_WIDTH) * novixemu::PANEL_HEIGHT);
+    std::vector<uint8_t> tag(rgb.size());
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        for (int x = 0; x < novixemu::PANEL_WIDTH; ++x)
+            rgb[size_t(x)] = uint32_t(x) * 2654435761u & 0xFFFFFF;
+        novixemu::SolidPainter painter({rgb.data(), tag.data()},
+                                       {0xDBB496, uint8_t(alpha), 7, true});
+        painter.span(0, 3, novixemu::PANEL_WIDTH, nullptr);  // an odd start and length
+        for (int x = 0; x < novixemu::PANEL_WIDTH; ++x) {
+            const uint32_t before = uint32_t(x) * 2654435761u & 0xFFFFFF;
+            const uint32_t expected = x < 3 ? before : blend_rgb(0xDBB496, before, alpha);
+            ASSERT_EQ(rgb[size_t(x)], expected) << "pixel " << x << " alpha " << alpha;
+        }
+    }
 }
 
 }  // namespace
