@@ -205,6 +205,8 @@ bool Trace::open(const std::string& path, std::string& error) {
     }
     file_ = f;
     poll_text_.clear();
+    history_.clear();
+    cycle_.clear();
     enabled_.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -223,15 +225,41 @@ void Trace::write_line(uint64_t frame, const char* source, const std::string& te
     std::fprintf(file_, "%6" PRIu64 " %-5s %s\n", frame, source, text.c_str());
 }
 
-void Trace::flush_poll() {
-    if (poll_text_.empty())
+void Trace::write_read(const std::string& text) {
+    write_line(frame_.load(std::memory_order_relaxed), "bus", text);
+    history_.push_back(text);
+    if (history_.size() > 4)
+        history_.erase(history_.begin());
+}
+
+void Trace::end_cycle() {
+    if (cycle_.empty())
         return;
-    if (poll_count_ > 1) {
-        write_line(poll_frame_, "bus", poll_text_ + format(" (x%" PRIu64 ")", poll_count_));
-    } else {
-        write_line(poll_frame_, "bus", poll_text_);
+    if (cycle_repeats_ > 0) {
+        write_line(frame_.load(std::memory_order_relaxed), "bus",
+                   format("... the last %zu reads repeated %" PRIu64 " more times", cycle_.size(),
+                          cycle_repeats_));
     }
-    poll_text_.clear();
+    std::vector<std::string> partial(cycle_.begin(), cycle_.begin() + long(cycle_pos_));
+    cycle_.clear();
+    history_.clear();
+    for (const std::string& line : partial)
+        write_read(line);
+}
+
+void Trace::flush_poll() {
+    end_cycle();
+    if (!poll_text_.empty()) {
+        if (poll_count_ > 1) {
+            write_line(poll_frame_, "bus", poll_text_ + format(" (x%" PRIu64 ")", poll_count_));
+        } else {
+            write_line(poll_frame_, "bus", poll_text_);
+        }
+        history_.push_back(poll_text_);
+        if (history_.size() > 4)
+            history_.erase(history_.begin());
+        poll_text_.clear();
+    }
 }
 
 void Trace::line(const char* source, const std::string& text) {
@@ -239,6 +267,7 @@ void Trace::line(const char* source, const std::string& text) {
     if (!file_)
         return;
     flush_poll();
+    history_.clear();
     write_line(frame_.load(std::memory_order_relaxed), source, text);
 }
 
@@ -247,19 +276,41 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
     std::lock_guard lock(mutex_);
     if (!file_)
         return;
-    if (!t.write && t.address_bytes == 3) {
+    if (t.write || t.address_bytes != 3) {
+        flush_poll();
+        history_.clear();
+        write_line(frame_.load(std::memory_order_relaxed), "bus", text);
+        return;
+    }
+    if (!cycle_.empty()) {
+        if (text == cycle_[cycle_pos_]) {
+            if (++cycle_pos_ == cycle_.size()) {
+                cycle_pos_ = 0;
+                ++cycle_repeats_;
+            }
+            return;
+        }
+        end_cycle();
+    }
+    if (!poll_text_.empty()) {
         if (text == poll_text_) {
             ++poll_count_;
             return;
         }
         flush_poll();
-        poll_text_ = std::move(text);
-        poll_frame_ = frame_.load(std::memory_order_relaxed);
-        poll_count_ = 1;
-        return;
     }
-    flush_poll();
-    write_line(frame_.load(std::memory_order_relaxed), "bus", text);
+    // A read that came 2 to 4 reads ago starts a cycle; it is confirmed read by read.
+    for (size_t k = 2; k <= history_.size(); ++k) {
+        if (history_[history_.size() - k] == text) {
+            cycle_.assign(history_.end() - long(k), history_.end());
+            cycle_pos_ = 1;
+            cycle_repeats_ = 0;
+            return;
+        }
+    }
+    poll_text_ = std::move(text);
+    poll_frame_ = frame_.load(std::memory_order_relaxed);
+    poll_count_ = 1;
 }
 
 }  // namespace novixemu

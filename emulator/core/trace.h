@@ -2,9 +2,13 @@
 //
 // One line per event, "<frame> <source> <text>": frame is the number of frames displayed so far,
 // source is "bus" (one transaction), "cop" (one coprocessor command or display-list word, with
-// its FIFO offset), "disp" (a swap) or "fault". A bus read repeated with the same answer is folded
-// into its first line with " (xN)" appended; the folded line is written when the poll ends or
-// another line comes, so the file stays in time order.
+// its FIFO offset), "disp" (a swap) or "fault".
+//
+// Polls are folded, so a trace of a busy-polling program stays small: a bus read repeated with
+// the same answer is one line with " (xN)" appended; a cycle of two to four reads repeated with
+// the same answers (a drain loop reading REG_FIFO_READ and REG_FIFO_WRITE in turn) is written
+// once, then "... the last K reads repeated N more times". Folded lines are written when the poll
+// ends or another line comes, so the file stays in time order.
 //
 // Threads: any thread may write; one mutex orders the lines. enabled() is a relaxed flag that lets
 // hot paths skip all formatting.
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace novixemu {
 
@@ -49,15 +54,21 @@ class Trace {
 
   private:
     void write_line(uint64_t frame, const char* source, const std::string& text);
+    void write_read(const std::string& text);  // a read line that history may fold later
+    void end_cycle();
     void flush_poll();
 
     std::atomic<bool> enabled_{false};
     std::atomic<uint64_t> frame_{0};
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
-    std::string poll_text_;  // the folded read, empty when none
+    std::string poll_text_;  // the read being repeated, empty when none
     uint64_t poll_frame_ = 0;
     uint64_t poll_count_ = 0;
+    std::vector<std::string> history_;  // the last reads written, with nothing in between
+    std::vector<std::string> cycle_;    // the reads that are repeating, empty when none
+    size_t cycle_pos_ = 0;              // the next read expected in cycle_
+    uint64_t cycle_repeats_ = 0;
 };
 
 }  // namespace novixemu

@@ -231,6 +231,14 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     bus.write(REG_LINE_TOTAL, 548, 2);
     for (int i = 0; i < 100; ++i)
         bus.read(REG_FIFO_READ, 2);
+    bus.write(REG_FIFO_WRITE, 0, 2);
+    // A drain loop: two registers in turn, then a third read once they agree.
+    for (int i = 0; i < 50; ++i) {
+        bus.read(REG_FIFO_READ, 2);
+        bus.read(REG_FIFO_WRITE, 2);
+    }
+    bus.read(REG_FIFO_READ, 2);
+    bus.read(REG_LIST_FILL, 2);
     const uint8_t words[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x04};
     bus.write_bytes(MEM_COMMAND_FIFO, words);
     bus.write(REG_FIFO_WRITE, 8, 2);
@@ -248,7 +256,14 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
         << t;
     EXPECT_NE(t.find("cop   0x000 CC_LIST_START"), std::string::npos) << t;
     EXPECT_NE(t.find("cop   0x004 dl_rgb 0xFFFFFF"), std::string::npos) << t;
-    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 6) << t;
+    EXPECT_NE(t.find("read REG_FIFO_READ -> 0x0000 (16-bit)\n"
+                     "     0 bus   read REG_FIFO_WRITE -> 0x0000 (16-bit)\n"
+                     "     0 bus   ... the last 2 reads repeated 49 more times\n"
+                     "     0 bus   read REG_FIFO_READ -> 0x0000 (16-bit)\n"
+                     "     0 bus   read REG_LIST_FILL -> 0x0000 (16-bit)\n"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 12) << t;
     std::remove(path.c_str());
 }
 
