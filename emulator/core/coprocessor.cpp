@@ -339,9 +339,15 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
             if (!need(1))
                 return Outcome::NeedMore;
             consumed = 8;
-            return run_touch_calibrate(*this, cmd_);
+            if (run_touch_calibrate(*this, cmd_) == Outcome::Blocked)
+                return Outcome::Blocked;
+            trace_command(format("%s result=%u", name.c_str(), arg(0)));
+            return Outcome::Done;
         case CC_PLAY_LOGO:
-            return run_play_logo(*this, cmd_);
+            if (run_play_logo(*this, cmd_) == Outcome::Blocked)
+                return Outcome::Blocked;
+            trace_command(name + ": offsets back to 0");
+            return Outcome::Done;
     }
     fault(name.c_str(), cmd_, format("unknown command code 0x%02X", word & 0xFF));
     return Outcome::Faulted;
