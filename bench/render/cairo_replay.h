@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/chip_memory.h"
@@ -27,6 +28,7 @@ class CairoReplay {
     void draw(std::span<const uint32_t> list);
     // 0x00RRGGBB, PANEL_WIDTH a row.
     uint32_t pixel(int x, int y);
+    void write_png(const std::string& path) { cairo_surface_write_to_png(surface_, path.c_str()); }
 
   private:
     struct ReplayState {

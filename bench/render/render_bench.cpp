@@ -1,10 +1,12 @@
 // Frame times of the display engine on the gauges and title screens, and of Cairo drawing the
 // same lists. After the runs it prints the median Cairo time over ours and how far the two
-// pictures differ (largest per-channel difference, pixels off by more than 16, PSNR).
+// pictures differ (largest per-channel difference, pixels off by more than 16, PSNR). With
+// RENDER_BENCH_PICTURES=FOLDER it also writes both pictures of each frame there.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,7 +94,7 @@ void compare(const char* name, const std::vector<uint32_t>& list) {
     Scene& s = scene();
     s.renderer.render_frame(list, *s.memory, *s.frame);
     s.cairo->draw(list);
-    int largest = 0, off16 = 0;
+    int largest = 0, off16 = 0, largest_x = 0, largest_y = 0;
     double squared = 0;
     for (int y = 0; y < PANEL_HEIGHT; ++y) {
         for (int x = 0; x < PANEL_WIDTH; ++x) {
@@ -103,17 +105,29 @@ void compare(const char* name, const std::vector<uint32_t>& list) {
                 pixel_largest = std::max(pixel_largest, d);
                 squared += double(d) * d;
             }
-            largest = std::max(largest, pixel_largest);
+            if (pixel_largest > largest) {
+                largest = pixel_largest;
+                largest_x = x;
+                largest_y = y;
+            }
             if (pixel_largest > 16)
                 ++off16;
         }
     }
+    if (const char* folder = std::getenv("RENDER_BENCH_PICTURES")) {
+        s.cairo->write_png(std::string(folder) + "/" + name + "_cairo.png");
+        cairo_surface_t* ours = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(s.frame->rgb.data()), CAIRO_FORMAT_RGB24, PANEL_WIDTH,
+            PANEL_HEIGHT, PANEL_WIDTH * 4);
+        cairo_surface_write_to_png(ours, (std::string(folder) + "/" + name + "_ours.png").c_str());
+        cairo_surface_destroy(ours);
+    }
     const double mse = squared / (PANEL_WIDTH * PANEL_HEIGHT * 3.0);
     const double psnr = mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
     std::printf(
-        "%s against Cairo: largest channel difference %d, %d pixels off by more than 16, "
-        "PSNR %.1f dB\n",
-        name, largest, off16, psnr);
+        "%s against Cairo: largest channel difference %d (first at %d, %d), %d pixels off "
+        "by more than 16, PSNR %.1f dB\n",
+        name, largest, largest_x, largest_y, off16, psnr);
 }
 
 }  // namespace
@@ -132,8 +146,8 @@ int main(int argc, char** argv) {
                         ours_it->second, cairo_it->second, cairo_it->second / ours_it->second);
         }
     }
-    compare("gauges frame", scene().gauges);
-    compare("title frame", scene().title);
+    compare("gauges_frame", scene().gauges);
+    compare("title_frame", scene().title);
     benchmark::Shutdown();
     return 0;
 }

@@ -160,19 +160,27 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                 // Fonts: read each byte of the line once, and leave empty lines at that.
                 const int first = (t0 + i_lo) >> 1, last = (t0 + i_hi - 1) >> 1;
                 uint8_t bytes[PANEL_WIDTH / 2 + 2];
-                uint32_t any = 0;
+                int inked_first = -1, inked_last = -1;
                 for (int k = first; k <= last; ++k) {
-                    bytes[k - first] = l.memory->graphics_byte(row + uint32_t(k));
-                    any |= bytes[k - first];
+                    const uint8_t b = l.memory->graphics_byte(row + uint32_t(k));
+                    bytes[k - first] = b;
+                    if (b != 0) {
+                        if (inked_first < 0)
+                            inked_first = k;
+                        inked_last = k;
+                    }
                 }
-                if (any == 0)
+                if (inked_first < 0)
                     continue;
-                for (int i = i_lo; i < i_hi; ++i) {
+                // Only the pixels between the first and the last inked byte go on.
+                const int lo = std::max(i_lo, 2 * inked_first - t0);
+                const int hi = std::min(i_hi, 2 * inked_last + 2 - t0);
+                for (int i = lo; i < hi; ++i) {
                     const int ti = t0 + i - 2 * first;
                     const uint32_t b = bytes[ti >> 1];
                     alpha[i] = uint8_t(((ti & 1) != 0 ? b & 15 : b >> 4) * 17);
                 }
-                sink.row({y, area.x_begin + i_lo, area.x_begin + i_hi, nullptr, alpha + i_lo});
+                sink.row({y, area.x_begin + lo, area.x_begin + hi, nullptr, alpha + lo});
                 continue;
             }
             uint32_t any = 0;

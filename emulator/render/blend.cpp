@@ -11,20 +11,31 @@ namespace novixemu {
 
 namespace {
 
-// dst blended toward a colour given in lanes, by a (0..255).
-inline uint32_t blend_spread(uint64_t src_lanes, uint32_t dst, uint32_t a) {
-    using namespace blend_lanes;
-    return pack(div255(src_lanes * a + spread(dst) * (255 - a) + LANE_HALF));
+// dst blended toward src by a (0..255), exact as blend_rgb. With SSE2 the three channels go
+// through 16-bit lanes of one register: fewer steps than the 64-bit lanes of blend_rgb.
+inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
+    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), zero);
+    __m128i n = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(int16_t(a))),
+                              _mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(255 - a))));
+    n = _mm_add_epi16(n, _mm_set1_epi16(127));
+    n = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_srli_epi16(n, 8)), _mm_set1_epi16(1)), 8);
+    // The unused top byte is 0 in both and stays 0.
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(n, n)));
+#else
+    return blend_rgb(src, dst, a);
+#endif
 }
 
-// One pixel of colour (lanes src_lanes, packed src) at alpha a x weight (both 0..255).
-inline void paint_pixel(uint32_t& dst, uint32_t src, uint64_t src_lanes, uint32_t alpha,
-                        uint32_t weight) {
+// One pixel of colour src at alpha x weight (both 0..255).
+inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t weight) {
     const uint32_t a = weight == 255 ? alpha : mul255(alpha, weight);
     if (a == 255) {
         dst = src;
     } else if (a != 0) {
-        dst = blend_spread(src_lanes, dst, a);
+        dst = blend_pixel(src, dst, a);
     }
 }
 
@@ -71,10 +82,9 @@ void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
 }  // namespace
 
 SolidPainter::SolidPainter(const PixelTarget& target, const Paint& paint)
-    : target_(target), paint_(paint), src_lanes_(blend_lanes::spread(paint.rgb)) {}
+    : target_(target), paint_(paint) {}
 
 void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage) {
-    using namespace blend_lanes;
     uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
     uint8_t* tag = target_.tag + y * PANEL_WIDTH;
     const uint32_t alpha = paint_.alpha;
@@ -94,7 +104,7 @@ void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage
         const uint32_t c = coverage[x - x_begin];
         if (c == 0)
             continue;
-        paint_pixel(rgb[x], paint_.rgb, src_lanes_, alpha, c);
+        paint_pixel(rgb[x], paint_.rgb, alpha, c);
         if (tagging && c >= COVERAGE_HALF)
             tag[x] = paint_.tag;
     }
@@ -107,14 +117,13 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const int n = row.x_end - row.x_begin;
     const bool tagging = paint.tag_enabled;
     if (row.rgb == nullptr) {
-        const uint64_t lanes = blend_lanes::spread(paint.rgb);
         for (int i = 0; i < n; ++i) {
             if (skip_eight_clear(row.alpha, i, n))
                 continue;
             const uint32_t w = row.alpha[i];
             if (w == 0)
                 continue;
-            paint_pixel(rgb[i], paint.rgb, lanes, alpha, w);
+            paint_pixel(rgb[i], paint.rgb, alpha, w);
             if (tagging && w >= COVERAGE_HALF)
                 tag[i] = paint.tag;
         }
@@ -126,7 +135,7 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
             if (w == 0)
                 continue;
             const uint32_t colour = modulate_rgb(row.rgb[i], paint.rgb);
-            paint_pixel(rgb[i], colour, blend_lanes::spread(colour), alpha, w);
+            paint_pixel(rgb[i], colour, alpha, w);
             if (tagging && w >= COVERAGE_HALF)
                 tag[i] = paint.tag;
         }

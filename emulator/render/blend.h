@@ -86,7 +86,6 @@ class SolidPainter final : public CoverageSink {
   private:
     PixelTarget target_;
     Paint paint_;
-    uint64_t src_lanes_;  // the colour spread into blend lanes
 };
 
 // One row of sampled bitmap texels. rgb == nullptr means every texel is white (the alpha

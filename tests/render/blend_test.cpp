@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -63,6 +64,32 @@ TEST(Blend, SolidSpansBlendEveryPixelExactlyAtEveryAlpha) {
             const uint32_t before = uint32_t(x) * 2654435761u & 0xFFFFFF;
             const uint32_t expected = x < 3 ? before : blend_rgb(0xDBB496, before, alpha);
             ASSERT_EQ(rgb[size_t(x)], expected) << "pixel " << x << " alpha " << alpha;
+        }
+    }
+}
+
+TEST(Blend, CoverageSpansWeightAlphaByCoverageExactly) {
+    // Every coverage value under every alpha, over a background that differs per pixel: colour
+    // becomes blend_rgb(paint, background, alpha x coverage / 255), the tag goes where coverage
+    // is at least 128.
+    std::vector<uint32_t> rgb(size_t(novixemu::PANEL_WIDTH) * novixemu::PANEL_HEIGHT);
+    std::vector<uint8_t> tag(rgb.size());
+    std::vector<novixemu::Coverage8> coverage(256);
+    for (int c = 0; c < 256; ++c)
+        coverage[size_t(c)] = novixemu::Coverage8(c);
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        for (int x = 0; x < 256; ++x)
+            rgb[size_t(x)] = uint32_t(x) * 2654435761u & 0xFFFFFF;
+        std::fill(tag.begin(), tag.end(), uint8_t(0));
+        novixemu::SolidPainter painter({rgb.data(), tag.data()},
+                                       {0x2080FF, uint8_t(alpha), 9, true});
+        painter.span(0, 0, 256, coverage.data());
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t before = c * 2654435761u & 0xFFFFFF;
+            const uint32_t a = novixemu::mul255(alpha, c);
+            ASSERT_EQ(rgb[c], blend_rgb(0x2080FF, before, a))
+                << "coverage " << c << " alpha " << alpha;
+            ASSERT_EQ(tag[c], c >= 128 ? 9 : 0) << "coverage " << c;
         }
     }
 }
