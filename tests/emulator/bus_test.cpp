@@ -144,6 +144,19 @@ TEST_F(BusTest, TransferIgnoresHighBitsAndAnswersZeroOutsideATransaction) {
     EXPECT_EQ(bus.transfer(0), 0u);
 }
 
+TEST_F(BusTest, BusTimingPacesBytesLikeA30MHzLink) {
+    ChipConfig config;
+    config.bus_timing = true;
+    chip->reset(config);
+    std::vector<uint8_t> bytes(3000, 0x55);
+    auto start = std::chrono::steady_clock::now();
+    bus.write_bytes(0x1000, bytes);
+    auto took = std::chrono::steady_clock::now() - start;
+    // 3003 bytes at 8 bits / 30 MHz each take at least 0.8 ms, however fast the host is.
+    EXPECT_GE(took, std::chrono::microseconds(790));
+    EXPECT_EQ(chip->memory.graphics_byte(0x1000 + 2999), 0x55);
+}
+
 TEST(DisplayTiming, FrameRateComesFromTheRegisters) {
     auto chip = std::make_unique<Chip>();
     chip->reset(ChipConfig{});
