@@ -69,19 +69,24 @@ void write_register_byte(Chip& chip, BusState& bus, uint32_t address, uint8_t va
 
 uint8_t read_register_byte(Chip& chip, BusState& bus, uint32_t address) {
     uint32_t cell = RegisterFile::cell_index(address);
-    if (bus.latched_cell != int32_t(cell)) {
-        bus.latched_cell = int32_t(cell);
-        uint32_t v = chip.registers.load_cell(cell);
-        if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
-            chip.registers.store_cell(cell, CHIP_ID_VALUE);
-            v = CHIP_ID_VALUE;
-        }
-        bus.latched_value = v;
-    }
+    if (bus.latched_cell != int32_t(cell))
+        bus_latch_register(chip, bus, cell);
     return uint8_t(bus.latched_value >> (8 * (address & 3)));
 }
 
-void end_transaction(Chip& chip, BusState& bus) {
+}  // namespace
+
+void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
+    bus.latched_cell = int32_t(cell);
+    uint32_t v = chip.registers.load_cell(cell);
+    if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
+        chip.registers.store_cell(cell, CHIP_ID_VALUE);
+        v = CHIP_ID_VALUE;
+    }
+    bus.latched_value = v;
+}
+
+void bus_end_transaction(Chip& chip, BusState& bus) {
     commit_register(chip, bus);
     if (bus.effects & EFFECT_FIFO_WRITE) {
         chip.fifo_write_published.store(chip.registers.load(REG_FIFO_WRITE),
@@ -107,52 +112,15 @@ void end_transaction(Chip& chip, BusState& bus) {
     bus.phase = BusState::DESELECTED;
 }
 
-}  // namespace
-
-void bus_select(Chip& chip, BusState& bus, uint32_t select) {
-    if (bus.phase != BusState::DESELECTED)
-        end_transaction(chip, bus);
-    if (!(select & 1))
-        return;
-    bus.phase = BusState::ADDRESS_0;
-    bus.write = false;
-    bus.effects = 0;
-    bus.address = bus.start = 0;
-    bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
-    bus.pending_cell = bus.latched_cell = -1;
-}
-
 uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value) {
     uint8_t b = uint8_t(value);
     if (bus.phase == BusState::DESELECTED)
         return 0;
     if (chip.bus_timing())
         pace(bus);
+    if (bus.phase <= BusState::DUMMY)
+        return bus_address_byte(chip, bus, b);
     ++bus.bus_bytes;
-    switch (bus.phase) {
-        case BusState::ADDRESS_0:
-            bus.write = (b & 0x80) != 0;
-            bus.address = uint32_t(b & 0x3F) << 16;
-            bus.phase = BusState::ADDRESS_1;
-            return 0;
-        case BusState::ADDRESS_1:
-            bus.address |= uint32_t(b) << 8;
-            bus.phase = BusState::ADDRESS_2;
-            return 0;
-        case BusState::ADDRESS_2:
-            bus.address |= b;
-            bus.start = bus.address;
-            bus.phase = !bus.write ? BusState::DUMMY
-                        : region_of(bus.address) == Region::CommandFifo && !chip.bus_timing()
-                            ? BusState::FIFO_WRITE
-                            : BusState::DATA;
-            return 0;
-        case BusState::DUMMY:
-            bus.phase = BusState::DATA;
-            return 0;
-        default:
-            break;
-    }
     uint32_t a = bus.address;
     uint8_t result = 0;
     Region region = region_of(a);

@@ -19,14 +19,26 @@
 #include <cstdint>
 
 #include "core/chip.h"
+#include "core/memory_map.h"
+#include "core/registers.h"
 #include "core/trace.h"
 
 namespace novixemu {
 
 struct BusState {
-    // FIFO_WRITE: the data phase of a write into MEM_COMMAND_FIFO without bus pacing, the
-    // program's bulk traffic, which takes the inline path below.
-    enum Phase : uint8_t { DESELECTED, ADDRESS_0, ADDRESS_1, ADDRESS_2, DUMMY, DATA, FIFO_WRITE };
+    // FIFO_WRITE and REGISTER_READ: the data phases of the program's bulk traffic (a write into
+    // MEM_COMMAND_FIFO) and of its polls (a register read), without bus pacing. They take the
+    // inline path below; everything else goes through bus_transfer_general().
+    enum Phase : uint8_t {
+        DESELECTED,
+        ADDRESS_0,
+        ADDRESS_1,
+        ADDRESS_2,
+        DUMMY,
+        DATA,
+        FIFO_WRITE,
+        REGISTER_READ
+    };
 
     uint32_t generation = 0;  // the run this thread belongs to (see novixemu.cpp)
     uint8_t phase = DESELECTED;
@@ -46,11 +58,62 @@ struct BusState {
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };
 
-void bus_select(Chip& chip, BusState& bus, uint32_t select);
+void bus_end_transaction(Chip& chip, BusState& bus);
 uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value);
+// Loads register cell `cell` into the read latch (REG_CHIP_ID answers from the boot clock).
+void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell);
+
+// Chip select: bit 0 set starts a transaction (ending an open one first), clear ends it.
+inline void bus_select(Chip& chip, BusState& bus, uint32_t select) {
+    if (bus.phase != BusState::DESELECTED)
+        bus_end_transaction(chip, bus);
+    if (!(select & 1))
+        return;
+    bus.phase = BusState::ADDRESS_0;
+    bus.write = false;
+    bus.effects = 0;
+    bus.address = bus.start = 0;
+    bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
+    bus.pending_cell = bus.latched_cell = -1;
+}
+
+// One byte of the address phase (ADDRESS_0 .. DUMMY): picks the data phase at its end.
+inline uint32_t bus_address_byte(Chip& chip, BusState& bus, uint8_t b) {
+    ++bus.bus_bytes;
+    switch (bus.phase) {
+        case BusState::ADDRESS_0:
+            bus.write = (b & 0x80) != 0;
+            bus.address = uint32_t(b & 0x3F) << 16;
+            bus.phase = BusState::ADDRESS_1;
+            break;
+        case BusState::ADDRESS_1:
+            bus.address |= uint32_t(b) << 8;
+            bus.phase = BusState::ADDRESS_2;
+            break;
+        case BusState::ADDRESS_2:
+            bus.address |= b;
+            bus.start = bus.address;
+            if (!bus.write) {
+                bus.phase = BusState::DUMMY;
+            } else if (region_of(bus.address) == Region::CommandFifo && !chip.bus_timing()) {
+                bus.phase = BusState::FIFO_WRITE;
+            } else {
+                bus.phase = BusState::DATA;
+            }
+            break;
+        default:  // the dummy byte of a read
+            bus.phase = region_of(bus.address) == Region::Registers && !chip.bus_timing()
+                            ? BusState::REGISTER_READ
+                            : BusState::DATA;
+            break;
+    }
+    return 0;
+}
 
 // Sends the low 8 bits of `value`, returns the byte received.
 inline uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
+    if (bus.phase >= BusState::ADDRESS_0 && bus.phase <= BusState::DUMMY && !chip.bus_timing())
+        return bus_address_byte(chip, bus, uint8_t(value));
     if (bus.phase == BusState::FIFO_WRITE) {
         uint32_t offset = bus.address - MEM_COMMAND_FIFO;
         chip.memory.set_fifo_byte(offset, uint8_t(value));
@@ -60,6 +123,21 @@ inline uint32_t bus_transfer(Chip& chip, BusState& bus, uint32_t value) {
         ++bus.bus_bytes;
         bus.address = MEM_COMMAND_FIFO + ((offset + 1) & (MEM_COMMAND_FIFO_SIZE - 1));
         return 0;
+    }
+    if (bus.phase == BusState::REGISTER_READ) {
+        uint32_t a = bus.address;
+        uint32_t cell = (a - MEM_REGISTERS) >> 2;
+        if (cell < REGISTER_CELLS) {
+            if (int32_t(cell) != bus.latched_cell)
+                bus_latch_register(chip, bus, cell);
+            uint8_t r = uint8_t(bus.latched_value >> (8 * (a & 3)));
+            if (bus.data_bytes < TRACE_DATA_BYTES)
+                bus.trace_data[bus.data_bytes] = r;
+            ++bus.data_bytes;
+            ++bus.bus_bytes;
+            bus.address = a + 1;
+            return r;
+        }
     }
     return bus_transfer_general(chip, bus, value);
 }
