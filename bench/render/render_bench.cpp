@@ -72,10 +72,10 @@ void BM_TitleFrameCairo(benchmark::State& st) {
     cairo(st, scene().title);
 }
 
-BENCHMARK(BM_GaugesFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(BM_GaugesFrameCairo)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(BM_TitleFrameCairo)->Unit(benchmark::kMicrosecond)->Repetitions(9);
+BENCHMARK(BM_GaugesFrame)->Unit(benchmark::kMicrosecond)->Repetitions(15);
+BENCHMARK(BM_GaugesFrameCairo)->Unit(benchmark::kMicrosecond)->Repetitions(15);
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->Repetitions(15);
+BENCHMARK(BM_TitleFrameCairo)->Unit(benchmark::kMicrosecond)->Repetitions(15);
 
 // Keeps the median of each benchmark while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -133,8 +133,14 @@ void compare(const char* name, const std::vector<uint32_t>& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Ours and Cairo's runs interleave, so a machine whose speed drifts (a shared host) skews
+    // both alike and the ratio stays fair; a flag given on the command line overrides this.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int args_count = int(args.size());
+    benchmark::Initialize(&args_count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(args_count, args.data()))
         return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

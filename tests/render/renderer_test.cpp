@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "reference_image.h"
 #include "render/blend.h"
@@ -403,6 +406,46 @@ TEST_F(RendererProbe, BuiltinFontHandlesArePresetAndHandlesOutliveTheList) {
     EXPECT_EQ(h.address, 256000u);
     EXPECT_EQ(h.draw_width, 512u);  // draw size 0 stands for 512
     EXPECT_TRUE(h.wrap_x && h.wrap_y);
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// The reference comparison itself: a missing picture fails, and a mismatch names the first
+// differing pixel and leaves the actual frame and a difference picture beside the reference.
+TEST_F(RenderFixture, ReferenceComparisonFailsOnMissingAndMismatchedPictures) {
+    const char* update = std::getenv("NOVIXEMU_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+        GTEST_SKIP() << "references are being rewritten";
+    }
+    render({dl::end()});
+    const testing::AssertionResult missing = matches_reference(*frame, "no_such_reference");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("NOVIXEMU_UPDATE_REFERENCES=1"),
+              std::string::npos)
+        << missing.message();
+
+    // The clipped clear's picture with one pixel changed.
+    render({dl::clear_rgb(0x101060), dl::clear(), dl::clip_origin(100, 50), dl::clip_size(200, 100),
+            dl::clear_rgb(0xB42323), dl::clear(), dl::begin(dl::LINES), dl::line_thickness(24),
+            dl::fine(0, 0), dl::fine(7680, 4352), dl::begin(dl::POINTS), dl::point_radius(400),
+            dl::fine(1600, 800), dl::clip_origin(400, 200), dl::clip_size(1000, 1000),
+            dl::clear_rgb(0x20A020), dl::clear(), dl::end()});
+    ASSERT_TRUE(matches_reference(*frame, "clipped_clear"));
+    frame->rgb[size_t(7 * novixemu::PANEL_WIDTH + 5)] = 0xFFFFFF;
+    const testing::AssertionResult mismatch = matches_reference(*frame, "clipped_clear");
+    EXPECT_FALSE(mismatch);
+    EXPECT_NE(std::string(mismatch.message()).find("1 pixels differ, the first at (5, 7)"),
+              std::string::npos)
+        << mismatch.message();
+    const std::string dir = RENDER_REFERENCE_DIR;
+    for (const char* suffix : {"_err.png", "_diff.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir + "/clipped_clear" + suffix)) << suffix;
+        std::filesystem::remove(dir + "/clipped_clear" + suffix);
+    }
 }
 
 }  // namespace
