@@ -2,10 +2,12 @@
 // primitive family at its edges, and probes of the clip, the tag buffer and the state stack.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "reference_image.h"
 #include "render/blend.h"
@@ -446,6 +448,35 @@ TEST_F(RenderFixture, ReferenceComparisonFailsOnMissingAndMismatchedPictures) {
         EXPECT_TRUE(std::filesystem::exists(dir + "/clipped_clear" + suffix)) << suffix;
         std::filesystem::remove(dir + "/clipped_clear" + suffix);
     }
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// The coprocessor may rewrite a bitmap while the display draws it: every byte goes through
+// ChipMemory's relaxed atomics, so this is no data race (ThreadSanitizer checks it).
+TEST_F(RenderFixture, DrawingWhileAnotherThreadRewritesTheBitmapIsRaceFree) {
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (uint32_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+            memory->set_graphics_byte(0x1000 + n % 512, uint8_t(n));
+        }
+    });
+    const std::vector<uint32_t> list = {dl::use_bitmap(3),
+                                        dl::bitmap_addr(0x1000),
+                                        dl::shape(2, 16, 32),
+                                        dl::draw_size(32, 32),
+                                        dl::begin(dl::BITMAPS),
+                                        dl::vertex(10, 10, 3, 0),
+                                        dl::end()};
+    for (int i = 0; i < 50; ++i)
+        render(list);
+    stop = true;
+    writer.join();
+    EXPECT_EQ(renderer.stats().frames, 50u);
 }
 
 }  // namespace
