@@ -59,9 +59,9 @@ void put_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t v) {
 
 }  // namespace
 
-const std::vector<FontSpec>& builtin_font_specs() {
-    static const std::vector<FontSpec> specs = {{26, 13, 16}, {28, 20, 25}};
-    return specs;
+const std::vector<FontSize>& builtin_font_sizes() {
+    static const std::vector<FontSize> sizes = {{26, 13, 16}, {28, 20, 25}};
+    return sizes;
 }
 
 bool rasterize_builtin_fonts(const std::string& ttf_path, RomImage& image, std::string& error) {
@@ -71,9 +71,9 @@ bool rasterize_builtin_fonts(const std::string& ttf_path, RomImage& image, std::
     FT_Face face = ft.face();
     image = {};
     uint32_t offset = 0;
-    for (const FontSpec& spec : builtin_font_specs()) {
-        if (FT_Set_Pixel_Sizes(face, 0, spec.pixel_size) != 0) {
-            error = ttf_path + ": cannot be set to " + std::to_string(spec.pixel_size) + " pixels";
+    for (const FontSize& size : builtin_font_sizes()) {
+        if (FT_Set_Pixel_Sizes(face, 0, size.pixel_size) != 0) {
+            error = ttf_path + ": cannot be set to " + std::to_string(size.pixel_size) + " pixels";
             return false;
         }
         std::vector<Glyph> glyphs(LAST_CODE + 1);
@@ -111,21 +111,21 @@ bool rasterize_builtin_fonts(const std::string& ttf_path, RomImage& image, std::
             max_top = std::max(max_top, glyphs[code].top);
             max_bottom = std::max(max_bottom, glyphs[code].rows - glyphs[code].top);
         }
-        const int baseline = std::max(max_top, int(spec.line_height) - max_bottom);
+        const int baseline = std::max(max_top, int(size.line_height) - max_bottom);
         const uint32_t stride = uint32_t(cell_width + 1) / 2;
-        const uint32_t cell_bytes = stride * spec.line_height;
+        const uint32_t cell_bytes = stride * size.line_height;
 
         const uint32_t block = (offset + 3) & ~3u;
         const uint32_t glyph_start = block + novixemu::METRIC_BLOCK_SIZE;
         const uint32_t end = glyph_start + (LAST_CODE - FIRST_CODE + 1) * cell_bytes;
         image.bytes.resize(end, 0);
         BuiltinFont font{};
-        font.font = spec.font;
+        font.font = size.font;
         font.metric_block_address = novixemu::BUILTIN_FONT_ROM_BASE + block;
         font.format = FORMAT_L4;
         font.stride_bytes = stride;
         font.cell_width = uint32_t(cell_width);
-        font.cell_height = spec.line_height;
+        font.cell_height = size.line_height;
         font.glyph_pointer =
             novixemu::BUILTIN_FONT_ROM_BASE + glyph_start - FIRST_CODE * cell_bytes;
         font.first_code = FIRST_CODE;
@@ -147,7 +147,7 @@ bool rasterize_builtin_fonts(const std::string& ttf_path, RomImage& image, std::
                 for (int c = 0; c < g.width; ++c) {
                     const uint32_t v = g.gray[size_t(r * g.width + c)];
                     const int x = g.left + c;
-                    if (x < 0 || x >= cell_width || y < 0 || y >= int(spec.line_height)) {
+                    if (x < 0 || x >= cell_width || y < 0 || y >= int(size.line_height)) {
                         image.clipped_ink += v;
                         continue;
                     }

@@ -14,14 +14,14 @@
 
 namespace font_generator {
 
-struct FontSpec {
+struct FontSize {
     uint32_t font;         // font number
     uint32_t pixel_size;   // em size in pixels
     uint32_t line_height;  // cell height in pixels
 };
 
 // The built-in fonts: 26 with a 16-pixel line, 28 with a 25-pixel line.
-const std::vector<FontSpec>& builtin_font_specs();
+const std::vector<FontSize>& builtin_font_sizes();
 
 struct RomImage {
     std::vector<uint8_t> bytes;  // from BUILTIN_FONT_ROM_BASE
