@@ -15,9 +15,14 @@
  *   calls idle_callback from the front end once per displayed frame. It returns when the front end
  *   ends (window closed, Esc, frame limit, end of a touch script, SIGINT or SIGTERM) with 0, or
  *   with 1 when the coprocessor faulted during a headless run.
+ *   NOVIXEMU_run checks the record again and refuses a field out of range the same way (exit
+ *   status 2). It may be called again after it has returned; every run starts from a reset chip.
  * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
- *   including after NOVIXEMU_run has returned: they stay safe until the process exits. The library
- *   may change the functions they hold at any time, so read the variables afresh at every call.
+ *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
+ *   application thread of the run in progress reaches the chip; any other caller, such as the
+ *   application thread of an earlier run that still polls, gets 0 for every byte, its writes
+ *   are ignored, and each of its chip selects sleeps 1 ms. The library may change the functions
+ *   the variables hold at any time, so read the variables afresh at every call.
  * - Strings in the record are owned by the library (static storage) or by the caller; the library
  *   only reads them, during NOVIXEMU_run.
  *
@@ -52,8 +57,8 @@ extern "C" {
  * run as fast as the host allows turns it off. */
 #define NOVIXEMU_FLAG_BUS_TIMING 0x040u
 /* Draw the emulator's status line (frame rate, bus load) over the picture in the window. It is
- * never part of the chip's picture, captures or the tag buffer. On; a demo that wants the panel
- * shown exactly as the chip draws it turns it off. */
+ * never part of the chip's picture, captures or the tag buffer, and a headless run has nothing to
+ * draw it on. On; a demo that wants the panel shown exactly as the chip draws it turns it off. */
 #define NOVIXEMU_FLAG_STATUS_OVERLAY 0x100u
 #define NOVIXEMU_FLAGS_DEFAULT \
     (NOVIXEMU_FLAG_TOUCH | NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY)
