@@ -1,6 +1,7 @@
 #include "render/bitmap_sampler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace novixemu {
 
@@ -123,6 +124,18 @@ uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) 
     return out;
 }
 
+// The two alphas of an L4 byte, left pixel (high nibble) first.
+struct L4PairTable {
+    uint8_t pair[256][2];
+    constexpr L4PairTable() : pair() {
+        for (int b = 0; b < 256; ++b) {
+            pair[b][0] = uint8_t((b >> 4) * 17);
+            pair[b][1] = uint8_t((b & 15) * 17);
+        }
+    }
+};
+constexpr L4PairTable L4_PAIR_ALPHA;
+
 struct DrawArea {
     int x_begin, x_end, y_begin, y_end;
 };
@@ -175,11 +188,16 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                 // Only the pixels between the first and the last inked byte go on.
                 const int lo = std::max(i_lo, 2 * inked_first - t0);
                 const int hi = std::min(i_hi, 2 * inked_last + 2 - t0);
-                for (int i = lo; i < hi; ++i) {
-                    const int ti = t0 + i - 2 * first;
-                    const uint32_t b = bytes[ti >> 1];
-                    alpha[i] = uint8_t(((ti & 1) != 0 ? b & 15 : b >> 4) * 17);
+                int i = lo, ti = t0 + lo - 2 * first;
+                if ((ti & 1) != 0) {
+                    alpha[i++] = uint8_t((bytes[ti >> 1] & 15) * 17);
+                    ++ti;
                 }
+                for (; i + 1 < hi; i += 2, ti += 2) {
+                    std::memcpy(alpha + i, L4_PAIR_ALPHA.pair[bytes[ti >> 1]], 2);
+                }
+                if (i < hi)
+                    alpha[i] = uint8_t((bytes[ti >> 1] >> 4) * 17);
                 sink.row({y, area.x_begin + lo, area.x_begin + hi, nullptr, alpha + lo});
                 continue;
             }
