@@ -27,16 +27,19 @@ class BusTest : public ::testing::Test {
 };
 
 TEST_F(BusTest, ChipIdReadsZeroUntilTheChipHasBooted) {
-    auto reset_at = std::chrono::steady_clock::now();
+    using clock = std::chrono::steady_clock;
+    auto reset_at = clock::now();
     chip->reset(ChipConfig{});
     uint32_t id = 0;
-    int zero_reads = 0;
-    while ((id = bus.read(REG_CHIP_ID, 1)) == 0)
-        ++zero_reads;
-    auto ready_after = std::chrono::steady_clock::now() - reset_at;
+    do {
+        id = bus.read(REG_CHIP_ID, 1);
+        // Only a read that ended before the boot delay is sure to have been early.
+        if (clock::now() - reset_at < BOOT_DELAY) {
+            EXPECT_EQ(id, 0u);
+        }
+    } while (id == 0);
     EXPECT_EQ(id, 0x7Cu);
-    EXPECT_GE(ready_after, BOOT_DELAY);
-    EXPECT_GT(zero_reads, 0);
+    EXPECT_GE(clock::now() - reset_at, BOOT_DELAY);
     EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
 }
 

@@ -3,7 +3,9 @@
 //   frames   boot, start the display, stop after 3 frames: status 0
 //   fault    send an unknown command, stop after 3 frames: status 1
 //   forever  poll until SIGTERM: status 0
+// Once its program runs it writes one byte to file descriptor 3, if the caller opened one.
 #include <novixemu.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -40,6 +42,8 @@ void app_entry() {
     write(0x102428, 548, 2);
     write(0x10243C, 292, 2);
     write(0x10246C, 5, 1);
+    const char ready = 'r';
+    (void)!::write(3, &ready, 1);
     if (std::strcmp(mode, "fault") == 0) {
         write(0x108000, 0xFFFFFF99, 4);
         write(0x1024E8, 4, 2);

@@ -164,25 +164,33 @@ TEST(Run, ManyRunsInARowWithStaleThreadsStillPolling) {
 #ifdef NOVIXEMU_EXIT_PROBE
 // A separate process linked with libnovixemu.so: main returns NOVIXEMU_run's status while the
 // application thread is still polling, and the process exits with it.
-int run_probe(const char* mode, int signal_after_ms = 0) {
+// With `interrupt`, waits until the probe says its program runs, then sends it SIGTERM.
+int run_probe(const char* mode, bool interrupt = false) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
     pid_t pid = fork();
     if (pid == 0) {
+        dup2(ready[1], 3);
         execl(NOVIXEMU_EXIT_PROBE, NOVIXEMU_EXIT_PROBE, mode, nullptr);
         _exit(127);
     }
-    if (signal_after_ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
-        kill(pid, SIGTERM);
+    close(ready[1]);
+    if (interrupt) {
+        char c = 0;
+        if (read(ready[0], &c, 1) == 1)
+            kill(pid, SIGTERM);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    close(ready[0]);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(Process, ExitsWithTheStatusMainReturns) {
     EXPECT_EQ(run_probe("frames"), 0);
     EXPECT_EQ(run_probe("fault"), 1);
-    EXPECT_EQ(run_probe("forever", 300), 0) << "SIGTERM ends the run cleanly";
+    EXPECT_EQ(run_probe("forever", true), 0) << "SIGTERM ends the run cleanly";
 }
 #endif
 
