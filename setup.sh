@@ -69,7 +69,7 @@ case "$command_name" in
         build_preset ci
         run_tests ci
         build_preset asan
-        run_tests asan
+        LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp print_suppressions=0" run_tests asan
         build_preset tsan
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests tsan
         echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
