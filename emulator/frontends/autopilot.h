@@ -9,7 +9,8 @@
 // 3. When the tagged object has gone (or after LEAVE_TIMEOUT frames), it waits SETTLE frames, then
 //    sweeps a touch along the middle row of the panel, pausing at SWEEP_STOPS, releases, waits
 //    SETTLE frames and ends the run.
-// It gives up waiting after WAIT_TIMEOUT frames in any stage, says so on stderr once, and ends.
+// It gives up waiting for a target or a tagged object after WAIT_TIMEOUT frames, says so on
+// stderr once, and ends.
 //
 // Stage names for the `stages` capture selection: calibration-1..3 (each target, as it is
 // tapped), logo (the last logo frames), title (the tagged screen before the press),
