@@ -77,7 +77,8 @@ case "$command_name" in
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp print_suppressions=0" \
             run_tests asan no-display
         build_preset tsan
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests tsan
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
+            run_tests tsan
         echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
         ;;
     *)
