@@ -98,15 +98,18 @@ void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage
             std::fill(tag + x_begin, tag + x_end, paint_.tag);
         return;
     }
-    // Coverage spans of lines are a few pixels long: one plain loop for colour and tag.
+    // Coverage spans of lines are a few pixels long: one plain loop for colour and tag. The
+    // paint lives in locals, as stores to the frame could otherwise alias it.
     const bool tagging = paint_.tag_enabled;
+    const uint32_t src = paint_.rgb;
+    const uint8_t tag_value = paint_.tag;
     for (int x = x_begin; x < x_end; ++x) {
         const uint32_t c = coverage[x - x_begin];
         if (c == 0)
             continue;
-        paint_pixel(rgb[x], paint_.rgb, alpha, c);
+        paint_pixel(rgb[x], src, alpha, c);
         if (tagging && c >= COVERAGE_HALF)
-            tag[x] = paint_.tag;
+            tag[x] = tag_value;
     }
 }
 
@@ -116,6 +119,8 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const uint32_t alpha = paint.alpha;
     const int n = row.x_end - row.x_begin;
     const bool tagging = paint.tag_enabled;
+    const uint32_t src = paint.rgb;
+    const uint8_t tag_value = paint.tag;
     if (row.rgb == nullptr) {
         for (int i = 0; i < n; ++i) {
             if (skip_eight_clear(row.alpha, i, n))
@@ -123,9 +128,9 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
             const uint32_t w = row.alpha[i];
             if (w == 0)
                 continue;
-            paint_pixel(rgb[i], paint.rgb, alpha, w);
+            paint_pixel(rgb[i], src, alpha, w);
             if (tagging && w >= COVERAGE_HALF)
-                tag[i] = paint.tag;
+                tag[i] = tag_value;
         }
     } else {
         for (int i = 0; i < n; ++i) {
@@ -134,10 +139,10 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
             const uint32_t w = row.alpha[i];
             if (w == 0)
                 continue;
-            const uint32_t colour = modulate_rgb(row.rgb[i], paint.rgb);
+            const uint32_t colour = modulate_rgb(row.rgb[i], src);
             paint_pixel(rgb[i], colour, alpha, w);
             if (tagging && w >= COVERAGE_HALF)
-                tag[i] = paint.tag;
+                tag[i] = tag_value;
         }
     }
 }
