@@ -95,6 +95,9 @@ struct GraphicsState {
     // Untagged drawing reports 0, so only what a program tags explicitly is touchable.
     uint8_t tag = 0;
     bool tag_mask = true;
+    // The clip as the words gave it (a later dl_clip_size applies to the origin as sent), and
+    // the part of it on the panel, which is what drawing is limited to.
+    int clip_x = 0, clip_y = 0, clip_w = PANEL_WIDTH, clip_h = PANEL_HEIGHT;
     ClipRect clip;
     uint8_t handle = 0;
     uint8_t cell = 0;

@@ -22,13 +22,6 @@ class TexelBlender final : public TexelRowSink {
     Paint paint_;
 };
 
-}  // namespace
-
-struct Renderer::State {
-    RenderStats stats;
-    std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles;
-};
-
 // The interpretation of one list: graphics state, its save stack and the vertex pairing.
 class ListInterpreter {
   public:
@@ -69,9 +62,6 @@ class ListInterpreter {
     GraphicsState gs_;
     std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
     int stack_size_ = 0;
-    // The clip as the words gave it, before limiting to the panel: a later dl_clip_size applies
-    // to the origin as sent.
-    int clip_x_ = 0, clip_y_ = 0, clip_w_ = PANEL_WIDTH, clip_h_ = PANEL_HEIGHT;
     bool have_pending_ = false;
     FinePoint pending_;
     bool frame_ready_ = false;
@@ -195,15 +185,15 @@ bool ListInterpreter::execute(uint32_t word) {
 }
 
 void ListInterpreter::set_clip_origin(uint32_t word) {
-    clip_x_ = int(word >> 9 & 0x1FF);
-    clip_y_ = int(word & 0x1FF);
-    gs_.clip = ClipRect::of(clip_x_, clip_y_, clip_w_, clip_h_);
+    gs_.clip_x = int(word >> 9 & 0x1FF);
+    gs_.clip_y = int(word & 0x1FF);
+    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
 }
 
 void ListInterpreter::set_clip_size(uint32_t word) {
-    clip_w_ = int(word >> 10 & 0x3FF);
-    clip_h_ = int(word & 0x3FF);
-    gs_.clip = ClipRect::of(clip_x_, clip_y_, clip_w_, clip_h_);
+    gs_.clip_w = int(word >> 10 & 0x3FF);
+    gs_.clip_h = int(word & 0x3FF);
+    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
 }
 
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
@@ -254,6 +244,13 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
             break;
     }
 }
+
+}  // namespace
+
+struct Renderer::State {
+    RenderStats stats;
+    std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles;
+};
 
 Renderer::Renderer() : state_(new State) {}
 Renderer::~Renderer() {

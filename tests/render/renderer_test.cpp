@@ -367,6 +367,15 @@ TEST_F(RendererProbe, StateStackRestoresFourLevelsAndIgnoresAPopOfNothing) {
     EXPECT_EQ(renderer.stats().unknown_words, 0u);
 }
 
+TEST_F(RendererProbe, PopRestoresTheClipAsSentSoALaterSizeKeepsTheOrigin) {
+    render({dl::clip_origin(100, 100), dl::clip_size(50, 50), dl::push(), dl::clip_origin(0, 0),
+            dl::pop(), dl::clip_size(60, 60), dl::clear_rgb(0xFF0000), dl::clear(), dl::end()});
+    EXPECT_EQ(pixel(100, 100), 0xFF0000u);
+    EXPECT_EQ(pixel(159, 159), 0xFF0000u);
+    EXPECT_EQ(pixel(99, 100), 0x000000u);
+    EXPECT_EQ(pixel(160, 159), 0x000000u);
+}
+
 TEST_F(RendererProbe, UnknownWordsAreSkippedAndCounted) {
     render({0x0B000000, dl::rgb(0xFF0000), 0x3F123456, dl::begin(dl::POINTS), 0x2A000001,
             dl::point_radius(64), dl::fine(160, 160), dl::end(), dl::rgb(0x00FF00)});
