@@ -40,7 +40,7 @@ class FreeTypeFace {
             return false;
         }
         if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
-            error = path + ": not a font file FreeType can open";
+            error = path + ": cannot be opened as a font (missing, unreadable or not a font file)";
             return false;
         }
         return true;
