@@ -15,8 +15,27 @@
 #include "frontends/png_capture.h"
 #include "frontends/touch_feed.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace novixemu {
 namespace {
+
+// SDL's video subsystem allocates inside libdbus and the X libraries (at set-up and while it reads
+// events) and never frees all of it, even at SDL_Quit. In a sanitizer build the window's thread
+// ignores its allocations while SDL is in use, so that a run with a window leaves a clean leak
+// report; the rest of the library is checked by the headless runs.
+struct IgnoreSdlAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    IgnoreSdlAllocations() {
+        __lsan_disable();
+    }
+    ~IgnoreSdlAllocations() {
+        __lsan_enable();
+    }
+#endif
+};
 
 // 3 x 5 glyphs, one row a nibble-sized value of 3 bits, the leftmost pixel in bit 2.
 struct Glyph {
@@ -51,6 +70,7 @@ struct WindowResources {
     SDL_Texture* picture = nullptr;
     SDL_Texture* overlay = nullptr;
     ~WindowResources() {
+        [[maybe_unused]] IgnoreSdlAllocations ignore;
         if (overlay)
             SDL_DestroyTexture(overlay);
         if (picture)
@@ -59,7 +79,7 @@ struct WindowResources {
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 };
 
@@ -76,7 +96,7 @@ bool init_video() {
     const char* driver = SDL_GetCurrentVideoDriver();
     // These drivers open nothing anyone can see.
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return false;
     }
     return true;
@@ -126,18 +146,21 @@ void draw_status_text(std::span<uint32_t> pixels, int width, int x, int y, std::
 
 bool window_available() {
     static const bool available = [] {
+        [[maybe_unused]] IgnoreSdlAllocations ignore;
         bool ok = init_video();
         if (ok)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
         return ok;
     }();
     return available;
 }
 
 int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+    std::optional<IgnoreSdlAllocations> sdl(std::in_place);
     if (!init_video()) {
         std::fprintf(stderr, "novixemu: cannot open a window (%s); running headless\n",
                      SDL_GetError());
+        sdl.reset();
         return run_headless(chip, run, interrupted);
     }
     WindowResources w;
@@ -159,6 +182,7 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
     if (!w.picture) {
         std::fprintf(stderr, "novixemu: cannot open a window (%s); running headless\n",
                      SDL_GetError());
+        sdl.reset();
         return run_headless(chip, run, interrupted);
     }
     // Nearest-neighbour scaling keeps the panel's pixels square and sharp.
