@@ -98,18 +98,20 @@ void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage
             std::fill(tag + x_begin, tag + x_end, paint_.tag);
         return;
     }
-    // Coverage spans of lines are a few pixels long: one plain loop for colour and tag. The
-    // paint lives in locals, as stores to the frame could otherwise alias it.
+    // The paint lives in locals, as stores to the frame could otherwise alias it.
     const bool tagging = paint_.tag_enabled;
     const uint32_t src = paint_.rgb;
     const uint8_t tag_value = paint_.tag;
+    // No branch per pixel: coverage varies from pixel to pixel along a line's edge, and the
+    // blend is exact at a = 0 (dst) and a = 255 (src) anyway.
     for (int x = x_begin; x < x_end; ++x) {
         const uint32_t c = coverage[x - x_begin];
-        if (c == 0)
-            continue;
-        paint_pixel(rgb[x], src, alpha, c);
-        if (tagging && c >= COVERAGE_HALF)
-            tag[x] = tag_value;
+        rgb[x] = blend_pixel(src, rgb[x], mul255(alpha, c));
+    }
+    if (tagging) {
+        for (int x = x_begin; x < x_end; ++x) {
+            tag[x] = coverage[x - x_begin] >= COVERAGE_HALF ? tag_value : tag[x];
+        }
     }
 }
 
