@@ -92,6 +92,8 @@ void reset_touch_program_log(bool calibrate) {
     l.calibrate = calibrate;
     l.calibration_result = 0xFFFFFFFF;
     l.logo_done = false;
+    l.logo_polls = 0;
+    l.logo_read_moved = 0;
     l.logo_fifo_write = 0xFFFFFFFF;
     l.logo_list_fill = 0;
     l.logo_list_matches = false;
@@ -141,11 +143,15 @@ void touch_program() {
         return;
     log.calibration_result = read(MEM_COMMAND_FIFO + 12, 4);
 
-    write_words(MEM_COMMAND_FIFO + fifo.wp, {CC_PLAY_LOGO});
-    write_words(REG_FIFO_WRITE, {fifo.wp + 4});
-    while (read(REG_FIFO_READ, 2) != 0) {
+    const uint32_t logo_at = fifo.wp;
+    write_words(MEM_COMMAND_FIFO + logo_at, {CC_PLAY_LOGO});
+    write_words(REG_FIFO_WRITE, {logo_at + 4});
+    for (uint32_t r; (r = read(REG_FIFO_READ, 2)) != 0;) {
         if (stopped())
             return;
+        ++log.logo_polls;
+        if (r != logo_at)
+            ++log.logo_read_moved;
     }
     log.logo_fifo_write = read(REG_FIFO_WRITE, 2);
     const uint32_t fill = read(REG_LIST_FILL, 2);

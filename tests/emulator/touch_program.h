@@ -23,6 +23,8 @@ struct TouchProgramLog {
     std::atomic<bool> calibrate{true};
     std::atomic<uint32_t> calibration_result{0xFFFFFFFF};
     std::atomic<bool> logo_done{false};
+    std::atomic<uint32_t> logo_polls{0};       // REG_FIFO_READ reads while the logo played
+    std::atomic<uint32_t> logo_read_moved{0};  // of those, reads past the logo word but not 0
     std::atomic<uint32_t> logo_fifo_write{0xFFFFFFFF};
     std::atomic<uint32_t> logo_list_fill{0};
     std::atomic<bool> logo_list_matches{false};

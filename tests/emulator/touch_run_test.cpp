@@ -40,6 +40,9 @@ TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
 
     EXPECT_EQ(log.calibration_result.load(), 1u);
     ASSERT_TRUE(log.logo_done.load());
+    // The logo took many frames, and all the while the read offset stayed on its word.
+    EXPECT_GT(log.logo_polls.load(), 10u);
+    EXPECT_EQ(log.logo_read_moved.load(), 0u);
     EXPECT_EQ(log.logo_fifo_write.load(), 0u);
     EXPECT_TRUE(log.logo_list_matches.load()) << "REG_LIST_FILL " << log.logo_list_fill.load();
 
