@@ -23,9 +23,9 @@ constexpr uint32_t RING = 0x40C4FF;
 constexpr uint32_t CHEVRON = 0xFFA030;
 constexpr uint32_t LETTERS = 0xF5F8FC;
 
-constexpr Point EMBLEM_CENTRE = {240, 90};
+constexpr Point EMBLEM_CENTRE = {240, 80};
 constexpr double RING_RADIUS = 48;
-constexpr double BASELINE = 214;
+constexpr double BASELINE = 190;
 constexpr double CAP_HEIGHT = 46;
 constexpr double X_HEIGHT = 32;
 
