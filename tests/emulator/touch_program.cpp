@@ -102,6 +102,7 @@ void reset_touch_program_log(bool calibrate) {
     l.sweep_min_x = 1 << 20;
     l.sweep_max_x = -(1 << 20);
     l.any_position = NO_TOUCH;
+    l.touch_lifted = false;
 }
 
 void stop_touch_program() {
@@ -136,6 +137,8 @@ void touch_program() {
             uint32_t p = read(REG_TOUCH_POSITION, 4);
             if (p != NO_TOUCH)
                 log.any_position = p;
+            else if (log.any_position != NO_TOUCH)
+                log.touch_lifted = true;
         }
     }
 

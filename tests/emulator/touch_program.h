@@ -33,6 +33,7 @@ struct TouchProgramLog {
     std::atomic<int32_t> sweep_min_x{1 << 20};
     std::atomic<int32_t> sweep_max_x{-(1 << 20)};
     std::atomic<uint32_t> any_position{0x80008000};  // the last touch seen in the blank frames
+    std::atomic<bool> touch_lifted{false};           // no touch again after one was seen
 };
 
 // The log the program writes; reset it before a run.

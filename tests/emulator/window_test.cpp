@@ -49,6 +49,15 @@ void push_button(Uint32 type, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+void push_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
 TEST(Window, ScaleIsTwoOrTheLargestThatFits) {
     EXPECT_EQ(choose_window_scale(0, 1920, 1080), 2u);
     EXPECT_EQ(choose_window_scale(0, 800, 500), 1u);
@@ -70,7 +79,7 @@ TEST(Window, StatusTextDrawsItsGlyphs) {
     EXPECT_EQ(status_line(59.94, 120, 118, 0), "FPS 59.9  FRAME 120  SWAPS 118  FAULTS 0");
 }
 
-TEST(Window, TheMouseIsTheTouchAndF12WritesAScreenshot) {
+TEST(Window, TheMouseIsTheTouchLeavingThePanelReleasesAndF12WritesAScreenshot) {
     if (!window_available())
         GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
     testing::reset_touch_program_log(false);
@@ -89,6 +98,9 @@ TEST(Window, TheMouseIsTheTouchAndF12WritesAScreenshot) {
             push_button(SDL_MOUSEBUTTONDOWN, 200, 100);
         if (idle_calls == 20)
             push_key(SDLK_F12);
+        // Dragged off the panel: the finger has left the glass.
+        if (idle_calls == 30)
+            push_motion(1500, 100);
     };
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     testing::stop_touch_program();
@@ -96,6 +108,7 @@ TEST(Window, TheMouseIsTheTouchAndF12WritesAScreenshot) {
     // Uncalibrated, the chip reports the panel's raw units.
     RawTouch raw = panel_raw_touch({100, 50, true});
     EXPECT_EQ(touch_program_log().any_position.load(), uint32_t(raw.x) << 16 | uint32_t(raw.y));
+    EXPECT_TRUE(touch_program_log().touch_lifted.load());
     bool screenshot = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         screenshot |= entry.path().filename().string().rfind("screenshot-", 0) == 0;
