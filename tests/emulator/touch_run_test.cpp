@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "frontends/autopilot.h"
 #include "touch_program.h"
@@ -32,7 +35,11 @@ EmulatorParams headless_params() {
 
 TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
     testing::reset_touch_program_log(true);
+    const std::string dir = ::testing::TempDir() + "novixemu_stages_test";
+    std::filesystem::remove_all(dir);
     EmulatorParams p = headless_params();
+    p.capture_dir = dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     auto& log = touch_program_log();
     testing::stop_touch_program();
@@ -55,6 +62,19 @@ TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
     // The sweep runs across the panel, from its first stop to its last.
     EXPECT_NEAR(log.sweep_min_x.load(), Autopilot::SWEEP_STOPS.front(), 1);
     EXPECT_NEAR(log.sweep_max_x.load(), Autopilot::SWEEP_STOPS.back(), 1);
+
+    // One file per stage, named for it after the frame number.
+    std::set<std::string> stages;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();  // frame-NNNNNN-STAGE.png
+        if (name.size() > 17)
+            stages.insert(name.substr(13, name.size() - 17));
+    }
+    EXPECT_EQ(stages,
+              (std::set<std::string>{"calibration-1", "calibration-2", "calibration-3", "logo",
+                                     "title", "button-pressed", "gauges-x024", "gauges-x130",
+                                     "gauges-x240", "gauges-x350", "gauges-x456", "last"}));
+    std::filesystem::remove_all(dir);
 }
 
 std::string write_script(const char* name, const char* text) {
