@@ -202,17 +202,36 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
     chip.set_touch(0, 0, false);
     feed.before_first_frame();
     ScreenTouch mouse_touch;
+    uint64_t press_sampled_by = 0;  // frame count by which a whole frame has sampled the press
+    bool release_pending = false;
+    auto apply_mouse = [&](ScreenTouch t) {
+        mouse_touch = t;
+        chip.set_touch(t.x, t.y, t.pressed);
+    };
     auto set_mouse = [&](bool pressed, int32_t wx, int32_t wy) {
         if (!mouse)
             return;
         ScreenTouch t{wx / int32_t(scale), wy / int32_t(scale), pressed};
         // Off the panel the finger has left the glass.
-        if (t.x < 0 || t.x >= PANEL_WIDTH || t.y < 0 || t.y >= PANEL_HEIGHT)
+        if (wx < 0 || wy < 0 || t.x >= PANEL_WIDTH || t.y >= PANEL_HEIGHT)
             t.pressed = false;
-        if (!t.pressed && !mouse_touch.pressed)
+        if (t.pressed) {
+            // The frame in progress may have sampled already: the one after it surely samples.
+            if (!mouse_touch.pressed)
+                press_sampled_by = chip.frame_number() + 2;
+            release_pending = false;
+            apply_mouse(t);
             return;
-        mouse_touch = t;
-        chip.set_touch(t.x, t.y, t.pressed);
+        }
+        if (!mouse_touch.pressed)
+            return;
+        // A click shorter than a frame would fall between two samples and never be seen: its
+        // release waits until a whole frame has sampled the press.
+        if (chip.frame_number() < press_sampled_by) {
+            release_pending = true;
+            return;
+        }
+        apply_mouse({mouse_touch.x, mouse_touch.y, false});
     };
 
     using clock = std::chrono::steady_clock;
@@ -304,6 +323,10 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
             if (run.idle_callback)
                 run.idle_callback();
             chip.release_frame();
+            if (release_pending && chip.frame_number() >= press_sampled_by) {
+                release_pending = false;
+                apply_mouse({mouse_touch.x, mouse_touch.y, false});
+            }
         }
         if (redraw && have_picture) {
             SDL_RenderClear(w.renderer);

@@ -101,12 +101,18 @@ TEST(Window, TheMouseIsTheTouchLeavingThePanelReleasesAndF12WritesAScreenshot) {
         // Dragged off the panel: the finger has left the glass.
         if (idle_calls == 30)
             push_motion(1500, 100);
+        // A click quicker than a frame: both events come before the next sample.
+        if (idle_calls == 40) {
+            push_button(SDL_MOUSEBUTTONDOWN, 600, 300);
+            push_button(SDL_MOUSEBUTTONUP, 600, 300);
+        }
     };
     int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     testing::stop_touch_program();
     EXPECT_EQ(status, 0);
-    // Uncalibrated, the chip reports the panel's raw units.
-    RawTouch raw = panel_raw_touch({100, 50, true});
+    // Uncalibrated, the chip reports the panel's raw units. The last touch seen is the quick click
+    // at panel pixel (300, 150); the drag off the panel before it lifted the first press.
+    RawTouch raw = panel_raw_touch({300, 150, true});
     EXPECT_EQ(touch_program_log().any_position.load(), uint32_t(raw.x) << 16 | uint32_t(raw.y));
     EXPECT_TRUE(touch_program_log().touch_lifted.load());
     bool screenshot = false;
