@@ -6,7 +6,8 @@
 //   streaming texture, and presents once per emulated frame with vsync where the driver has it,
 //   so a frame is never shown torn.
 // - The left mouse button is the touch: press, drag, release; leaving the panel (or the window)
-//   releases. With the autopilot or a touch script as the touch source the mouse is ignored.
+//   releases. A click quicker than a frame is held until one whole frame has sampled it. With the
+//   autopilot or a touch script as the touch source the mouse is ignored.
 // - Esc or closing the window ends the run; F12 writes the frame on screen as
 //   screenshot-NNNNNN.png into the capture folder, or the working folder without one. The title
 //   shows the frame rate. NOVIXEMU_FLAG_STATUS_OVERLAY draws a status line over the picture in
