@@ -175,6 +175,9 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
         if (!w.renderer)
             w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     }
+    // Nearest-neighbour scaling keeps the panel's pixels square and sharp; textures take the hint
+    // when they are created.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (w.renderer) {
         w.picture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, PANEL_WIDTH, PANEL_HEIGHT);
@@ -185,8 +188,6 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
         sdl.reset();
         return run_headless(chip, run, interrupted);
     }
-    // Nearest-neighbour scaling keeps the panel's pixels square and sharp.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const bool overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
     const int overlay_width = PANEL_WIDTH / 2;
     std::vector<uint32_t> overlay_pixels(size_t(overlay_width) * OVERLAY_HEIGHT);
