@@ -1,6 +1,6 @@
 // The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
-// files, calls the program's idle callback, and ends at the frame limit or on SIGINT/SIGTERM,
-// with a summary on stderr.
+// files, calls the program's idle callback, and ends at the frame limit, on SIGINT/SIGTERM or
+// after a coprocessor fault, with a summary on stderr.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
 // while the frame is held; either may end the run. With `stages`, the autopilot names the frames
@@ -32,8 +32,9 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     auto write = [&](const Frame& f, uint64_t n, const std::string& stage = {}) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", n);
-        std::string path = stage.empty() ? run.capture_dir + name
-                                         : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
+        std::string path = stage.empty()
+                               ? run.capture_dir + name
+                               : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
         std::string error;
         if (write_frame_png(path, f, error)) {
             ++files;
@@ -73,6 +74,12 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         }
         if (run.frame_limit && n >= run.frame_limit) {
             reason = "frame limit reached";
+            break;
+        }
+        // A faulted coprocessor stays stopped, so the program can only wait for it forever: end
+        // the run at the first frame that shows the state it stopped in.
+        if (chip.faulted()) {
+            reason = "coprocessor fault";
             break;
         }
     }

@@ -102,6 +102,29 @@ TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
         << err;
 }
 
+TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.frame_limit = 600;  // a safety net only: the fault should end the run long before
+    p.entry_callback = [] {
+        BusPort bus = BusPort::exported();
+        boot_and_start_display(bus);
+        FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({CMD(0x99)});
+        fifo.publish();
+        while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
+        }
+        // Like a real program, wait for a drain that never comes. Once the run is over, every
+        // read of this stale thread answers 0, which ends the wait.
+        while (bus.read(REG_FIFO_READ, 2) == 0xFFF) {
+        }
+    };
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("headless run ended (coprocessor fault)"), std::string::npos) << err;
+}
+
 TEST(Run, TheFrameLimitEndsARunAndTheIdleCallbackRunsOncePerFrame) {
     static std::atomic<int> idle_calls{0};
     idle_calls = 0;
