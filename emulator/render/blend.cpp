@@ -107,11 +107,8 @@ void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage
     for (int x = x_begin; x < x_end; ++x) {
         const uint32_t c = coverage[x - x_begin];
         rgb[x] = blend_pixel(src, rgb[x], mul255(alpha, c));
-    }
-    if (tagging) {
-        for (int x = x_begin; x < x_end; ++x) {
-            tag[x] = coverage[x - x_begin] >= COVERAGE_HALF ? tag_value : tag[x];
-        }
+        if (tagging && c >= COVERAGE_HALF)
+            tag[x] = tag_value;
     }
 }
 

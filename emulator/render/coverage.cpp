@@ -21,6 +21,18 @@ inline int ceil_int(float v) {
     return i + (float(i) < v);
 }
 
+// c x 255 rounded, for c = r + 0.5 - d, clamped to 0..255 after the rounding: the same value as
+// rounding the clamped c, since the rounding is monotonic and exact at 0 and 255. Clamping the
+// integer keeps the pixel loops free of branches; the edge pixels of a thin line alternate
+// between the clamped and the partial case too irregularly for branches to be predicted.
+inline Coverage8 coverage_of(float c) {
+    return Coverage8(std::clamp(int(c * 255.0f + 0.5f), 0, 255));
+}
+
+inline Coverage8 coverage_at_distance(float radius, float distance) {
+    return coverage_of(radius + 0.5f - distance);
+}
+
 struct Interval {
     float lo = std::numeric_limits<float>::infinity();
     float hi = -std::numeric_limits<float>::infinity();
@@ -98,7 +110,7 @@ void cover_disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, Co
         }
         auto at = [&](float xc) {
             const float dx = xc - cx;
-            return coverage_from_distance(r, std::sqrt(dx * dx + dy2));
+            return coverage_at_distance(r, std::sqrt(dx * dx + dy2));
         };
         if (x_begin < solid_begin)
             emit_computed(sink, y, x_begin, solid_begin, at);
@@ -180,8 +192,7 @@ void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRec
             // Away from the caps the band bounds the row, so every pixel lies along the segment
             // and its distance is |n|.
             for (int x = x_begin; x < x_end; ++x, n -= uy) {
-                const float c = std::min(std::max(outer - std::fabs(n), 0.0f), 1.0f);
-                buffer[x - x_begin] = Coverage8(int(c * 255.0f + 0.5f));
+                buffer[x - x_begin] = coverage_of(outer - std::fabs(n));
             }
             sink.span(y, x_begin, x_end, buffer);
             continue;
@@ -197,7 +208,7 @@ void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRec
             } else {
                 d = std::fabs(n);
             }
-            buffer[x - x_begin] = coverage_from_distance(r, d);
+            buffer[x - x_begin] = coverage_at_distance(r, d);
         }
         sink.span(y, x_begin, x_end, buffer);
     }
@@ -234,12 +245,7 @@ void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSi
         }
         emit_computed(sink, y, col_begin, col_end, [&](float xc) {
             const float s = (ay + (xc - ax) * slope - yc) * cos_angle;
-            const float c = 0.5f + s;
-            if (c <= 0.0f)
-                return Coverage8(0);
-            if (c >= 1.0f)
-                return COVERAGE_FULL;
-            return Coverage8(c * 255.0f + 0.5f);
+            return coverage_of(0.5f + s);
         });
     }
 }
@@ -277,7 +283,7 @@ void cover_rounded_rect(FinePoint a, FinePoint b, int32_t radius_16ths, const Cl
             } else {
                 d = std::max(qx, qy);
             }
-            return coverage_from_distance(r, d);
+            return coverage_at_distance(r, d);
         });
     }
 }
