@@ -18,11 +18,8 @@ namespace {
 
 using namespace novixemu;
 using emulator_test::BusPort;
+using emulator_test::CMD;
 using emulator_test::FifoWriter;
-
-constexpr uint32_t CMD(uint8_t code) {
-    return 0xFFFFFF00u | code;
-}
 
 class CoprocessorTest : public ::testing::Test {
   protected:

@@ -17,11 +17,9 @@ namespace {
 
 using namespace novixemu;
 using emulator_test::BusPort;
+using emulator_test::CMD;
 using emulator_test::FifoWriter;
-
-constexpr uint32_t CMD(uint8_t code) {
-    return 0xFFFFFF00u | code;
-}
+using emulator_test::headless_params;
 
 std::function<void()>* app_body = nullptr;
 
@@ -29,19 +27,6 @@ void app_entry() {
     (*app_body)();
     // End the run the way a user does: SIGTERM. The library's handler turns it into a clean end.
     raise(SIGTERM);
-}
-
-EmulatorParams headless_params() {
-    EmulatorParams p;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
-    p.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    p.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    p.touch_source = NOVIXEMU_TOUCH_NONE;
-    p.capture_dir = nullptr;
-    p.trace_path = nullptr;
-    p.print_stats = 0;
-    p.frame_limit = 0;
-    return p;
 }
 
 int run_app(std::function<void()> body, EmulatorParams p = headless_params()) {

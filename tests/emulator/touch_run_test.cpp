@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "bus_helpers.h"
 #include "frontends/autopilot.h"
 #include "touch_program.h"
 
@@ -17,18 +18,11 @@ namespace {
 using testing::touch_program_log;
 
 EmulatorParams headless_params() {
-    EmulatorParams p;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
+    EmulatorParams p = emulator_test::headless_params();
     p.entry_callback = testing::touch_program;
     p.idle_callback = nullptr;
-    p.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    p.frontend = NOVIXEMU_FRONTEND_HEADLESS;
     p.speed = NOVIXEMU_SPEED_FAST;
     p.touch_source = NOVIXEMU_TOUCH_AUTOPILOT;
-    p.capture_selection = NOVIXEMU_CAPTURE_NONE;
-    p.capture_dir = nullptr;
-    p.trace_path = nullptr;
-    p.print_stats = 0;
     p.frame_limit = 20000;  // a safety net only: the autopilot ends the run
     return p;
 }
