@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,6 +38,14 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
     } else if (a != 0) {
         dst = blend_pixel(src, dst, a);
     }
+}
+
+constexpr int EIGHT = 8;
+
+// wmemset stores 32-bit units on this platform's C library, with the same tuned paths as memset.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
+    std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
 }
 
 // Glyph cells are mostly empty: true (and the index moved on) when eight transparent texels
@@ -121,15 +130,29 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const uint32_t src = paint.rgb;
     const uint8_t tag_value = paint.tag;
     if (row.rgb == nullptr) {
-        for (int i = 0; i < n; ++i) {
-            if (skip_eight_clear(row.alpha, i, n))
-                continue;
-            const uint32_t w = row.alpha[i];
-            if (w == 0)
-                continue;
-            paint_pixel(rgb[i], src, alpha, w);
-            if (tagging && w >= COVERAGE_HALF)
-                tag[i] = tag_value;
+        // Glyph rows are runs: clear gaps, opaque strokes and a texel or two of edge between.
+        // Eight texels at a time, a clear block is skipped and an opaque one at full alpha is a
+        // plain store; the rest blends without branches (exact at weights 0 and 255 too).
+        for (int i = 0; i < n; i += EIGHT) {
+            const int m = std::min(EIGHT, n - i);
+            if (m == EIGHT) {
+                uint64_t eight;
+                std::memcpy(&eight, row.alpha + i, EIGHT);
+                if (eight == 0)
+                    continue;
+                if (eight == ~uint64_t(0) && alpha == 255) {
+                    std::fill(rgb + i, rgb + i + EIGHT, src);
+                    if (tagging)
+                        std::fill(tag + i, tag + i + EIGHT, tag_value);
+                    continue;
+                }
+            }
+            for (int k = i; k < i + m; ++k) {
+                const uint32_t w = row.alpha[k];
+                rgb[k] = blend_pixel(src, rgb[k], mul255(alpha, w));
+                if (tagging && w >= COVERAGE_HALF)
+                    tag[k] = tag_value;
+            }
         }
     } else {
         for (int i = 0; i < n; ++i) {
@@ -150,10 +173,21 @@ void clear_rect(const PixelTarget& target, const ClipRect& clip, bool colour, ui
                 bool tag, uint8_t tag_value) {
     if (clip.empty())
         return;
+    // A clip as wide as the panel is one block of memory: filled in one go, a whole screen's
+    // clear takes the library's fastest path for long stores.
+    if (clip.x0 == 0 && clip.x1 == PANEL_WIDTH) {
+        const size_t first = size_t(clip.y0) * PANEL_WIDTH;
+        const size_t count = size_t(clip.y1 - clip.y0) * PANEL_WIDTH;
+        if (colour)
+            fill_pixels(target.rgb + first, count, rgb);
+        if (tag)
+            std::memset(target.tag + first, tag_value, count);
+        return;
+    }
     for (int y = clip.y0; y < clip.y1; ++y) {
         if (colour) {
             uint32_t* row = target.rgb + y * PANEL_WIDTH;
-            std::fill(row + clip.x0, row + clip.x1, rgb);
+            fill_pixels(row + clip.x0, size_t(clip.x1 - clip.x0), rgb);
         }
         if (tag) {
             uint8_t* row = target.tag + y * PANEL_WIDTH;
