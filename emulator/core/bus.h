@@ -11,9 +11,8 @@
 // never torn. Side effects (a swap request, a new FIFO write offset for the coprocessor) happen
 // when chip select goes to 0.
 //
-// BusState is one bus master's state. It is trivially constructible so that the library can keep
-// one per thread (thread_local, no guard); only the current run's application thread reaches the
-// chip (see novixemu.cpp).
+// BusState is one bus master's state: the library keeps one per run's application thread, and
+// only the current run's application thread reaches the chip (see novixemu.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,13 +6,20 @@
 // After a run: NOVIXEMU_run returns while the application thread usually still busy-polls, and
 // may go on doing so until the process exits. Nothing it can reach is ever freed: the chip is
 // allocated once and never destroyed (no static destructor touches it), and the bus state is the
-// thread's own (thread_local, trivially destructible). Every run has a generation number; a
-// thread reaches the chip only while its generation is the current one. A stale application
-// thread from an earlier run therefore sees a chip that answers every byte with 0 and ignores
-// what it sends; each of its chip selects also sleeps 1 ms, so its polling stays cheap. A byte in
-// flight at the very moment a run ends may still land in chip memory; the next run's reset clears
-// memory before its own application thread starts.
+// run's application thread's own (allocated per run, never freed). Every run has a generation
+// number; a thread reaches the chip only while its generation is the current one. A stale
+// application thread from an earlier run therefore sees a chip that answers every byte with 0 and
+// ignores what it sends; each of its chip selects also sleeps 1 ms, so its polling stays cheap.
+//
+// A bus call that passed the generation check just before the run ended could still be inside
+// the chip when the next run resets it. So each call marks itself in flight, and the end of a run
+// waits until the application thread is out of the chip. The mark is a plain relaxed store, which
+// keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
+// process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
+// generation agree before the mark is read.
+#include <linux/membarrier.h>
 #include <novixemu.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,7 +45,18 @@ using novixemu::Chip;
 constinit std::atomic<uint32_t> current_generation{2};
 // Allocated by the first run and never destroyed.
 Chip* the_chip = nullptr;
-[[gnu::tls_model("initial-exec")]] constinit thread_local BusState thread_bus{};
+
+// One run's application thread as the bus sees it. Never freed: the thread may outlive its run.
+struct ApplicationThread {
+    BusState bus;
+    std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
+    ApplicationThread* older = nullptr;
+};
+// The newest run's application thread; older ones hang off it, so nothing is lost track of.
+ApplicationThread* newest_application = nullptr;
+// Null on every thread but an application thread.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ApplicationThread* this_application =
+    nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
@@ -57,20 +75,72 @@ void stale_select(uint32_t select) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void chip_select(uint32_t select) {
-    BusState& bus = thread_bus;
-    if (bus.generation != current_generation.load(std::memory_order_relaxed)) [[unlikely]] {
-        return stale_select(select);
+// Marks the calling application thread as inside the chip for the lifetime of the object, and
+// says whether it still belongs to the current run.
+class BusCall {
+  public:
+    BusCall() : app_(this_application) {
+        if (!app_)
+            return;
+        app_->in_chip.store(true, std::memory_order_relaxed);
+        // Only the compiler must keep the mark before the check; the CPU is ordered by the
+        // barrier at the end of a run (see the top of this file).
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        current_ = app_->bus.generation == current_generation.load(std::memory_order_relaxed);
     }
-    novixemu::bus_select(*the_chip, bus, select);
+    ~BusCall() {
+        if (app_)
+            app_->in_chip.store(false, std::memory_order_release);
+    }
+    BusCall(const BusCall&) = delete;
+    BusCall& operator=(const BusCall&) = delete;
+
+    bool current() const { return current_; }
+    BusState& bus() const { return app_->bus; }
+
+  private:
+    ApplicationThread* app_;
+    bool current_ = false;
+};
+
+void chip_select(uint32_t select) {
+    {
+        BusCall call;
+        if (call.current()) [[likely]] {
+            novixemu::bus_select(*the_chip, call.bus(), select);
+            return;
+        }
+    }
+    stale_select(select);
 }
 
 uint32_t chip_transfer(uint32_t value) {
-    BusState& bus = thread_bus;
-    if (bus.generation != current_generation.load(std::memory_order_relaxed)) [[unlikely]] {
+    BusCall call;
+    if (!call.current()) [[unlikely]]
         return 0;
+    return novixemu::bus_transfer(*the_chip, call.bus(), value);
+}
+
+// membarrier(2) with the private expedited command: a full memory barrier on every thread of
+// the process. Registered once; where the kernel lacks it, the global command serves, slower.
+void barrier_on_every_thread() {
+    static const int command = [] {
+        if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
+            return int(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+        return int(MEMBARRIER_CMD_GLOBAL);
+    }();
+    if (syscall(SYS_membarrier, command, 0, 0) != 0) {
+        // No membarrier at all: give a call that passed the check time to leave the chip.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return novixemu::bus_transfer(*the_chip, bus, value);
+}
+
+// After the generation has moved on: returns once `app` is not inside the chip. Any call it
+// starts from now on sees the stale generation and leaves the chip alone.
+void wait_until_out_of_the_chip(const ApplicationThread& app) {
+    barrier_on_every_thread();
+    while (app.in_chip.load(std::memory_order_acquire))
+        std::this_thread::yield();
 }
 
 struct SignalHandlers {
@@ -162,9 +232,12 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
     void (*entry)() = params->entry_callback;
-    std::thread([generation, entry] {
-        thread_bus = BusState{};
-        thread_bus.generation = generation;
+    auto* app = new ApplicationThread;
+    app->bus.generation = generation;
+    app->older = newest_application;
+    newest_application = app;
+    std::thread([app, entry] {
+        this_application = app;
         if (entry)
             entry();
     }).detach();
@@ -174,6 +247,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     chip.trace.close();
     return status;
