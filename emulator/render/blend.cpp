@@ -4,31 +4,9 @@
 #include <cstring>
 #include <cwchar>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace novixemu {
 
 namespace {
-
-// dst blended toward src by a (0..255), exact as blend_rgb. With SSE2 the three channels go
-// through 16-bit lanes of one register: fewer steps than the 64-bit lanes of blend_rgb.
-inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
-    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), zero);
-    __m128i n = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(int16_t(a))),
-                              _mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(255 - a))));
-    n = _mm_add_epi16(n, _mm_set1_epi16(127));
-    n = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_srli_epi16(n, 8)), _mm_set1_epi16(1)), 8);
-    // The unused top byte is 0 in both and stays 0.
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(n, n)));
-#else
-    return blend_rgb(src, dst, a);
-#endif
-}
 
 // One pixel of colour src at alpha x weight (both 0..255).
 inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t weight) {
@@ -90,34 +68,17 @@ void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
 
 }  // namespace
 
-SolidPainter::SolidPainter(const PixelTarget& target, const Paint& paint)
-    : target_(target), paint_(paint) {}
-
-void SolidPainter::span(int y, int x_begin, int x_end, const Coverage8* coverage) {
+void SolidPainter::solid_span(int y, int x_begin, int x_end) {
     uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
-    uint8_t* tag = target_.tag + y * PANEL_WIDTH;
     const uint32_t alpha = paint_.alpha;
-    if (coverage == nullptr) {
-        if (alpha == 255) {
-            std::fill(rgb + x_begin, rgb + x_end, paint_.rgb);
-        } else if (alpha != 0) {
-            blend_solid_run(rgb + x_begin, x_end - x_begin, paint_.rgb, alpha);
-        }
-        if (paint_.tag_enabled)
-            std::fill(tag + x_begin, tag + x_end, paint_.tag);
-        return;
+    if (alpha == 255) {
+        std::fill(rgb + x_begin, rgb + x_end, paint_.rgb);
+    } else if (alpha != 0) {
+        blend_solid_run(rgb + x_begin, x_end - x_begin, paint_.rgb, alpha);
     }
-    // The paint lives in locals, as stores to the frame could otherwise alias it.
-    const bool tagging = paint_.tag_enabled;
-    const uint32_t src = paint_.rgb;
-    const uint8_t tag_value = paint_.tag;
-    // No branch per pixel: coverage varies from pixel to pixel along a line's edge, and the
-    // blend is exact at a = 0 (dst) and a = 255 (src) anyway.
-    for (int x = x_begin; x < x_end; ++x) {
-        const uint32_t c = coverage[x - x_begin];
-        rgb[x] = blend_pixel(src, rgb[x], mul255(alpha, c));
-        if (tagging && c >= COVERAGE_HALF)
-            tag[x] = tag_value;
+    if (paint_.tag_enabled) {
+        uint8_t* tag = target_.tag + y * PANEL_WIDTH;
+        std::fill(tag + x_begin, tag + x_end, paint_.tag);
     }
 }
 

@@ -11,10 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "render/coverage.h"
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace novixemu {
 
@@ -57,6 +62,24 @@ constexpr uint32_t blend_rgb(uint32_t src, uint32_t dst, uint32_t a) {
     return pack(div255(spread(src) * a + spread(dst) * (255 - a) + LANE_HALF));
 }
 
+// dst blended toward src by a (0..255), exact as blend_rgb. With SSE2 the three channels go
+// through 16-bit lanes of one register: fewer steps than the 64-bit lanes of blend_rgb.
+inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
+    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), zero);
+    __m128i n = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(int16_t(a))),
+                              _mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(255 - a))));
+    n = _mm_add_epi16(n, _mm_set1_epi16(127));
+    n = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_srli_epi16(n, 8)), _mm_set1_epi16(1)), 8);
+    // The unused top byte is 0 in both and stays 0.
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(n, n)));
+#else
+    return blend_rgb(src, dst, a);
+#endif
+}
+
 // Per-channel product of two colours, each channel rounded like mul255.
 constexpr uint32_t modulate_rgb(uint32_t x, uint32_t y) {
     return mul255(x >> 16 & 0xFF, y >> 16 & 0xFF) << 16 |
@@ -77,13 +100,85 @@ struct Paint {
     bool tag_enabled = true;
 };
 
-// A coverage sink that blends the paint's colour by coverage and writes tags.
+// A coverage sink that blends the paint's colour by coverage and writes tags. Thin lines hand
+// it spans of two or three pixels, so the partial case is here in the header: the coverage
+// walkers in coverage_rows.h, instantiated with this class, inline it into their rows.
 class SolidPainter final : public CoverageSink {
   public:
-    SolidPainter(const PixelTarget& target, const Paint& paint);
-    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override;
+    SolidPainter(const PixelTarget& target, const Paint& paint) : target_(target), paint_(paint) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        if (coverage == nullptr) {
+            solid_span(y, x_begin, x_end);
+            return;
+        }
+        uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
+        uint8_t* tag = target_.tag + y * PANEL_WIDTH;
+#if defined(__SSE2__)
+        if (x_end - x_begin <= 4 && x_begin + 4 <= PANEL_WIDTH) {
+            blend_four(rgb + x_begin, tag + x_begin, x_end - x_begin, coverage);
+            return;
+        }
+#endif
+        // The paint lives in locals, as stores to the frame could otherwise alias it.
+        const uint32_t alpha = paint_.alpha;
+        const bool tagging = paint_.tag_enabled;
+        const uint32_t src = paint_.rgb;
+        const uint8_t tag_value = paint_.tag;
+        // No branch per pixel: coverage varies from pixel to pixel along a line's edge, and the
+        // blend is exact at a = 0 (dst) and a = 255 (src) anyway.
+        for (int x = x_begin; x < x_end; ++x) {
+            const uint32_t c = coverage[x - x_begin];
+            rgb[x] = blend_pixel(src, rgb[x], mul255(alpha, c));
+            if (tagging && c >= COVERAGE_HALF)
+                tag[x] = tag_value;
+        }
+    }
 
   private:
+    void solid_span(int y, int x_begin, int x_end);
+#if defined(__SSE2__)
+    // A row of a thin line, at most four pixels: all four blend in two registers, the ones past
+    // n at coverage 0, which leaves them as they are. They must lie in the frame's row.
+    void blend_four(uint32_t* rgb, uint8_t* tag, int n, const Coverage8* coverage) const {
+        static constexpr uint32_t FIRST_N[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+        uint32_t c4;
+        std::memcpy(&c4, coverage, 4);
+        c4 &= FIRST_N[n];
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), zero);
+        // a = alpha x c / 255 rounded, four lanes, then each pixel's a in its three channels.
+        __m128i a = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint_.alpha))),
+                                  _mm_set1_epi16(127));
+        a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), _mm_set1_epi16(1)),
+                           8);
+        const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
+        const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
+        const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
+        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint_.rgb)), zero);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
+        auto mix = [&](__m128i d16, __m128i a16) {
+            __m128i m = _mm_add_epi16(_mm_mullo_epi16(s, a16),
+                                      _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
+            m = _mm_add_epi16(m, _mm_set1_epi16(127));
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)), 8);
+        };
+        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
+        const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_packus_epi16(lo, hi));
+        if (paint_.tag_enabled) {
+            // Coverage of at least one half: the top bit of each byte.
+            uint32_t half = c4 & 0x80808080u;
+            half = (half >> 7) * 0xFF;
+            uint32_t t4;
+            std::memcpy(&t4, tag, 4);
+            t4 = (t4 & ~half) | (uint32_t(paint_.tag) * 0x01010101u & half);
+            std::memcpy(tag, &t4, 4);
+        }
+    }
+#endif
+
     PixelTarget target_;
     Paint paint_;
 };

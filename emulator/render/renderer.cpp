@@ -6,6 +6,7 @@
 #include "render/blend.h"
 #include "render/builtin_fonts.h"
 #include "render/coverage.h"
+#include "render/coverage_rows.h"
 #include "render/display_list_words.h"
 
 namespace novixemu {
@@ -208,7 +209,7 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
         }
         case PRIM_POINTS: {
             SolidPainter painter(target_, paint());
-            cover_disc(p, gs_.point_radius_16ths, gs_.clip, painter);
+            coverage_rows::disc(p, gs_.point_radius_16ths, gs_.clip, painter);
             return;
         }
         case PRIM_LINES:
@@ -227,7 +228,7 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
     SolidPainter painter(target_, paint());
     switch (gs_.primitive) {
         case PRIM_LINES:
-            cover_capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
             have_pending_ = false;
             break;
         case PRIM_RECTANGLES:
@@ -235,7 +236,7 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
             have_pending_ = false;
             break;
         case PRIM_LINE_STRIP:
-            cover_capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
             pending_ = p;
             break;
         case PRIM_EDGE_ABOVE:
