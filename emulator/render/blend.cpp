@@ -107,6 +107,11 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
                         std::fill(tag + i, tag + i + EIGHT, tag_value);
                     continue;
                 }
+#if defined(__SSE2__)
+                blend_four_pixels(rgb + i, tag + i, uint32_t(eight), paint);
+                blend_four_pixels(rgb + i + 4, tag + i + 4, uint32_t(eight >> 32), paint);
+                continue;
+#endif
             }
             for (int k = i; k < i + m; ++k) {
                 const uint32_t w = row.alpha[k];

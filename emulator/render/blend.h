@@ -100,6 +100,45 @@ struct Paint {
     bool tag_enabled = true;
 };
 
+#if defined(__SSE2__)
+// Four neighbouring pixels blended toward the paint at once, in two registers, exact as
+// blend_pixel: weights holds the four 8-bit weights (coverage or texel alpha), the first pixel's
+// in the low byte. A weight of 0 leaves its pixel as it is, so a group may run past a span as
+// long as it stays inside the frame.
+inline void blend_four_pixels(uint32_t* rgb, uint8_t* tag, uint32_t weights, const Paint& paint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(weights)), zero);
+    // a = alpha x weight / 255 rounded, four lanes, then each pixel's a in its three channels.
+    __m128i a = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint.alpha))),
+                              _mm_set1_epi16(127));
+    a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), _mm_set1_epi16(1)), 8);
+    const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
+    const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
+    const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint.rgb)), zero);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
+    auto mix = [&](__m128i d16, __m128i a16) {
+        __m128i m =
+            _mm_add_epi16(_mm_mullo_epi16(s, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
+        m = _mm_add_epi16(m, _mm_set1_epi16(127));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
+    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_packus_epi16(lo, hi));
+    if (paint.tag_enabled) {
+        // A weight of at least one half: the top bit of each byte.
+        const uint32_t half = ((weights & 0x80808080u) >> 7) * 0xFF;
+        uint32_t t4;
+        std::memcpy(&t4, tag, 4);
+        t4 = (t4 & ~half) | (uint32_t(paint.tag) * 0x01010101u & half);
+        std::memcpy(tag, &t4, 4);
+    }
+}
+#endif
+
 // A coverage sink that blends the paint's colour by coverage and writes tags. Thin lines hand
 // it spans of two or three pixels, so the partial case is here in the header: the coverage
 // walkers in coverage_rows.h, instantiated with this class, inline it into their rows.
@@ -114,10 +153,21 @@ class SolidPainter final : public CoverageSink {
         uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
         uint8_t* tag = target_.tag + y * PANEL_WIDTH;
 #if defined(__SSE2__)
-        if (x_end - x_begin <= 4 && x_begin + 4 <= PANEL_WIDTH) {
-            blend_four(rgb + x_begin, tag + x_begin, x_end - x_begin, coverage);
+        // Four at a time; the last group reads past the span's coverage (the array has room)
+        // but weighs those pixels 0.
+        int x4 = x_begin;
+        for (; x4 + 4 <= x_end; x4 += 4)
+            blend_four_pixels(rgb + x4, tag + x4, load_four(coverage + (x4 - x_begin)), paint_);
+        if (x4 == x_end)
+            return;
+        if (x4 + 4 <= PANEL_WIDTH) {
+            static constexpr uint32_t FIRST[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+            blend_four_pixels(rgb + x4, tag + x4,
+                              load_four(coverage + (x4 - x_begin)) & FIRST[x_end - x4], paint_);
             return;
         }
+        coverage += x4 - x_begin;
+        x_begin = x4;
 #endif
         // The paint lives in locals, as stores to the frame could otherwise alias it.
         const uint32_t alpha = paint_.alpha;
@@ -134,50 +184,28 @@ class SolidPainter final : public CoverageSink {
         }
     }
 
+    // A row of at most four pixels with their coverage packed in a word, first pixel in the low
+    // byte and zero past x_end (see coverage_rows.h).
+    void span_of_four(int y, int x_begin, int x_end, uint32_t coverage) {
+#if defined(__SSE2__)
+        if (x_begin + 4 <= PANEL_WIDTH) {
+            const size_t at = size_t(y * PANEL_WIDTH + x_begin);
+            blend_four_pixels(target_.rgb + at, target_.tag + at, coverage, paint_);
+            return;
+        }
+#endif
+        Coverage8 bytes[PANEL_WIDTH];
+        std::memcpy(bytes, &coverage, 4);
+        span(y, x_begin, x_end, bytes);
+    }
+
   private:
     void solid_span(int y, int x_begin, int x_end);
-#if defined(__SSE2__)
-    // A row of a thin line, at most four pixels: all four blend in two registers, the ones past
-    // n at coverage 0, which leaves them as they are. They must lie in the frame's row.
-    void blend_four(uint32_t* rgb, uint8_t* tag, int n, const Coverage8* coverage) const {
-        static constexpr uint32_t FIRST_N[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
-        uint32_t c4;
-        std::memcpy(&c4, coverage, 4);
-        c4 &= FIRST_N[n];
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), zero);
-        // a = alpha x c / 255 rounded, four lanes, then each pixel's a in its three channels.
-        __m128i a = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint_.alpha))),
-                                  _mm_set1_epi16(127));
-        a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), _mm_set1_epi16(1)),
-                           8);
-        const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
-        const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
-        const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
-        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint_.rgb)), zero);
-        const __m128i full = _mm_set1_epi16(255);
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
-        auto mix = [&](__m128i d16, __m128i a16) {
-            __m128i m = _mm_add_epi16(_mm_mullo_epi16(s, a16),
-                                      _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
-            m = _mm_add_epi16(m, _mm_set1_epi16(127));
-            return _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)), 8);
-        };
-        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
-        const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_packus_epi16(lo, hi));
-        if (paint_.tag_enabled) {
-            // Coverage of at least one half: the top bit of each byte.
-            uint32_t half = c4 & 0x80808080u;
-            half = (half >> 7) * 0xFF;
-            uint32_t t4;
-            std::memcpy(&t4, tag, 4);
-            t4 = (t4 & ~half) | (uint32_t(paint_.tag) * 0x01010101u & half);
-            std::memcpy(tag, &t4, 4);
-        }
+    static uint32_t load_four(const Coverage8* coverage) {
+        uint32_t four;
+        std::memcpy(&four, coverage, 4);
+        return four;
     }
-#endif
 
     PixelTarget target_;
     Paint paint_;

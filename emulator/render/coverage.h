@@ -9,7 +9,8 @@
 // - Every span lies inside the clip rectangle and has x_begin < x_end. Rows come top to bottom;
 //   within one call a pixel is reported at most once. coverage == nullptr means 255 for the whole
 //   span (the shape's interior), otherwise coverage[i] belongs to pixel x_begin + i and is valid
-//   only during the call.
+//   only during the call. The array has room for PANEL_WIDTH - x_begin entries, so a sink may read
+//   a whole group of entries past x_end - x_begin; those mean nothing.
 // - Pixels of coverage 0 may be left out or reported as 0.
 #pragma once
 

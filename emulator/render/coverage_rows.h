@@ -72,6 +72,14 @@ inline void pixel_rows(float lo, float hi, const ClipRect& clip, int* y_begin, i
     *y_end = std::min(clip.y1, ceil_int(hi - 0.5f) + 1);
 }
 
+// A sink may also take a row of at most four pixels as one word, the first pixel's coverage in
+// the low byte and zero past the row: thin lines are made of such rows, and handing them over in
+// a register spares the sink reloading bytes just stored one by one.
+template <typename Sink>
+inline constexpr bool accepts_four = requires(Sink& s) {
+    s.span_of_four(0, 0, 0, uint32_t(0));
+};
+
 template <typename Sink, typename CoverageAt>
 void emit_computed(Sink& sink, int y, int x_begin, int x_end, CoverageAt coverage_at) {
     Coverage8 buffer[PANEL_WIDTH];
@@ -194,6 +202,15 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
         if (!near_a && !near_b) {
             // Away from the caps the band bounds the row, so every pixel lies along the segment
             // and its distance is |n|.
+            if constexpr (accepts_four<Sink>) {
+                if (x_end - x_begin <= 4) {
+                    uint32_t four = 0;
+                    for (int i = 0; i < x_end - x_begin; ++i, n -= uy)
+                        four |= uint32_t(coverage_of(outer - std::fabs(n))) << (8 * i);
+                    sink.span_of_four(y, x_begin, x_end, four);
+                    continue;
+                }
+            }
             for (int x = x_begin; x < x_end; ++x, n -= uy) {
                 buffer[x - x_begin] = coverage_of(outer - std::fabs(n));
             }
