@@ -199,6 +199,13 @@ class SolidPainter final : public CoverageSink {
         span(y, x_begin, x_end, bytes);
     }
 
+    // A hint that pixel (x, y) will be drawn soon: its colour and tag are fetched into the cache.
+    void prefetch(int y, int x) const {
+        const size_t at = size_t(y * PANEL_WIDTH + x);
+        __builtin_prefetch(target_.rgb + at, 1);
+        __builtin_prefetch(target_.tag + at, 1);
+    }
+
   private:
     void solid_span(int y, int x_begin, int x_end);
     static uint32_t load_four(const Coverage8* coverage) {

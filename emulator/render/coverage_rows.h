@@ -80,6 +80,16 @@ inline constexpr bool accepts_four = requires(Sink& s) {
     s.span_of_four(0, 0, 0, uint32_t(0));
 };
 
+// A sink may also ask for the pixels of a later row to be fetched ahead. A frame and its tags
+// are larger than a core's second-level cache, and after a full clear a thin line finds each of
+// its rows in neither: the rows of a line are where the time goes, waiting for memory, unless
+// they are asked for early.
+template <typename Sink>
+inline constexpr bool prefetches = requires(Sink& s) {
+    s.prefetch(0, 0);
+};
+inline constexpr int ROWS_AHEAD = 6;
+
 template <typename Sink, typename CoverageAt>
 void emit_computed(Sink& sink, int y, int x_begin, int x_end, CoverageAt coverage_at) {
     Coverage8 buffer[PANEL_WIDTH];
@@ -197,6 +207,11 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
         int x_begin, x_end;
         if (!pixel_columns(row, clip, &x_begin, &x_end))
             continue;
+        if constexpr (prefetches<Sink>) {
+            // A line moves less than a cache line sideways over a few rows.
+            if (y + ROWS_AHEAD < y_end)
+                sink.prefetch(y + ROWS_AHEAD, x_begin);
+        }
         float px = float(x_begin) + 0.5f - ax;
         float n = py * ux - px * uy;
         if (!near_a && !near_b) {
