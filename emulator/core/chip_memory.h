@@ -36,10 +36,12 @@ inline constexpr uint32_t GRAPHICS_SPACE_SIZE = 1u << 20;
 inline constexpr uint32_t GRAPHICS_ADDRESS_MASK = GRAPHICS_SPACE_SIZE - 1;
 
 class ChipMemory {
-public:
+  public:
     // One byte of the 20-bit graphics space (general memory, nothing, ROM): what the renderer
     // samples and the coprocessor reads fonts from. Addresses wrap modulo 2^20.
-    uint8_t graphics_byte(uint32_t address) const { return load(graphics_[address & GRAPHICS_ADDRESS_MASK]); }
+    uint8_t graphics_byte(uint32_t address) const {
+        return load(graphics_[address & GRAPHICS_ADDRESS_MASK]);
+    }
     void set_graphics_byte(uint32_t address, uint8_t value) {
         store(graphics_[address & GRAPHICS_ADDRESS_MASK], value);
     }
@@ -50,7 +52,9 @@ public:
     }
 
     // Display-list memory, by byte offset 0..8191.
-    uint8_t list_byte(uint32_t offset) const { return load(display_list_[offset % MEM_DISPLAY_LIST_SIZE]); }
+    uint8_t list_byte(uint32_t offset) const {
+        return load(display_list_[offset % MEM_DISPLAY_LIST_SIZE]);
+    }
     void set_list_byte(uint32_t offset, uint8_t value) {
         store(display_list_[offset % MEM_DISPLAY_LIST_SIZE], value);
     }
@@ -73,12 +77,15 @@ public:
     // Sets every byte of RAM (general memory, display list, FIFO) to 0; ROM keeps its contents.
     // The graphics space between general memory and ROM is never written, so it stays 0.
     void clear_ram() {
-        for (uint32_t a = 0; a < MEM_GENERAL + MEM_GENERAL_SIZE; ++a) store(graphics_[a], 0);
-        for (auto& b : display_list_) store(b, 0);
-        for (auto& b : fifo_) store(b, 0);
+        for (uint32_t a = 0; a < MEM_GENERAL + MEM_GENERAL_SIZE; ++a)
+            store(graphics_[a], 0);
+        for (auto& b : display_list_)
+            store(b, 0);
+        for (auto& b : fifo_)
+            store(b, 0);
     }
 
-private:
+  private:
     static uint8_t load(const uint8_t& b) {
         return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(std::memory_order_relaxed);
     }

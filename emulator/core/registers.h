@@ -50,8 +50,8 @@ inline constexpr uint32_t REG_TOUCHED_TAG = 0x102518;
 inline constexpr uint32_t REG_FRAME_COUNT = 0x102404;
 // The panel's raw converter sample of the last frame: x << 16 | y, 0x80008000 with no touch.
 inline constexpr uint32_t REG_TOUCH_RAW = 0x10250C;
-// The 16.16 touch transform: x = (A raw_x + B raw_y + C) / 65536, y = (D raw_x + E raw_y + F) / 65536,
-// each rounded to the nearest pixel.
+// The 16.16 touch transform: x = (A raw_x + B raw_y + C) / 65536, y = (D raw_x + E raw_y + F) /
+// 65536, each rounded to the nearest pixel.
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_A = 0x102520;
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_B = 0x102524;
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_C = 0x102528;
