@@ -44,7 +44,7 @@ inline bool skip_eight_clear(const uint8_t* weights, int& i, int n) {
 // exact n / 255 for every sum a channel reaches (at most 65152).
 void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
     int i = 0;
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1);
     const __m128i keep = _mm_set1_epi16(int16_t(255 - a));
@@ -107,7 +107,7 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
                         std::fill(tag + i, tag + i + EIGHT, tag_value);
                     continue;
                 }
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
                 blend_four_pixels(rgb + i, tag + i, uint32_t(eight), paint);
                 blend_four_pixels(rgb + i + 4, tag + i + 4, uint32_t(eight >> 32), paint);
                 continue;

@@ -17,7 +17,10 @@
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"
 
-#if defined(__SSE2__)
+// Blends of four pixels at once use SSE2 where the compiler targets it. NOVIXEMU_PLAIN_BLEND
+// builds the plain loops only; the tests build the engine both ways, so both stay exact.
+#if defined(__SSE2__) && !defined(NOVIXEMU_PLAIN_BLEND)
+#define NOVIXEMU_BLEND_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -65,7 +68,7 @@ constexpr uint32_t blend_rgb(uint32_t src, uint32_t dst, uint32_t a) {
 // dst blended toward src by a (0..255), exact as blend_rgb. With SSE2 the three channels go
 // through 16-bit lanes of one register: fewer steps than the 64-bit lanes of blend_rgb.
 inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
     const __m128i zero = _mm_setzero_si128();
     const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
     const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), zero);
@@ -100,7 +103,7 @@ struct Paint {
     bool tag_enabled = true;
 };
 
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
 // Four neighbouring pixels blended toward the paint at once, in two registers, exact as
 // blend_pixel: weights holds the four 8-bit weights (coverage or texel alpha), the first pixel's
 // in the low byte. A weight of 0 leaves its pixel as it is, so a group may run past a span as
@@ -152,7 +155,7 @@ class SolidPainter final : public CoverageSink {
         }
         uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
         uint8_t* tag = target_.tag + y * PANEL_WIDTH;
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
         // Four at a time; the last group reads past the span's coverage (the array has room)
         // but weighs those pixels 0.
         int x4 = x_begin;
@@ -187,7 +190,7 @@ class SolidPainter final : public CoverageSink {
     // A row of at most four pixels with their coverage packed in a word, first pixel in the low
     // byte and zero past x_end (see coverage_rows.h).
     void span_of_four(int y, int x_begin, int x_end, uint32_t coverage) {
-#if defined(__SSE2__)
+#if defined(NOVIXEMU_BLEND_SSE2)
         if (x_begin + 4 <= PANEL_WIDTH) {
             const size_t at = size_t(y * PANEL_WIDTH + x_begin);
             blend_four_pixels(target_.rgb + at, target_.tag + at, coverage, paint_);
