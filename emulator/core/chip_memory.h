@@ -4,8 +4,9 @@
 // Threads: the application thread (bus), the coprocessor and the display all touch chip memory,
 // and a program may legally write memory the coprocessor or the display is reading. Every byte is
 // therefore loaded and stored as a relaxed atomic (std::atomic_ref), which costs nothing extra on
-// x86; ordering between threads comes from the registers (a FIFO write offset published with
-// release, read with acquire), never from the memory bytes themselves.
+// x86 (bitmap rows are read eight bytes to a load, see graphics_eight_aligned); ordering between
+// threads comes from the registers (a FIFO write offset published with release, read with acquire),
+// never from the memory bytes themselves.
 //
 // Addresses are 22-bit chip byte addresses. This class knows only storage; which region is
 // writable from where, and what a register write sets off, belongs to the memory map and the
@@ -74,6 +75,16 @@ class ChipMemory {
                uint32_t(fifo_byte(offset + 3)) << 24;
     }
 
+    // Eight bytes of the graphics space from an address that is a multiple of 8, the first in
+    // the low byte, in one relaxed load: what a bitmap's rows are read with. A writer may be
+    // storing some of the eight at the same time, one byte at a time; each byte read is still
+    // one that was written, as with graphics_byte. (The __atomic builtin works on the byte
+    // array itself, which a character type's accesses may alias.)
+    uint64_t graphics_eight_aligned(uint32_t address) const {
+        const uint8_t* at = &graphics_[address & GRAPHICS_ADDRESS_MASK & ~7u];
+        return __atomic_load_n(reinterpret_cast<const uint64_t*>(at), __ATOMIC_RELAXED);
+    }
+
     // Sets every byte of RAM (general memory, display list, FIFO) to 0; ROM keeps its contents.
     // The graphics space between general memory and ROM is never written, so it stays 0.
     void clear_ram() {
@@ -93,7 +104,7 @@ class ChipMemory {
         std::atomic_ref<uint8_t>(b).store(v, std::memory_order_relaxed);
     }
 
-    std::array<uint8_t, GRAPHICS_SPACE_SIZE> graphics_{};
+    alignas(8) std::array<uint8_t, GRAPHICS_SPACE_SIZE> graphics_{};
     std::array<uint8_t, MEM_DISPLAY_LIST_SIZE> display_list_{};
     std::array<uint8_t, MEM_COMMAND_FIFO_SIZE> fifo_{};
 };

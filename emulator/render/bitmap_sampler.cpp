@@ -124,17 +124,40 @@ uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) 
     return out;
 }
 
-// The two alphas of an L4 byte, left pixel (high nibble) first.
-struct L4PairTable {
-    uint8_t pair[256][2];
-    constexpr L4PairTable() : pair() {
-        for (int b = 0; b < 256; ++b) {
-            pair[b][0] = uint8_t((b >> 4) * 17);
-            pair[b][1] = uint8_t((b & 15) * 17);
-        }
+// Eight bytes of the graphics space from any address, the first in the low byte: the two
+// aligned loads around them and a funnel shift. (high << 1) << (63 - 8 k) is high << (64 - 8 k)
+// without the undefined shift by 64 when k = 0.
+inline uint64_t graphics_eight(const ChipMemory& m, uint32_t address) {
+    const uint32_t k = address & 7;
+    const uint64_t low = m.graphics_eight_aligned(address);
+    const uint64_t high = m.graphics_eight_aligned(address + 8);
+    return low >> (8 * k) | (high << 1) << (63 - 8 * k);
+}
+
+// An L4 line is read eight bytes, sixteen texels, at a time.
+constexpr int L4_GROUP_BYTES = 8;
+constexpr int L4_GROUP_TEXELS = 16;
+
+// The alphas of the sixteen texels in eight L4 bytes (the first byte in the low byte of
+// `eight`, its high nibble the left texel), written to out[0..16). A nibble v becomes 17 v.
+inline void l4_alphas_of_sixteen(uint64_t eight, uint8_t* out) {
+#if defined(NOVIXEMU_BLEND_SSE2)
+    const __m128i bytes = _mm_set_epi64x(0, int64_t(eight));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i right = _mm_and_si128(bytes, nibble);
+    const __m128i texels = _mm_unpacklo_epi8(left, right);
+    // Lanes hold at most 15, so shifting 16-bit lanes moves nothing into the next byte.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(texels, _mm_slli_epi16(texels, 4)));
+#else
+    for (int b = 0; b < L4_GROUP_BYTES; ++b) {
+        const uint32_t byte = uint32_t(eight >> (8 * b)) & 0xFF;
+        out[2 * b] = uint8_t((byte >> 4) * 17);
+        out[2 * b + 1] = uint8_t((byte & 15) * 17);
     }
-};
-constexpr L4PairTable L4_PAIR_ALPHA;
+#endif
+}
 
 struct DrawArea {
     int x_begin, x_end, y_begin, y_end;
@@ -147,7 +170,7 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                          const DrawArea& area, TexelRowSink& sink) {
     constexpr bool alpha_only = F == FORMAT_L1 || F == FORMAT_L4 || F == FORMAT_L8;
     uint32_t rgb[PANEL_WIDTH];
-    uint8_t alpha[PANEL_WIDTH];
+    uint8_t alpha[PANEL_WIDTH + 8];
     const int64_t a = xform.a_q8, e = xform.e_q8;
     const int64_t step_u = a * 16;
     const int64_t u_begin =
@@ -170,35 +193,32 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
         if (unit_step) {
             // Texel t0 + i for pixel i: only the pixels over the layout are sampled and passed on.
             if constexpr (F == FORMAT_L4) {
-                // Fonts: read each byte of the line once, and leave empty lines at that.
-                const int first = (t0 + i_lo) >> 1, last = (t0 + i_hi - 1) >> 1;
-                uint8_t bytes[PANEL_WIDTH / 2 + 2];
-                int inked_first = -1, inked_last = -1;
-                for (int k = first; k <= last; ++k) {
-                    const uint8_t b = l.memory->graphics_byte(row + uint32_t(k));
-                    bytes[k - first] = b;
-                    if (b != 0) {
-                        if (inked_first < 0)
-                            inked_first = k;
-                        inked_last = k;
+                // Fonts: eight bytes to a load become the alphas of sixteen texels, stored
+                // whole so that the blend loads them back whole; the groups without ink at
+                // either end are left out, and a line without any at all.
+                const int t_lo = t0 + i_lo, t_hi = t0 + i_hi;
+                const int byte_begin = t_lo >> 1, byte_end = (t_hi + 1) >> 1;
+                alignas(16) uint8_t alphas[PANEL_WIDTH + 2 * L4_GROUP_TEXELS];
+                int inked_first = -1, inked_last = -1, group = 0;
+                for (int k = byte_begin; k < byte_end; k += L4_GROUP_BYTES, ++group) {
+                    uint64_t eight = graphics_eight(*l.memory, row + uint32_t(k));
+                    if (byte_end - k < L4_GROUP_BYTES)
+                        eight &= (uint64_t(1) << (8 * (byte_end - k))) - 1;
+                    l4_alphas_of_sixteen(eight, alphas + group * L4_GROUP_TEXELS);
+                    if (eight != 0) {
+                        inked_first = inked_first < 0 ? group : inked_first;
+                        inked_last = group;
                     }
                 }
                 if (inked_first < 0)
                     continue;
-                // Only the pixels between the first and the last inked byte go on.
-                const int lo = std::max(i_lo, 2 * inked_first - t0);
-                const int hi = std::min(i_hi, 2 * inked_last + 2 - t0);
-                int i = lo, ti = t0 + lo - 2 * first;
-                if ((ti & 1) != 0) {
-                    alpha[i++] = uint8_t((bytes[ti >> 1] & 15) * 17);
-                    ++ti;
-                }
-                for (; i + 1 < hi; i += 2, ti += 2) {
-                    std::memcpy(alpha + i, L4_PAIR_ALPHA.pair[bytes[ti >> 1]], 2);
-                }
-                if (i < hi)
-                    alpha[i] = uint8_t((bytes[ti >> 1] >> 4) * 17);
-                sink.row({y, area.x_begin + lo, area.x_begin + hi, nullptr, alpha + lo});
+                // Texel t sits at byte t - 2 byte_begin of the alphas; pixel i shows texel t0 + i.
+                const int first_texel = 2 * byte_begin;
+                const int lo = std::max(i_lo, first_texel + L4_GROUP_TEXELS * inked_first - t0);
+                const int hi =
+                    std::min(i_hi, first_texel + L4_GROUP_TEXELS * (inked_last + 1) - t0);
+                const uint8_t* alpha_of_pixel = alphas + (t0 - first_texel);
+                sink.row({y, area.x_begin + lo, area.x_begin + hi, nullptr, alpha_of_pixel + lo});
                 continue;
             }
             uint32_t any = 0;
@@ -299,7 +319,7 @@ void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_
     }
     const bool alpha_only = bits <= 4 || handle.format == FORMAT_L8;
     uint32_t rgb[PANEL_WIDTH];
-    uint8_t alpha[PANEL_WIDTH];
+    uint8_t alpha[PANEL_WIDTH + 8];
     // u and v in 1/4096 bitmap pixel: coefficient (1/256) x distance (1/16 pixel), exact.
     const int64_t a = xform.a_q8, b = xform.b_q8, d = xform.d_q8, e = xform.e_q8;
     const int64_t c = int64_t(xform.c_256ths) * 16, f = int64_t(xform.f_256ths) * 16;

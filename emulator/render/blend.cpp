@@ -66,6 +66,20 @@ void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
         dst[i] = blend_rgb(src, dst[i], a);
 }
 
+// dst[0..n) blended toward the paint by per-pixel weights, one pixel at a time.
+void blend_weighted(uint32_t* rgb, uint8_t* tag, const uint8_t* weights, int n,
+                    const Paint& paint) {
+    const uint32_t alpha = paint.alpha, src = paint.rgb;
+    const bool tagging = paint.tag_enabled;
+    const uint8_t tag_value = paint.tag;
+    for (int k = 0; k < n; ++k) {
+        const uint32_t w = weights[k];
+        rgb[k] = blend_pixel(src, rgb[k], mul255(alpha, w));
+        if (tagging && w >= COVERAGE_HALF)
+            tag[k] = tag_value;
+    }
+}
+
 }  // namespace
 
 void SolidPainter::solid_span(int y, int x_begin, int x_end) {
@@ -92,33 +106,42 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const uint8_t tag_value = paint.tag;
     if (row.rgb == nullptr) {
         // Glyph rows are runs: clear gaps, opaque strokes and a texel or two of edge between.
-        // Eight texels at a time, a clear block is skipped and an opaque one at full alpha is a
-        // plain store; the rest blends without branches (exact at weights 0 and 255 too).
+        // Eight texels at a time, then four: a clear group is skipped and an opaque one at
+        // full alpha is a plain store; the rest blends without branches (exact at weights 0
+        // and 255 too).
         for (int i = 0; i < n; i += EIGHT) {
-            const int m = std::min(EIGHT, n - i);
-            if (m == EIGHT) {
-                uint64_t eight;
-                std::memcpy(&eight, row.alpha + i, EIGHT);
-                if (eight == 0)
-                    continue;
-                if (eight == ~uint64_t(0) && alpha == 255) {
-                    std::fill(rgb + i, rgb + i + EIGHT, src);
-                    if (tagging)
-                        std::fill(tag + i, tag + i + EIGHT, tag_value);
-                    continue;
-                }
-#if defined(NOVIXEMU_BLEND_SSE2)
-                blend_four_pixels(rgb + i, tag + i, uint32_t(eight), paint);
-                blend_four_pixels(rgb + i + 4, tag + i + 4, uint32_t(eight >> 32), paint);
+            uint64_t eight;
+            std::memcpy(&eight, row.alpha + i, EIGHT);
+            if (n - i < EIGHT)
+                eight &= (uint64_t(1) << (8 * (n - i))) - 1;
+            if (eight == 0)
                 continue;
+            if (eight == ~uint64_t(0) && alpha == 255) {
+                fill_pixels(rgb + i, EIGHT, src);
+                if (tagging)
+                    std::memset(tag + i, tag_value, EIGHT);
+                continue;
+            }
+#if defined(NOVIXEMU_BLEND_SSE2)
+            // Groups past the row's end weigh 0, but must stay inside the frame.
+            if (row.x_begin + i + EIGHT <= PANEL_WIDTH) {
+                for (int half = 0; half < EIGHT; half += 4) {
+                    const uint32_t four = uint32_t(eight >> (8 * half));
+                    if (four == 0)
+                        continue;
+                    if (four == ~uint32_t(0) && alpha == 255) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + i + half),
+                                         _mm_set1_epi32(int(src)));
+                        if (tagging)
+                            std::memset(tag + i + half, tag_value, 4);
+                        continue;
+                    }
+                    blend_four_pixels(rgb + i + half, tag + i + half, four, paint);
+                }
+                continue;
+            }
 #endif
-            }
-            for (int k = i; k < i + m; ++k) {
-                const uint32_t w = row.alpha[k];
-                rgb[k] = blend_pixel(src, rgb[k], mul255(alpha, w));
-                if (tagging && w >= COVERAGE_HALF)
-                    tag[k] = tag_value;
-            }
+            blend_weighted(rgb + i, tag + i, row.alpha + i, std::min(EIGHT, n - i), paint);
         }
     } else {
         for (int i = 0; i < n; ++i) {

@@ -104,6 +104,11 @@ struct Paint {
 };
 
 #if defined(NOVIXEMU_BLEND_SSE2)
+// n / 255 rounded down in each 16-bit lane: (n x 0x8081) >> 23 is exact for every 16-bit n.
+inline __m128i div255_lanes(__m128i n) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(n, _mm_set1_epi16(int16_t(0x8081))), 7);
+}
+
 // Four neighbouring pixels blended toward the paint at once, in two registers, exact as
 // blend_pixel: weights holds the four 8-bit weights (coverage or texel alpha), the first pixel's
 // in the low byte. A weight of 0 leaves its pixel as it is, so a group may run past a span as
@@ -112,9 +117,12 @@ inline void blend_four_pixels(uint32_t* rgb, uint8_t* tag, uint32_t weights, con
     const __m128i zero = _mm_setzero_si128();
     const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(weights)), zero);
     // a = alpha x weight / 255 rounded, four lanes, then each pixel's a in its three channels.
-    __m128i a = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint.alpha))),
-                              _mm_set1_epi16(127));
-    a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), _mm_set1_epi16(1)), 8);
+    // At alpha 255 that is the weight itself.
+    __m128i a = c;
+    if (paint.alpha != 255) {
+        a = div255_lanes(_mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint.alpha))),
+                                       _mm_set1_epi16(127)));
+    }
     const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
     const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
     const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
@@ -124,9 +132,7 @@ inline void blend_four_pixels(uint32_t* rgb, uint8_t* tag, uint32_t weights, con
     auto mix = [&](__m128i d16, __m128i a16) {
         __m128i m =
             _mm_add_epi16(_mm_mullo_epi16(s, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
-        m = _mm_add_epi16(m, _mm_set1_epi16(127));
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), _mm_set1_epi16(1)), 8);
+        return div255_lanes(_mm_add_epi16(m, _mm_set1_epi16(127)));
     };
     const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
     const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
@@ -227,8 +233,10 @@ struct TexelRow {
     int y;
     int x_begin;
     int x_end;
-    const uint32_t* rgb;   // texel colour 0xRRGGBB per pixel, or nullptr
-    const uint8_t* alpha;  // texel alpha per pixel
+    const uint32_t* rgb;  // texel colour 0xRRGGBB per pixel, or nullptr
+    // Texel alpha per pixel. The array has room for eight entries past x_end - x_begin, which
+    // mean nothing: the blend reads a row eight at a time.
+    const uint8_t* alpha;
 };
 
 void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelRow& row);
