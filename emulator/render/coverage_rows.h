@@ -45,14 +45,6 @@ struct Interval {
     float hi = -std::numeric_limits<float>::infinity();
 
     bool empty() const { return !(lo < hi); }
-    void hull(float l, float h) {
-        lo = std::min(lo, l);
-        hi = std::max(hi, h);
-    }
-    void intersect(float l, float h) {
-        lo = std::max(lo, l);
-        hi = std::min(hi, h);
-    }
 };
 
 // Pixels whose centres lie strictly inside (lo, hi), limited to the clip: [*x_begin, *x_end).
@@ -155,15 +147,11 @@ struct CapsuleGeometry {
     // Row bounds of the band within `outer` of the axis: lo = n_lo0 + py n_slope, hi likewise,
     // py measured from a. A band parallel to the rows has none (UNBOUNDED).
     float n_lo0, n_hi0, n_slope;
-    bool n_rows_bounded;  // the axis runs along the rows
-    // The same for the band between the perpendiculars through the ends.
-    float t_lo0, t_hi0, t_slope;
-    bool t_rows_bounded;
     // Between the caps a pixel's coverage depends only on its signed distance n from the axis,
     // n = (py ux - px uy), which is linear in the pixel's fine coordinates: in integers of
     // 1 / (255 x 2^16) pixel it is exact, needs no rounding per row, and coverage is
     // (255 x 2^16 x outer + 2^15 - |n|) >> 16. Lanes of 32 bits reach 128 pixels from the axis;
-    // a capsule wider than that takes the general rows.
+    // a capsule wider than that works out every row in floats, as the rows near the caps are.
     static constexpr int AXIS_SHIFT = 16;
     static constexpr double AXIS_UNITS_PER_FINE = 255.0 * (1 << AXIS_SHIFT) / FINE_PER_PIXEL;
     bool integer_axis;
@@ -177,45 +165,39 @@ struct CapsuleGeometry {
         dx = fine_to_pixels(b.x_16ths - a.x_16ths);
         dy = fine_to_pixels(b.y_16ths - a.y_16ths);
         len = std::sqrt(dx * dx + dy * dy);
-        ux = dx / len;
-        uy = dy / len;
         outer = fine_to_pixels(radius_16ths) + 0.5f;
-        t_lo0 = -UNBOUNDED, t_hi0 = UNBOUNDED, t_slope = 0.0f;
-        t_rows_bounded = std::fabs(ux) <= 1e-6f;
-        if (!t_rows_bounded) {
-            const float k = 1.0f / ux;
-            t_slope = -uy * k;
-            t_lo0 = ax + std::min(0.0f, len * k);
-            t_hi0 = ax + std::max(0.0f, len * k);
-        }
+        // Two divisions that do not wait for each other, so they overlap: a line's set-up
+        // costs as much as a few of its rows.
+        const float inv_len = 1.0f / len;
+        const float inv_dy = dy != 0.0f ? 1.0f / dy : 0.0f;
+        ux = dx * inv_len;
+        uy = dy * inv_len;
         n_lo0 = -UNBOUNDED, n_hi0 = UNBOUNDED, n_slope = 0.0f;
-        n_rows_bounded = std::fabs(uy) <= 1e-6f;
-        if (!n_rows_bounded) {
-            const float k = 1.0f / uy;
-            n_slope = ux * k;
-            n_lo0 = ax - std::fabs(outer * k);
-            n_hi0 = ax + std::fabs(outer * k);
+        if (dy != 0.0f) {
+            const float reach = std::fabs(outer * len * inv_dy);  // outer / |uy|
+            n_slope = dx * inv_dy;
+            n_lo0 = ax - reach;
+            n_hi0 = ax + reach;
         }
         a_x_16ths = a.x_16ths;
         a_y_16ths = a.y_16ths;
-        const double fdx = double(b.x_16ths - a.x_16ths), fdy = double(b.y_16ths - a.y_16ths);
-        const double flen = std::sqrt(fdx * fdx + fdy * fdy);
-        axis_ux = std::llround(fdx / flen * AXIS_UNITS_PER_FINE);
-        axis_uy = std::llround(fdy / flen * AXIS_UNITS_PER_FINE);
-        integer_axis = outer < 120.0f;
-        axis_outer = integer_axis
-                         ? int32_t(std::llround(double(outer) * 255.0 * (1 << AXIS_SHIFT))) +
-                               (1 << (AXIS_SHIFT - 1))
-                         : 0;
+        const auto to_axis_units = [](float unit) {
+            const double v = double(unit) * AXIS_UNITS_PER_FINE;
+            return int64_t(v + (v >= 0.0 ? 0.5 : -0.5));
+        };
+        axis_ux = to_axis_units(ux);
+        axis_uy = to_axis_units(uy);
+        // outer x 255 x 2^16 in exact integers: outer is (radius + 8) sixteenths.
+        const int64_t outer_units =
+            int64_t(radius_16ths + FINE_PER_PIXEL / 2) * 255 * ((1 << AXIS_SHIFT) / FINE_PER_PIXEL);
+        integer_axis = radius_16ths + FINE_PER_PIXEL / 2 < 120 * FINE_PER_PIXEL;
+        axis_outer = integer_axis ? int32_t(outer_units + (1 << (AXIS_SHIFT - 1))) : 0;
     }
 
-    // Coverage of the four pixels from column x in row y, by their distance to the axis alone.
-    uint32_t axis_coverage_of_four(int x, int y) const {
+    // Coverage of four pixels of a row by their distance to the axis alone, the first at n.
+    uint32_t axis_coverage_from(int32_t n) const {
         using namespace lanes;
-        const int64_t n = (int64_t(y) * FINE_PER_PIXEL + 8 - a_y_16ths) * axis_ux -
-                          (int64_t(x) * FINE_PER_PIXEL + 8 - a_x_16ths) * axis_uy;
-        // Pixels near the axis only, so n and its steps fit 32 bits.
-        const Int4 distance = abs(stepping_down(int32_t(n), int32_t(axis_uy * FINE_PER_PIXEL)));
+        const Int4 distance = abs(stepping_down(n, int32_t(axis_uy * FINE_PER_PIXEL)));
         return saturated_bytes(minus_shifted(axis_outer, distance, AXIS_SHIFT));
     }
 
@@ -230,80 +212,51 @@ struct CapsuleGeometry {
     }
 };
 
-// A row that meets an end's disc: each pixel takes the distance to the nearer end where its
-// projection falls beyond the segment. The row's span is the hull of the band's row and of the
-// squares around the discs it meets, a few pixels of coverage 0 wider than the shape, which
-// spares the square roots of the discs' exact rows.
-template <typename Sink>
-__attribute__((noinline)) void capsule_cap_row(const CapsuleGeometry& g, int y, float py, float qy,
-                                               const ClipRect& clip, Sink& sink) {
-    using namespace lanes;
-    const float outer2 = g.outer * g.outer;
-    Interval row;
-    const bool band_row = (!g.t_rows_bounded || (py * g.uy >= 0.0f && py * g.uy <= g.len)) &&
-                          (!g.n_rows_bounded || std::fabs(py * g.ux) < g.outer);
-    if (band_row) {
-        row.lo = std::max(g.t_lo0 + py * g.t_slope, g.n_lo0 + py * g.n_slope);
-        row.hi = std::min(g.t_hi0 + py * g.t_slope, g.n_hi0 + py * g.n_slope);
-    }
-    if (py * py < outer2)
-        row.hull(g.ax - g.outer, g.ax + g.outer);
-    if (qy * qy < outer2)
-        row.hull(g.ax + g.dx - g.outer, g.ax + g.dx + g.outer);
-    int x_begin, x_end;
-    if (!pixel_columns(row, clip, &x_begin, &x_end))
-        return;
-    Coverage8 buffer[PANEL_WIDTH + 4];
-    const Float4 py2 = splat(py * py), qy2 = splat(qy * qy), py_uy = splat(py * g.uy);
-    for (int x = x_begin; x < x_end; x += 4) {
-        const Float4 px = counting_from(float(x) + 0.5f - g.ax);
-        const Float4 t = px * splat(g.ux) + py_uy;
-        const Float4 qx = px - splat(g.dx);
-        const Float4 d =
-            select(t <= splat(0.0f), sqrt(px * px + py2),
-                   select(t >= splat(g.len), sqrt(qx * qx + qy2), g.axis_distance(x, py)));
-        const uint32_t four = g.coverage_of_four(d) & first_bytes(x_end - x);
-        if constexpr (accepts_four<Sink>) {
-            sink.span_of_four(y, x, std::min(x + 4, x_end), four);
-        } else {
-            std::memcpy(buffer + (x - x_begin), &four, 4);
-        }
-    }
-    if constexpr (!accepts_four<Sink>)
-        sink.span(y, x_begin, x_end, buffer);
-}
-
-// Where a fraction of a pixel of slack costs nothing: the row bounds below are worked out in
-// floats, coverage in exact integers, so the bounds are widened by this much and the pixels
-// they take in beyond the shape simply come out 0.
+// Where a fraction of a pixel of slack costs nothing: the row bounds below are carried in
+// floating point, coverage is worked out exactly, so the bounds are widened by this much and
+// the pixels they take in beyond the shape simply come out 0.
 inline constexpr float BOUND_SLACK = 1.0f / 64;
 
-// floor(v) for v > -512, by truncation: one conversion instead of a conversion, a conversion
-// back and a comparison. Exact up to the float rounding of v + 512, which the slack absorbs.
-inline int floor_biased(float v) {
-    return int(v + 512.0f) - 512;
-}
-
-// The rows of a capsule between its caps: each lies between the ends, at least `outer` from
-// both, so the band within `outer` of the axis is the row's span (the perpendiculars through
-// the ends do not reach it), and coverage is 0 outside it by itself: only the clip limits a
-// group of four.
+// The rows of a capsule. The whole capsule lies within `outer` of its axis and within its
+// bounding box, so a row's pixels lie in that band's span of the row, cut to the box: exact
+// between the caps, a pixel or two of coverage 0 wider near them. Rows [band_begin, band_end)
+// lie between the ends, at least `outer` from both, where every pixel's distance to the
+// segment is its distance to the axis; the rows near an end take each pixel's distance to
+// that end where its projection falls beyond the segment.
+//
+// From one row to the next the band's bounds move by n_slope and the axis distance of a column
+// by a fixed step, so both are carried along rather than worked out anew: the bounds in
+// doubles (their rounding drifts far less than the slack over any number of rows), the
+// distance in exact integers.
 template <typename Sink>
-inline void capsule_band_rows(const CapsuleGeometry& g, int y_begin, int y_end,
-                              const ClipRect& clip, Sink& sink) {
+inline void capsule_rows(const CapsuleGeometry& g, int y_begin, int y_end, int band_begin,
+                         int band_end, const ClipRect& clip, Sink& sink) {
+    using namespace lanes;
     const int clip_x0 = clip.x0, clip_x1 = clip.x1;
-    // The columns of a row, clamped first so that the truncations stay in range and the
-    // results inside the clip.
-    const float column_lo = float(clip_x0) - 0.5f, column_hi = float(clip_x1) + 0.5f;
+    // Centres strictly inside (lo, hi) are x_begin = floor(lo - 0.5) + 1 to x_end =
+    // ceil(hi - 0.5). The carried values hold those arguments biased by 512, so that clamped
+    // they are positive and a truncation is their floor.
+    constexpr double BIAS = 512.0;
+    const double slope = g.n_slope;
+    const double py_first = double(y_begin) + 0.5 - double(g.ay);
+    double lo = double(g.n_lo0) + py_first * slope - BOUND_SLACK - 0.5 + BIAS;
+    double hi_negated = 0.5 - (double(g.n_hi0) + py_first * slope + BOUND_SLACK) + BIAS;
+    const double box_lo = double(std::min(g.ax, g.ax + g.dx)) - g.outer - BOUND_SLACK - 0.5;
+    const double box_hi = double(std::max(g.ax, g.ax + g.dx)) + g.outer + BOUND_SLACK;
+    const double lo_min = std::max(clip_x0 - 1.0, box_lo) + BIAS, lo_max = clip_x1 + BIAS;
+    const double hi_negated_min = std::max(-double(clip_x1), 0.5 - box_hi) + BIAS;
+    const double hi_negated_max = BIAS - clip_x0 + 1;
+    // n at column 0 of the row, and its steps.
+    int64_t n_row = (int64_t(y_begin) * FINE_PER_PIXEL + 8 - g.a_y_16ths) * g.axis_ux -
+                    (8 - int64_t(g.a_x_16ths)) * g.axis_uy;
+    const int64_t n_row_step = FINE_PER_PIXEL * g.axis_ux;
+    const int64_t n_column_step = FINE_PER_PIXEL * g.axis_uy;
     Coverage8 buffer[PANEL_WIDTH + 4];
-    float py = float(y_begin) + 0.5f - g.ay;
-    for (int y = y_begin; y < y_end; ++y, py += 1.0f) {
-        const float middle = py * g.n_slope;
-        const float lo = std::max(column_lo, g.n_lo0 + middle - BOUND_SLACK);
-        const float hi = std::min(column_hi, g.n_hi0 + middle + BOUND_SLACK);
-        // Centres strictly inside (lo, hi).
-        const int x_begin = floor_biased(lo - 0.5f) + 1;
-        const int x_end = -floor_biased(0.5f - hi);
+    float py = float(py_first);
+    for (int y = y_begin; y < y_end;
+         ++y, py += 1.0f, lo += slope, hi_negated -= slope, n_row += n_row_step) {
+        const int x_begin = int(std::clamp(lo, lo_min, lo_max)) - int(BIAS) + 1;
+        const int x_end = int(BIAS) - int(std::clamp(hi_negated, hi_negated_min, hi_negated_max));
         if (x_begin >= x_end)
             continue;
         if constexpr (prefetches<Sink>) {
@@ -311,10 +264,24 @@ inline void capsule_band_rows(const CapsuleGeometry& g, int y_begin, int y_end,
             if (y + ROWS_AHEAD < y_end)
                 sink.prefetch(y + ROWS_AHEAD, x_begin);
         }
+        const bool band = y >= band_begin && y < band_end;
+        const float qy = py - g.dy;
         for (int x = x_begin; x < x_end; x += 4) {
-            uint32_t four = g.axis_coverage_of_four(x, y);
-            if (x + 4 > clip_x1)
-                four &= lanes::first_bytes(clip_x1 - x);
+            uint32_t four;
+            if (band) {
+                // Near the axis n fits 32 bits.
+                four = g.axis_coverage_from(int32_t(n_row - x * n_column_step));
+            } else {
+                const Float4 px = counting_from(float(x) + 0.5f - g.ax);
+                const Float4 t = px * splat(g.ux) + splat(py * g.uy);
+                const Float4 qx = px - splat(g.dx);
+                const Float4 d = select(t <= splat(0.0f), sqrt(px * px + splat(py * py)),
+                                        select(t >= splat(g.len), sqrt(qx * qx + splat(qy * qy)),
+                                               g.axis_distance(x, py)));
+                four = g.coverage_of_four(d);
+            }
+            if (x + 4 > x_end)
+                four &= first_bytes(x_end - x);
             if constexpr (accepts_four<Sink>) {
                 sink.span_of_four(y, x, std::min(x + 4, x_end), four);
             } else {
@@ -338,28 +305,20 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
     int y_begin, y_end;
     pixel_rows(std::min(g.ay, g.ay + g.dy) - g.outer, std::max(g.ay, g.ay + g.dy) + g.outer, clip,
                &y_begin, &y_end);
-    // The band rows, in exact fine units: centres 16y + 8 at least outer below the upper end
-    // and above the lower one.
+    // The rows between the caps, in exact fine units: centres 16y + 8 at least outer below the
+    // upper end and above the lower one.
     const int32_t outer_16ths = radius_16ths + FINE_PER_PIXEL / 2;
     const int32_t top = std::min(a.y_16ths, b.y_16ths), bottom = std::max(a.y_16ths, b.y_16ths);
-    int band_begin = std::max(y_begin, fine_ceil_pixel(top + outer_16ths - 8));
-    int band_end = std::min(y_end, fine_floor_pixel(bottom - outer_16ths - 8) + 1);
-    if (band_begin >= band_end || !g.integer_axis)
-        band_begin = band_end = y_end;
-    for (int y = y_begin; y < band_begin; ++y) {
-        const float py = float(y) + 0.5f - g.ay;
-        capsule_cap_row(g, y, py, py - g.dy, clip, sink);
-    }
+    int band_begin = fine_ceil_pixel(top + outer_16ths - 8);
+    int band_end = fine_floor_pixel(bottom - outer_16ths - 8) + 1;
+    if (!g.integer_axis)
+        band_begin = band_end = 0;
     if constexpr (std::is_final_v<Sink>) {
         // A copy the frame's stores cannot alias: its paint stays in registers.
         Sink local = sink;
-        capsule_band_rows(g, band_begin, band_end, clip, local);
+        capsule_rows(g, y_begin, y_end, band_begin, band_end, clip, local);
     } else {
-        capsule_band_rows(g, band_begin, band_end, clip, sink);
-    }
-    for (int y = band_end; y < y_end; ++y) {
-        const float py = float(y) + 0.5f - g.ay;
-        capsule_cap_row(g, y, py, py - g.dy, clip, sink);
+        capsule_rows(g, y_begin, y_end, band_begin, band_end, clip, sink);
     }
 }
 
