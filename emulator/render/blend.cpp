@@ -117,7 +117,7 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
             if (eight == 0)
                 continue;
             if (eight == ~uint64_t(0) && alpha == 255) {
-                fill_pixels(rgb + i, EIGHT, src);
+                std::fill_n(rgb + i, EIGHT, src);
                 if (tagging)
                     std::memset(tag + i, tag_value, EIGHT);
                 continue;

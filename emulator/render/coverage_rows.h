@@ -280,8 +280,10 @@ inline void capsule_rows(const CapsuleGeometry& g, int y_begin, int y_end, int b
                                                g.axis_distance(x, py)));
                 four = g.coverage_of_four(d);
             }
-            if (x + 4 > x_end)
-                four &= first_bytes(x_end - x);
+            // Past x_end a group's pixels lie outside the shape and come out 0 by themselves;
+            // only the clip must cut it.
+            if (x + 4 > clip_x1)
+                four &= first_bytes(clip_x1 - x);
             if constexpr (accepts_four<Sink>) {
                 sink.span_of_four(y, x, std::min(x + 4, x_end), four);
             } else {
