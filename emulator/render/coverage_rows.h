@@ -217,82 +217,158 @@ struct CapsuleGeometry {
 // the pixels they take in beyond the shape simply come out 0.
 inline constexpr float BOUND_SLACK = 1.0f / 64;
 
-// The rows of a capsule. The whole capsule lies within `outer` of its axis and within its
-// bounding box, so a row's pixels lie in that band's span of the row, cut to the box: exact
-// between the caps, a pixel or two of coverage 0 wider near them. Rows [band_begin, band_end)
-// lie between the ends, at least `outer` from both, where every pixel's distance to the
-// segment is its distance to the axis; the rows near an end take each pixel's distance to
-// that end where its projection falls beyond the segment.
+// The span of each row of a capsule, walked from the top. The whole capsule lies within `outer`
+// of its axis and within its bounding box, so a row's pixels lie in that band's span of the
+// row, cut to the box: exact between the caps, a pixel or two of coverage 0 wider near them.
 //
 // From one row to the next the band's bounds move by n_slope and the axis distance of a column
-// by a fixed step, so both are carried along rather than worked out anew: the bounds in
-// doubles (their rounding drifts far less than the slack over any number of rows), the
-// distance in exact integers.
-template <typename Sink>
-inline void capsule_rows(const CapsuleGeometry& g, int y_begin, int y_end, int band_begin,
-                         int band_end, const ClipRect& clip, Sink& sink) {
-    using namespace lanes;
-    const int clip_x0 = clip.x0, clip_x1 = clip.x1;
+// by a fixed step, so both are carried along rather than worked out anew: the bounds in fixed
+// point (their rounding drifts far less than the slack over any number of rows), the distance
+// in exact integers.
+struct CapsuleRowWalk {
     // Centres strictly inside (lo, hi) are x_begin = floor(lo - 0.5) + 1 to x_end =
-    // ceil(hi - 0.5). The carried values hold those arguments biased by 512, so that clamped
-    // they are positive and a truncation is their floor.
-    constexpr double BIAS = 512.0;
-    const double slope = g.n_slope;
-    const double py_first = double(y_begin) + 0.5 - double(g.ay);
-    double lo = double(g.n_lo0) + py_first * slope - BOUND_SLACK - 0.5 + BIAS;
-    double hi_negated = 0.5 - (double(g.n_hi0) + py_first * slope + BOUND_SLACK) + BIAS;
-    const double box_lo = double(std::min(g.ax, g.ax + g.dx)) - g.outer - BOUND_SLACK - 0.5;
-    const double box_hi = double(std::max(g.ax, g.ax + g.dx)) + g.outer + BOUND_SLACK;
-    const double lo_min = std::max(clip_x0 - 1.0, box_lo) + BIAS, lo_max = clip_x1 + BIAS;
-    const double hi_negated_min = std::max(-double(clip_x1), 0.5 - box_hi) + BIAS;
-    const double hi_negated_max = BIAS - clip_x0 + 1;
-    // n at column 0 of the row, and its steps.
-    int64_t n_row = (int64_t(y_begin) * FINE_PER_PIXEL + 8 - g.a_y_16ths) * g.axis_ux -
-                    (8 - int64_t(g.a_x_16ths)) * g.axis_uy;
-    const int64_t n_row_step = FINE_PER_PIXEL * g.axis_ux;
-    const int64_t n_column_step = FINE_PER_PIXEL * g.axis_uy;
-    Coverage8 buffer[PANEL_WIDTH + 4];
-    float py = float(py_first);
-    for (int y = y_begin; y < y_end;
-         ++y, py += 1.0f, lo += slope, hi_negated -= slope, n_row += n_row_step) {
-        const int x_begin = int(std::clamp(lo, lo_min, lo_max)) - int(BIAS) + 1;
-        const int x_end = int(BIAS) - int(std::clamp(hi_negated, hi_negated_min, hi_negated_max));
-        if (x_begin >= x_end)
-            continue;
-        if constexpr (prefetches<Sink>) {
-            // A line moves less than a cache line sideways over a few rows.
-            if (y + ROWS_AHEAD < y_end)
-                sink.prefetch(y + ROWS_AHEAD, x_begin);
-        }
-        const bool band = y >= band_begin && y < band_end;
-        const float qy = py - g.dy;
-        for (int x = x_begin; x < x_end; x += 4) {
-            uint32_t four;
-            if (band) {
-                // Near the axis n fits 32 bits.
-                four = g.axis_coverage_from(int32_t(n_row - x * n_column_step));
-            } else {
-                const Float4 px = counting_from(float(x) + 0.5f - g.ax);
-                const Float4 t = px * splat(g.ux) + splat(py * g.uy);
-                const Float4 qx = px - splat(g.dx);
-                const Float4 d = select(t <= splat(0.0f), sqrt(px * px + splat(py * py)),
-                                        select(t >= splat(g.len), sqrt(qx * qx + splat(qy * qy)),
-                                               g.axis_distance(x, py)));
-                four = g.coverage_of_four(d);
-            }
-            // Past x_end a group's pixels lie outside the shape and come out 0 by themselves;
-            // only the clip must cut it.
-            if (x + 4 > clip_x1)
-                four &= first_bytes(clip_x1 - x);
-            if constexpr (accepts_four<Sink>) {
-                sink.span_of_four(y, x, std::min(x + 4, x_end), four);
-            } else {
-                std::memcpy(buffer + (x - x_begin), &four, 4);
-            }
-        }
-        if constexpr (!accepts_four<Sink>)
-            sink.span(y, x_begin, x_end, buffer);
+    // ceil(hi - 0.5) = -floor(0.5 - hi). The walk carries lo - 0.5 and 0.5 - hi in fixed point
+    // with 24 fraction bits, where floor is a shift: integer registers only, and no
+    // conversions per row.
+    static constexpr int FRACTION_BITS = 24;
+    int64_t lo_fixed, hi_negated_fixed, slope_fixed;
+    int x_begin_min, x_end_max;  // the clip and the bounding box
+    int64_t n_row;               // n at column 0 of the row
+    int64_t n_row_step, n_column_step;
+    float py;  // the row's centre below a
+
+    static int64_t to_fixed(double v) {
+        const double scaled = v * double(int64_t(1) << FRACTION_BITS);
+        return int64_t(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
     }
+    // floor(v) for |v| < 2^30, for the bounds worked out once.
+    static int floor_of(double v) {
+        const int i = int(v);
+        return i - (double(i) > v);
+    }
+
+    CapsuleRowWalk(const CapsuleGeometry& g, int y_begin, const ClipRect& clip) {
+        const double slope = g.n_slope;
+        const double py_first = double(y_begin) + 0.5 - double(g.ay);
+        // UNBOUNDED bounds (a band along the rows) stay far outside the clip, as they must.
+        lo_fixed = to_fixed(double(g.n_lo0) + py_first * slope - BOUND_SLACK - 0.5);
+        hi_negated_fixed = to_fixed(0.5 - (double(g.n_hi0) + py_first * slope + BOUND_SLACK));
+        slope_fixed = to_fixed(slope);
+        const double box_lo = double(std::min(g.ax, g.ax + g.dx)) - g.outer - BOUND_SLACK;
+        const double box_hi = double(std::max(g.ax, g.ax + g.dx)) + g.outer + BOUND_SLACK;
+        x_begin_min = std::max(clip.x0, floor_of(std::max(box_lo, -1.0e6) - 0.5) + 1);
+        x_end_max = std::min(clip.x1, -floor_of(0.5 - std::min(box_hi, 1.0e6)));
+        n_row = (int64_t(y_begin) * FINE_PER_PIXEL + 8 - g.a_y_16ths) * g.axis_ux -
+                (8 - int64_t(g.a_x_16ths)) * g.axis_uy;
+        n_row_step = FINE_PER_PIXEL * g.axis_ux;
+        n_column_step = FINE_PER_PIXEL * g.axis_uy;
+        py = float(py_first);
+    }
+    // The current row's columns; false when it has none.
+    bool columns(int* x_begin, int* x_end) const {
+        // Clamped as 64-bit values: far outside the clip they need not fit an int.
+        *x_begin = int(std::max<int64_t>(x_begin_min, (lo_fixed >> FRACTION_BITS) + 1));
+        *x_end = int(std::min<int64_t>(x_end_max, -(hi_negated_fixed >> FRACTION_BITS)));
+        return *x_begin < *x_end;
+    }
+    // n of the current row's pixel x; near the axis it fits 32 bits.
+    int32_t axis_n(int x) const { return int32_t(n_row - x * n_column_step); }
+    void next_row() {
+        py += 1.0f;
+        lo_fixed += slope_fixed;
+        hi_negated_fixed -= slope_fixed;
+        n_row += n_row_step;
+    }
+};
+
+// Hands the row's groups of four, each with its coverage from coverage_at(x), to the sink.
+// Past x_end a group's pixels lie outside the shape and come out 0 by themselves; only the
+// clip must cut it.
+template <typename Sink, typename CoverageAt>
+inline void emit_groups(Sink& sink, int y, int x_begin, int x_end, int y_end, const ClipRect& clip,
+                        CoverageAt coverage_at) {
+    if constexpr (prefetches<Sink>) {
+        // A line moves less than a cache line sideways over a few rows.
+        if (y + ROWS_AHEAD < y_end)
+            sink.prefetch(y + ROWS_AHEAD, x_begin);
+    }
+    Coverage8 buffer[PANEL_WIDTH + 4];
+    for (int x = x_begin; x < x_end; x += 4) {
+        uint32_t four = coverage_at(x);
+        if (x + 4 > clip.x1)
+            four &= lanes::first_bytes(clip.x1 - x);
+        if constexpr (accepts_four<Sink>) {
+            sink.span_of_four(y, x, std::min(x + 4, x_end), four);
+        } else {
+            std::memcpy(buffer + (x - x_begin), &four, 4);
+        }
+    }
+    if constexpr (!accepts_four<Sink>)
+        sink.span(y, x_begin, x_end, buffer);
+}
+
+// A row near an end: each pixel takes the distance to that end where its projection falls
+// beyond the segment, and the distance to the axis elsewhere.
+template <typename Sink>
+inline void capsule_cap_row(const CapsuleGeometry& g, const CapsuleRowWalk& walk, int y, int y_end,
+                            const ClipRect& clip, Sink& sink) {
+    using namespace lanes;
+    int x_begin, x_end;
+    if (!walk.columns(&x_begin, &x_end))
+        return;
+    const float py = walk.py, qy = py - g.dy;
+    emit_groups(sink, y, x_begin, x_end, y_end, clip, [&](int x) {
+        const Float4 px = counting_from(float(x) + 0.5f - g.ax);
+        const Float4 t = px * splat(g.ux) + splat(py * g.uy);
+        const Float4 qx = px - splat(g.dx);
+        const Float4 d = select(
+            t <= splat(0.0f), sqrt(px * px + splat(py * py)),
+            select(t >= splat(g.len), sqrt(qx * qx + splat(qy * qy)), g.axis_distance(x, py)));
+        return g.coverage_of_four(d);
+    });
+}
+
+// The rows between the ends, at least `outer` from both, where every pixel's distance to the
+// segment is its distance to the axis.
+//
+// Most of a line's rows are here, so this loop is a function of its own, with its own copies of
+// the walk, the geometry and the sink, which the frame's stores cannot alias: the compiler
+// keeps them all in registers.
+template <typename Sink>
+__attribute__((noinline)) void capsule_band_rows(const CapsuleGeometry& geometry,
+                                                 CapsuleRowWalk& row_walk, int y_begin,
+                                                 int y_band_end, int y_end, const ClipRect& clip,
+                                                 Sink& sink_in) {
+    const CapsuleGeometry g = geometry;
+    CapsuleRowWalk walk = row_walk;
+    const ClipRect bounds = clip;
+    auto rows = [&](auto& sink) {
+        for (int y = y_begin; y < y_band_end; ++y, walk.next_row()) {
+            int x_begin, x_end;
+            if (!walk.columns(&x_begin, &x_end))
+                continue;
+            const auto at = [&](int x) { return g.axis_coverage_from(walk.axis_n(x)); };
+            if constexpr (accepts_four<Sink>) {
+                // A thin line's row is one group of four inside the clip; wider rows are rare.
+                if (x_end - x_begin <= 4 && x_begin + 4 <= bounds.x1) [[likely]] {
+                    if constexpr (prefetches<Sink>) {
+                        if (y + ROWS_AHEAD < y_end)
+                            sink.prefetch(y + ROWS_AHEAD, x_begin);
+                    }
+                    sink.span_of_four(y, x_begin, x_end, at(x_begin));
+                    continue;
+                }
+            }
+            emit_groups(sink, y, x_begin, x_end, y_end, bounds, at);
+        }
+    };
+    if constexpr (std::is_final_v<Sink>) {
+        Sink sink = sink_in;
+        rows(sink);
+    } else {
+        rows(sink_in);
+    }
+    row_walk = walk;
 }
 
 template <typename Sink>
@@ -311,17 +387,18 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
     // upper end and above the lower one.
     const int32_t outer_16ths = radius_16ths + FINE_PER_PIXEL / 2;
     const int32_t top = std::min(a.y_16ths, b.y_16ths), bottom = std::max(a.y_16ths, b.y_16ths);
-    int band_begin = fine_ceil_pixel(top + outer_16ths - 8);
-    int band_end = fine_floor_pixel(bottom - outer_16ths - 8) + 1;
+    int band_begin = std::clamp(fine_ceil_pixel(top + outer_16ths - 8), y_begin, y_end);
+    int band_end = std::clamp(fine_floor_pixel(bottom - outer_16ths - 8) + 1, band_begin, y_end);
     if (!g.integer_axis)
-        band_begin = band_end = 0;
-    if constexpr (std::is_final_v<Sink>) {
-        // A copy the frame's stores cannot alias: its paint stays in registers.
-        Sink local = sink;
-        capsule_rows(g, y_begin, y_end, band_begin, band_end, clip, local);
-    } else {
-        capsule_rows(g, y_begin, y_end, band_begin, band_end, clip, sink);
-    }
+        band_begin = band_end = y_end;
+    CapsuleRowWalk walk(g, y_begin, clip);
+    int y = y_begin;
+    for (; y < band_begin; ++y, walk.next_row())
+        capsule_cap_row(g, walk, y, y_end, clip, sink);
+    if (y < band_end)
+        capsule_band_rows(g, walk, y, band_end, y_end, clip, sink);
+    for (y = band_end; y < y_end; ++y, walk.next_row())
+        capsule_cap_row(g, walk, y, y_end, clip, sink);
 }
 
 }  // namespace novixemu::coverage_rows
