@@ -124,16 +124,6 @@ uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) 
     return out;
 }
 
-// Eight bytes of the graphics space from any address, the first in the low byte: the two
-// aligned loads around them and a funnel shift. (high << 1) << (63 - 8 k) is high << (64 - 8 k)
-// without the undefined shift by 64 when k = 0.
-inline uint64_t graphics_eight(const ChipMemory& m, uint32_t address) {
-    const uint32_t k = address & 7;
-    const uint64_t low = m.graphics_eight_aligned(address);
-    const uint64_t high = m.graphics_eight_aligned(address + 8);
-    return low >> (8 * k) | (high << 1) << (63 - 8 * k);
-}
-
 // An L4 line is read eight bytes, sixteen texels, at a time.
 constexpr int L4_GROUP_BYTES = 8;
 constexpr int L4_GROUP_TEXELS = 16;
@@ -200,8 +190,18 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                 const int byte_begin = t_lo >> 1, byte_end = (t_hi + 1) >> 1;
                 alignas(16) uint8_t alphas[PANEL_WIDTH + 2 * L4_GROUP_TEXELS];
                 int inked_first = -1, inked_last = -1, group = 0;
+                // The line's aligned words one after another, each group of eight bytes the
+                // funnel of two neighbours: one load a group. (high << 1) << (63 - shift) is
+                // high << (64 - shift) without the undefined shift by 64 when shift is 0.
+                const uint32_t first_byte = row + uint32_t(byte_begin);
+                const uint32_t shift = 8 * (first_byte & 7);
+                uint32_t word_at = first_byte & ~7u;
+                uint64_t low = l.memory->graphics_eight_aligned(word_at);
                 for (int k = byte_begin; k < byte_end; k += L4_GROUP_BYTES, ++group) {
-                    uint64_t eight = graphics_eight(*l.memory, row + uint32_t(k));
+                    word_at += 8;
+                    const uint64_t high = l.memory->graphics_eight_aligned(word_at);
+                    uint64_t eight = low >> shift | (high << 1) << (63 - shift);
+                    low = high;
                     if (byte_end - k < L4_GROUP_BYTES)
                         eight &= (uint64_t(1) << (8 * (byte_end - k))) - 1;
                     l4_alphas_of_sixteen(eight, alphas + group * L4_GROUP_TEXELS);
