@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -80,6 +81,69 @@ TEST(Coverage, DiscAndCapsuleCoverageSumsToTheirAreaAtWholeHalfAndSixteenthOffse
             novixemu::cover_capsule(a, b, c.radius_16ths, ClipRect::panel(), sink);
             EXPECT_NEAR(sink.sum, area, area * 0.01) << c.name << ", offset " << off << "/16";
             EXPECT_EQ(sink.contract_violations, 0) << c.name << ", offset " << off << "/16";
+        }
+    }
+}
+
+// Records every pixel's coverage over the whole panel; unreported pixels stay 0.
+class RecordingSink final : public novixemu::CoverageSink {
+  public:
+    RecordingSink() : coverage_(size_t(novixemu::PANEL_WIDTH) * novixemu::PANEL_HEIGHT) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        for (int x = x_begin; x < x_end; ++x)
+            at(x, y) = coverage ? coverage[x - x_begin] : 255;
+    }
+    uint8_t& at(int x, int y) { return coverage_[size_t(y * novixemu::PANEL_WIDTH + x)]; }
+
+  private:
+    std::vector<uint8_t> coverage_;
+};
+
+// c = clamp(r + 0.5 - d, 0, 1) in 8 bits, worked out in doubles from the distance of the pixel
+// centre to the segment.
+uint8_t distance_rule(FinePoint a, FinePoint b, int32_t radius_16ths, int x, int y) {
+    const double ax = a.x_16ths / 16.0, ay = a.y_16ths / 16.0;
+    const double dx = (b.x_16ths - a.x_16ths) / 16.0, dy = (b.y_16ths - a.y_16ths) / 16.0;
+    const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+    const double t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double d = std::hypot(px - t * dx, py - t * dy);
+    const double c = std::clamp(radius_16ths / 16.0 + 0.5 - d, 0.0, 1.0);
+    return uint8_t(std::lround(c * 255));
+}
+
+// Rows are walked with their bounds carried from row to row, the caps' rows apart from the rest:
+// every pixel must still come out as the distance rule says, to the rounding of the last bit.
+TEST(Coverage, CapsulePixelsFollowTheDistanceRuleInEveryDirection) {
+    const AreaCase cases[] = {
+        {"vertical", {1600, 320}, {1600, 4000}, 10},
+        {"horizontal", {320, 1600}, {6000, 1600}, 16},
+        {"a sixteenth off horizontal", {320, 1600}, {6000, 1601}, 10},
+        {"45 degrees, drawn upwards", {4000, 4000}, {1000, 1000}, 10},
+        {"steep needle", {1920, 2081}, {2000, 1041}, 10},
+        {"short tick", {2000, 2000}, {2080, 2300}, 16},
+        {"thick, rows of several groups", {800, 3600}, {6400, 900}, 120},
+        {"wider than 120 pixels", {3000, 2000}, {4600, 2600}, 2100},
+        {"through the right edge", {7500, 200}, {7800, 4000}, 24},
+        {"ends off the panel", {-800, -400}, {8400, 4600}, 16},
+    };
+    for (const AreaCase& c : cases) {
+        for (int32_t off : OFFSETS) {
+            const FinePoint a{c.a.x_16ths + off, c.a.y_16ths + off};
+            const FinePoint b{c.b.x_16ths + off, c.b.y_16ths + off};
+            RecordingSink sink;
+            novixemu::cover_capsule(a, b, c.radius_16ths, ClipRect::panel(), sink);
+            int wrong = 0, first_x = -1, first_y = -1;
+            for (int y = 0; y < novixemu::PANEL_HEIGHT; ++y) {
+                for (int x = 0; x < novixemu::PANEL_WIDTH; ++x) {
+                    const int expected = distance_rule(a, b, c.radius_16ths, x, y);
+                    if (std::abs(int(sink.at(x, y)) - expected) > 1 && wrong++ == 0) {
+                        first_x = x;
+                        first_y = y;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.name << ", offset " << off << "/16: first at (" << first_x
+                                << ", " << first_y << ")";
         }
     }
 }
