@@ -15,6 +15,7 @@
 
 #include "render/coverage.h"
 #include "render/fixed_point.h"
+#include "render/four_lanes.h"
 #include "render/graphics_state.h"
 
 // Blends of four pixels at once use SSE2 where the compiler targets it. NOVIXEMU_PLAIN_BLEND
@@ -170,9 +171,9 @@ class SolidPainter final : public CoverageSink {
         if (x4 == x_end)
             return;
         if (x4 + 4 <= PANEL_WIDTH) {
-            static constexpr uint32_t FIRST[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
             blend_four_pixels(rgb + x4, tag + x4,
-                              load_four(coverage + (x4 - x_begin)) & FIRST[x_end - x4], paint_);
+                              load_four(coverage + (x4 - x_begin)) & lanes::first_bytes(x_end - x4),
+                              paint_);
             return;
         }
         coverage += x4 - x_begin;
