@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 #include "render/graphics_state.h"
 
 namespace render_bench {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 
 namespace render_bench {
 

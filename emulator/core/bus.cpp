@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/chip.h"
-#include "core/memory_map.h"
+#include "memory/memory_map.h"
 #include "core/registers.h"
 
 namespace novixemu {

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "core/chip.h"
-#include "core/memory_map.h"
+#include "memory/memory_map.h"
 #include "core/registers.h"
 #include "core/trace.h"
 

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
 #include "core/registers.h"

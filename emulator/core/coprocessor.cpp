@@ -7,7 +7,7 @@
 
 #include "core/chip.h"
 #include "core/coprocessor_routines.h"
-#include "core/memory_map.h"
+#include "memory/memory_map.h"
 #include "core/registers.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 
 namespace novixemu {
 

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "core/memory_map.h"
+#include "memory/memory_map.h"
 #include "core/registers.h"
 #include "render/display_list_words.h"
 

@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "core/chip.h"
-#include "core/settings.h"
+#include "library/settings.h"
 
 namespace novixemu {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/chip.h"
-#include "core/settings.h"
+#include "library/settings.h"
 #include "frontends/touch_driver.h"
 
 namespace novixemu {

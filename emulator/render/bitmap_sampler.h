@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 #include "render/blend.h"
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 #include "render/graphics_state.h"
 
 namespace novixemu {

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 
 namespace novixemu {
 

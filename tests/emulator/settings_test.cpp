@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "core/settings.h"
+#include "library/settings.h"
 
 namespace {
 

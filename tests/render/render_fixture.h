@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 #include "render/builtin_fonts.h"
 #include "render/renderer.h"
 

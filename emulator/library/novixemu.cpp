@@ -32,7 +32,7 @@
 
 #include "core/bus.h"
 #include "core/chip.h"
-#include "core/settings.h"
+#include "library/settings.h"
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
 

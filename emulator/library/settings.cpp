@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "library/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/chip_memory.h"
+#include "memory/chip_memory.h"
 
 namespace novixemu {
 

@@ -1,4 +1,4 @@
-#include "core/memory_map.h"
+#include "memory/memory_map.h"
 
 namespace novixemu {
 namespace {
