@@ -1,13 +1,13 @@
 #include "screens/gauges.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "assets/digit_font.h"
 #include "command/command_buffer.h"
 #include "command/fifo.h"
 #include "command/words.h"
 #include "host/bus.h"
+#include "host/platform_random.h"
 #include "host/registers.h"
 #include "screens/dial_geometry.h"
 #include "screens/memory_plan.h"
@@ -166,8 +166,8 @@ int32_t ease_toward(int32_t eased, int32_t target) {
 
 int32_t step_random_gauge(RandomGauge* gauge) {
     gauge->eased = ease_toward(gauge->eased, gauge->target);
-    if (std::rand() % 60 == 0) {
-        gauge->target = std::rand() % 9000;
+    if (random_next() % 60 == 0) {
+        gauge->target = random_next() % 9000;
     }
     return gauge->eased;
 }

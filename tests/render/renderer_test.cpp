@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "reference_image.h"
+#include "frame_reference.h"
 #include "render/blend.h"
 #include "render/text_layout.h"
 #include "render_fixture.h"
