@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "quiet_run.h"
+
 namespace {
 
 const char* mode = "frames";
@@ -59,13 +61,7 @@ void app_idle() {}
 int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
-    EmulatorParams params;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
-    params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    params.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    params.touch_source = NOVIXEMU_TOUCH_NONE;
-    params.capture_dir = nullptr;
-    params.print_stats = 0;
+    EmulatorParams params = emulator_test::headless_params();
     params.frame_limit = std::strcmp(mode, "forever") == 0 ? 0 : 3;
     params.entry_callback = app_entry;
     params.idle_callback = app_idle;

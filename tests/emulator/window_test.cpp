@@ -8,6 +8,7 @@
 #include "core/touch_panel.h"
 #include "frontends/frontend.h"
 #include "frontends/window.h"
+#include "quiet_run.h"
 #include "touch_program.h"
 
 namespace novixemu {
@@ -19,16 +20,13 @@ EmulatorParams window_params() {
     // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's threads,
     // which ThreadSanitizer cannot see into, out of the test.
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    EmulatorParams p;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
+    EmulatorParams p = emulator_test::headless_params();
     p.entry_callback = testing::touch_program;
-    p.flags &= ~NOVIXEMU_FLAG_BUS_TIMING;
+    p.flags |= NOVIXEMU_FLAG_STATUS_OVERLAY;
     p.frontend = NOVIXEMU_FRONTEND_WINDOW;
     p.speed = NOVIXEMU_SPEED_REALTIME;
+    p.touch_source = NOVIXEMU_TOUCH_MOUSE;
     p.scale = 2;
-    p.capture_selection = NOVIXEMU_CAPTURE_NONE;
-    p.trace_path = nullptr;
-    p.print_stats = 0;
     return p;
 }
 
