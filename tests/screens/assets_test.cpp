@@ -14,7 +14,7 @@
 namespace {
 
 // Inflates one zlib stream and insists that it ends exactly at the end of the bytes given.
-std::vector<uint8_t> inflate_exactly(const uint8_t* stream, int32_t size) {
+std::vector<uint8_t> inflate_exactly(const uint8_t* stream, uint32_t size) {
     std::vector<uint8_t> out(200000);
     z_stream z{};
     EXPECT_EQ(inflateInit(&z), Z_OK);
