@@ -4,7 +4,8 @@
 #
 #   ./setup.sh run    build and run the demo (a window when a display opens, otherwise a headless
 #                     autopilot run that writes PNG frames into a folder the summary names)
-#   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
+#   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds, each
+#                     followed by whole headless runs of the demo (tests/demo_runs/)
 #   ./setup.sh build  only install, configure and build
 set -euo pipefail
 
@@ -63,22 +64,28 @@ case "$command_name" in
         ;;
     run)
         install_missing_packages
-        build_preset default
+        # Only what the demo needs: the program and the emulator library, no tests or benchmarks.
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$jobs" --target gauges
         exec ./build/default/gauges
         ;;
     test)
         install_missing_packages
         build_preset ci
         run_tests ci
+        tests/demo_runs/demo_runs.sh build/ci repeat 50
         build_preset asan
         # The X11 and D-Bus libraries that SDL loads for a display leak on purpose and are
         # unloaded before the leak check can name them, so the window tests run in the normal
         # and the ThreadSanitizer builds, and skip here.
         LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp print_suppressions=0" \
             run_tests asan no-display
+        tests/demo_runs/demo_runs.sh build/asan full
         build_preset tsan
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
-            run_tests tsan
+        export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
+        run_tests tsan
+        tests/demo_runs/demo_runs.sh build/tsan full
+        unset TSAN_OPTIONS
         echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
         ;;
     *)

@@ -7,6 +7,8 @@
 // its button is held, and on the gauges 20 frames after the touch reached each position, with
 // the random gauge at rest. So the pictures do not depend on how fast the machine runs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,31 +16,36 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "reference_image.h"
 
 namespace {
 
 struct Picture {
-    const char* reference;  // what it pins
     unsigned frame;         // the displayed frame of the tour it is taken from
+    std::string reference;  // what it pins
 };
 
-// The frames follow screen_tour.txt.
-constexpr Picture TOUR_PICTURES[] = {
-    {"black_after_start_up", 30},
-    {"calibration_target_1_held", 126},
-    {"calibration_target_2_held", 166},
-    {"calibration_target_3_held", 206},
-    {"title", 540},
-    {"title_button_pressed", 570},
-    {"gauges_x024", 820},
-    {"gauges_x130", 850},
-    {"gauges_x240", 880},  // X Position 44.90
-    {"gauges_x350", 910},
-    {"gauges_x456", 940},
-    {"gauges_released", 975},  // X Position back to 00.00
-};
+// screen_tour_pictures.txt: "frame name" lines, # comments.
+std::vector<Picture> tour_pictures() {
+    std::ifstream in(SCREEN_TOUR_PICTURES);
+    std::vector<Picture> pictures;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Picture p;
+        if (line.empty() || line[0] == '#' || !(fields >> p.frame >> p.reference))
+            continue;
+        pictures.push_back(p);
+    }
+    return pictures;
+}
+
+// A folder of this process's own: several checkouts may run the tests at once.
+std::string scratch_dir(const char* run) {
+    return ::testing::TempDir() + "screen_pictures_" + run + "_" + std::to_string(getpid());
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);
@@ -71,15 +78,17 @@ testing::AssertionResult capture_matches(const std::string& path, const std::str
 }
 
 TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
-    const std::string dir = ::testing::TempDir() + "screen_pictures_tour";
+    const std::string dir = scratch_dir("tour");
+    const std::vector<Picture> pictures = tour_pictures();
+    ASSERT_FALSE(pictures.empty()) << SCREEN_TOUR_PICTURES << " lists no pictures";
     std::string frames;
-    for (const Picture& p : TOUR_PICTURES)
+    for (const Picture& p : pictures)
         frames += (frames.empty() ? "" : ",") + std::to_string(p.frame);
     std::string log;
     ASSERT_EQ(
         run_demo(dir, "NOVIXEMU_TOUCH='" SCREEN_TOUR "' NOVIXEMU_CAPTURE_FRAMES=" + frames, log), 0)
         << log;
-    for (const Picture& p : TOUR_PICTURES) {
+    for (const Picture& p : pictures) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06u.png", p.frame);
         EXPECT_TRUE(capture_matches(dir + name, p.reference)) << "frame " << p.frame;
@@ -90,7 +99,7 @@ TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
 // The logo runs by itself, so its picture comes from the autopilot, which names the frame that
 // shows the finished logo.
 TEST(ScreenPictures, TheLogoEndsAsReviewed) {
-    const std::string dir = ::testing::TempDir() + "screen_pictures_autopilot";
+    const std::string dir = scratch_dir("autopilot");
     std::string log;
     ASSERT_EQ(run_demo(dir, "NOVIXEMU_TOUCH=auto NOVIXEMU_CAPTURE_FRAMES=stages", log), 0) << log;
     std::string logo;
