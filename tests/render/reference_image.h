@@ -19,7 +19,7 @@ namespace reference_image {
 inline constexpr int WIDTH = 480;
 inline constexpr int HEIGHT = 272;
 
-using RgbPicture = std::vector<uint8_t>;
+using RgbPicture = std::vector<uint8_t>;  // WIDTH x HEIGHT, three bytes a pixel
 
 // False with a reason when the file is missing or not a 480 x 272 picture.
 bool read_png(const std::string& path, RgbPicture& rgb, std::string& error);

@@ -6,13 +6,13 @@
 //
 // Half size averages each 2 x 2 block of pixels, rounding halves up, so a strip depends only
 // on its pictures.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "rgb_png.h"
 
 namespace {
 
@@ -24,48 +24,9 @@ constexpr uint32_t COLUMNS = 3;
 constexpr uint32_t GAP = 6;  // pixels around and between the tiles
 constexpr uint8_t BACKGROUND[3] = {0x16, 0x16, 0x16};
 
-struct Picture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // three bytes a pixel, rows from the top
-};
-
-bool read_png(const std::string& path, Picture& picture, std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        error = path + ": cannot be read (" + image.message + ")";
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
-        error = path + ": cannot be decoded (" + image.message + ")";
-        return false;
-    }
-    return true;
-}
-
-bool write_png(const std::string& path, const Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGB;
-    // Written beside the target and renamed, so that a failed run leaves no broken file.
-    const std::string temporary = path + ".tmp";
-    if (png_image_write_to_file(&image, temporary.c_str(), 0, picture.rgb.data(), 0, nullptr) == 0)
-        return false;
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-Picture compose(const std::vector<Picture>& panels) {
+RgbPicture compose(const std::vector<RgbPicture>& panels) {
     const uint32_t rows = (uint32_t(panels.size()) + COLUMNS - 1) / COLUMNS;
-    Picture strip;
+    RgbPicture strip;
     strip.width = COLUMNS * TILE_WIDTH + (COLUMNS + 1) * GAP;
     strip.height = rows * TILE_HEIGHT + (rows + 1) * GAP;
     strip.rgb.resize(size_t(strip.width) * strip.height * 3);
@@ -103,11 +64,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[first];
-    std::vector<Picture> panels;
+    std::vector<RgbPicture> panels;
     for (int i = first + 1; i < argc; ++i) {
-        Picture p;
+        RgbPicture p;
         std::string error;
-        if (!read_png(argv[i], p, error)) {
+        if (!read_rgb_png(argv[i], p, error)) {
             std::fprintf(stderr, "picture_strip: %s\n", error.c_str());
             return 2;
         }
@@ -118,11 +79,11 @@ int main(int argc, char** argv) {
         }
         panels.push_back(std::move(p));
     }
-    const Picture strip = compose(panels);
+    const RgbPicture strip = compose(panels);
     if (check) {
-        Picture committed;
+        RgbPicture committed;
         std::string error;
-        if (!read_png(out, committed, error)) {
+        if (!read_rgb_png(out, committed, error)) {
             std::fprintf(stderr, "picture_strip: %s\n", error.c_str());
             return 1;
         }
@@ -136,7 +97,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!write_png(out, strip)) {
+    if (!write_rgb_png(out, strip)) {
         std::fprintf(stderr, "picture_strip: %s: cannot be written\n", out.c_str());
         return 3;
     }
