@@ -120,7 +120,9 @@ constexpr uint32_t dl_vertex_cell(uint32_t x, uint32_t y, uint32_t handle, uint3
 }
 
 // Coprocessor commands.
+// A new list at MEM_DISPLAY_LIST + 0, once any swap asked for has been taken.
 inline constexpr uint32_t CC_LIST_START = 0xFFFFFF00;
+// Shows the list from the next frame on; the coprocessor goes on at once.
 inline constexpr uint32_t CC_LIST_SWAP = 0xFFFFFF01;
 inline constexpr uint32_t CC_PRINT_TEXT = 0xFFFFFF0C;       // position, font and options, string
 inline constexpr uint32_t CC_TOUCH_CALIBRATE = 0xFFFFFF15;  // result word
@@ -130,6 +132,8 @@ inline constexpr uint32_t CC_APPEND_LIST = 0xFFFFFF1E;      // address, byte cou
 inline constexpr uint32_t CC_DECOMPRESS = 0xFFFFFF22;       // destination, then a zlib stream
 inline constexpr uint32_t CC_BIND_FONT = 0xFFFFFF2B;        // font number, metric block address
 inline constexpr uint32_t CC_PRINT_NUMBER = 0xFFFFFF2E;     // position, font and options, value
+// The chip's own logo animation: it leaves its last list in MEM_DISPLAY_LIST, its length in
+// REG_LIST_FILL, and both FIFO offsets at 0.
 inline constexpr uint32_t CC_PLAY_LOGO = 0xFFFFFF31;
 
 // Options of CC_PRINT_TEXT and CC_PRINT_NUMBER.

@@ -1,8 +1,9 @@
 // The Veltra chip's address map and the registers this program touches.
 //
 // Chip addresses are 22-bit byte addresses (0x000000..0x3FFFFF); every multi-byte value on the
-// bus is little-endian. The comment after each register gives the width the program uses on the
-// bus: the width is part of the traffic, so a 16-bit register always gets two data bytes.
+// bus is little-endian. The comment after each register gives its width, the number of data
+// bytes every transaction with it carries: the chip acts on a register once its transaction
+// ends, so a 16-bit register always gets both bytes in one write and is never seen half-set.
 #pragma once
 
 #include <cstdint>
