@@ -22,11 +22,11 @@ constexpr int32_t GAUGE_WIDTH = 240;  // pixels; gauge i's column starts at x = 
 // Boxes in pixels, relative to the gauge's column: the face's black panel, the part of it the
 // needle may cover, and the read-out's box, which overlaps the panel's lower 20 lines.
 constexpr int32_t PANEL_INSET = 10;
-constexpr int32_t PANEL_WIDE = 220;
-constexpr int32_t FACE_HIGH = 160;
-constexpr int32_t NEEDLE_HIGH = 120;
+constexpr int32_t BOX_WIDTH = 220;
+constexpr int32_t FACE_HEIGHT = 160;
+constexpr int32_t NEEDLE_HEIGHT = 120;
 constexpr int32_t READ_OUT_TOP = 150;
-constexpr int32_t READ_OUT_HIGH = 97;
+constexpr int32_t READ_OUT_HEIGHT = 97;
 constexpr int32_t LABEL_TOP = 120;
 // The read-out's three prints: whole part, ".", hundredths.
 constexpr int32_t READ_OUT_Y = 160;
@@ -106,7 +106,7 @@ void put_tick_colour(int32_t d) {
 void put_face(int32_t origin_x, const char* label) {
     gauge_origin_x = origin_x;
     cmd_put(dl_clip_origin(origin_x + PANEL_INSET, PANEL_INSET));
-    cmd_put(dl_clip_size(PANEL_WIDE, FACE_HIGH));
+    cmd_put(dl_clip_size(BOX_WIDTH, FACE_HEIGHT));
     cmd_put(dl_clear_buffers(CLEAR_ALL));
     cmd_put(dl_begin_prims(PRIM_LINES));
     cmd_put(dl_line_thickness(THIN_LINE));
@@ -143,7 +143,7 @@ void put_face(int32_t origin_x, const char* label) {
 
 void put_gauge(int32_t origin_x, int32_t value) {
     cmd_put(dl_clip_origin(origin_x + PANEL_INSET, PANEL_INSET));
-    cmd_put(dl_clip_size(PANEL_WIDE, NEEDLE_HIGH));
+    cmd_put(dl_clip_size(BOX_WIDTH, NEEDLE_HEIGHT));
     cmd_put(dl_rgb(WHITE));
     cmd_put(dl_begin_prims(PRIM_LINES));
     cmd_put(dl_line_thickness(THIN_LINE));
@@ -156,7 +156,7 @@ void put_gauge(int32_t origin_x, int32_t value) {
     // Clearing the read-out box paints it with the clear colour the appended faces left in
     // force, black, over the panel's lower lines.
     cmd_put(dl_clip_origin(origin_x + PANEL_INSET, READ_OUT_TOP));
-    cmd_put(dl_clip_size(PANEL_WIDE, READ_OUT_HIGH));
+    cmd_put(dl_clip_size(BOX_WIDTH, READ_OUT_HEIGHT));
     cmd_put(dl_clear_buffers(CLEAR_ALL));
     cmd_put(dl_rgb(RED));
     // Whole part, ".", hundredths: each number printed as two digits with a leading zero, so
