@@ -108,6 +108,10 @@ inline constexpr int32_t FINE_PER_PIXEL = 16;
 constexpr int32_t fine(int32_t pixels) {
     return pixels * FINE_PER_PIXEL;
 }
+// The whole pixel a fine coordinate lies in: an arithmetic shift, rounding toward minus infinity.
+constexpr int32_t whole_pixels(int32_t fine_coordinate) {
+    return fine_coordinate >> 4;
+}
 
 // x and y in 1/16 pixel, each kept as a 15-bit two's complement value.
 constexpr uint32_t dl_vertex_fine(int32_t x, int32_t y) {

@@ -41,7 +41,9 @@ constexpr int32_t MAJOR_TICK_OUTER = 250;
 constexpr int32_t NUMBER_RADIUS = 260;
 constexpr int32_t NEEDLE_BASE = 170;
 constexpr int32_t NEEDLE_TIP = 235;
-// Angle units between neighbouring base points of the needle's wedge (about 0.18 degree).
+// The needle's wedge: lines either side of the middle one, and the angle units between
+// neighbouring base points (about 0.18 degree).
+constexpr int32_t NEEDLE_HALF_LINES = 5;
 constexpr int32_t NEEDLE_SPREAD = 32;
 
 constexpr uint32_t THIN_LINE = 10;   // pen radius in 1/16 pixel
@@ -55,8 +57,10 @@ constexpr int32_t MAJOR_STEP = 10;
 constexpr int32_t MINOR_TICKS = 4;  // a degree apart, from one degree past each major tick
 constexpr int32_t YELLOW_FROM = 60;
 constexpr int32_t RED_FROM = 80;
-constexpr int32_t HALF_TURN = 32768;  // angle units in 180 degrees, 360 dial units
-constexpr int32_t HUNDREDTHS = 100;   // a gauge value counts hundredths of a dial unit
+// A half turn is 32,768 angle units and 360 dial units.
+constexpr int32_t HALF_TURN = 32768;
+constexpr int32_t HALF_TURN_DIAL_UNITS = 360;
+constexpr int32_t HUNDREDTHS = 100;  // a gauge value counts hundredths of a dial unit
 
 // Touch x over the panel's width maps to 0..89.9 dial units, in tenths.
 constexpr int32_t TOUCH_SCALE_TENTHS = 899;
@@ -80,9 +84,9 @@ constexpr uint32_t GLYPH_WIDTH = 54;
 constexpr uint32_t GLYPH_HEIGHT = 87;
 
 // The angle of a dial position given in dial units from the scale's middle, d - 45 for dial
-// unit d: 360 dial units to the half turn, truncated toward zero.
+// unit d, truncated toward zero.
 uint16_t dial_angle(int32_t units_from_middle) {
-    return uint16_t(units_from_middle * HALF_TURN / 360);
+    return uint16_t(units_from_middle * HALF_TURN / HALF_TURN_DIAL_UNITS);
 }
 
 void put_vertex(int32_t radius, uint16_t angle) {
@@ -131,7 +135,7 @@ void put_face(int32_t origin_x, const char* label) {
         int32_t x = 0, y = 0;
         dial_point(NUMBER_RADIUS, dial_angle(d - SCALE_MIDDLE), &x, &y);
         cmd_put(CC_PRINT_NUMBER);
-        cmd_put(cc_position(x >> 4, y >> 4));  // whole pixels, rounded toward minus infinity
+        cmd_put(cc_position(whole_pixels(x), whole_pixels(y)));
         cmd_put(cc_font_options(FONT_MEDIUM, OPT_CENTER_BOTH));
         cmd_put(uint32_t(d));
     }
@@ -149,7 +153,7 @@ void put_gauge(int32_t origin_x, int32_t value) {
     cmd_put(dl_line_thickness(THIN_LINE));
     // A thin wedge of 11 lines from a spread base to one tip.
     const int32_t z = needle_angle(value);
-    for (int32_t j = -5; j <= 5; ++j) {
+    for (int32_t j = -NEEDLE_HALF_LINES; j <= NEEDLE_HALF_LINES; ++j) {
         put_vertex(NEEDLE_BASE, uint16_t(z + NEEDLE_SPREAD * j));
         put_vertex(NEEDLE_TIP, uint16_t(z));
     }
@@ -186,7 +190,7 @@ int32_t touch_gauge_value(uint32_t touch_position) {
     const int32_t tenths = int32_t(int16_t(x_field)) * TOUCH_SCALE_TENTHS / PANEL_WIDTH;
     // Left of x = 0 (the edge of a calibrated panel) the value would go negative and the
     // read-out would print a negative remainder: hold it at 0.
-    return std::max(std::min(tenths, TOUCH_SCALE_TENTHS) * 10, 0);
+    return std::max(std::min(tenths, TOUCH_SCALE_TENTHS) * (HUNDREDTHS / 10), 0);
 }
 
 int32_t ease_toward(int32_t eased, int32_t target) {
@@ -204,7 +208,7 @@ int32_t step_random_gauge(RandomGauge* gauge) {
 int32_t needle_angle(int32_t value) {
     // Only the low 16 bits of a value count, as they would as an angle.
     const int32_t middle = SCALE_MIDDLE * HUNDREDTHS;
-    return ((value & 0xFFFF) - middle) * HALF_TURN / (360 * HUNDREDTHS);
+    return ((value & 0xFFFF) - middle) * HALF_TURN / (HALF_TURN_DIAL_UNITS * HUNDREDTHS);
 }
 
 uint32_t load_gauges_screen() {

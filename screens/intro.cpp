@@ -77,7 +77,8 @@ void play_logo() {
 uint16_t capture_logo_list() {
     const uint16_t fill = bus_read16(bus_ctx, REG_LIST_FILL);
     // A list shorter than its own end word would wrap to a 64 KiB copy; append nothing instead.
-    const uint16_t size = fill < 4 ? 0 : uint16_t(fill - 4);
+    constexpr uint16_t END_WORD_BYTES = 4;
+    const uint16_t size = fill < END_WORD_BYTES ? 0 : uint16_t(fill - END_WORD_BYTES);
     fifo_write_word(bus_ctx, CC_COPY);
     fifo_write_word(bus_ctx, SAVED_LIST_ADDR);
     fifo_write_word(bus_ctx, MEM_DISPLAY_LIST);
