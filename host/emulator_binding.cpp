@@ -41,8 +41,8 @@ void app_entry() {
     bus_ctx = &bus_context;
 
     chip_start();
-    // Once more with the pixel clock running, so that the panel certainly shows the blank list
-    // through the pause, whatever the first frame took.
+    // Again with the pixel clock running: chip_start asked for its swap while the display was
+    // off, this one a running display takes, so the pause certainly shows the blank list.
     write_blank_list();
     bus_write8(bus_ctx, REG_LIST_SWAP, LIST_SWAP_FRAME);
     sleep_ms(BLANK_SCREEN_MS);
