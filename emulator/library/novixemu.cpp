@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +36,7 @@
 #include "core/chip.h"
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
+#include "library/interrupt_signals.h"
 #include "library/settings.h"
 
 namespace {
@@ -63,10 +63,6 @@ ApplicationThread* newest_application = nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
-
-void on_signal(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -157,22 +153,6 @@ std::vector<std::string> environment_names() {
     return names;
 }
 
-struct SignalHandlers {
-    struct sigaction old_int {
-    }, old_term{};
-    SignalHandlers() {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -218,10 +198,12 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
+    // Headless, nothing could ever touch a run that asked for a window with the mouse as its
+    // touch source, and no person would see it: refuse it rather than run it forever.
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: a window in this build or on "
-                     "this display; running headless\n");
+        refuse(
+            "NOVIXEMU_FRONTEND=window: no display can be opened (or this build has no "
+            "window): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
     }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
@@ -242,8 +224,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
         refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
     }
 
-    interrupted.store(false, std::memory_order_relaxed);
-    SignalHandlers signals;
+    novixemu::InterruptSignals signals(interrupted);
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
@@ -266,6 +247,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     chip.trace.close();
+    // Everything is written: now say whether a signal cut the run short.
+    if (int signalled = signals.exit_status())
+        return signalled;
     return status;
 }
 
