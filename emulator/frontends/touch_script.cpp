@@ -61,7 +61,9 @@ class Parser {
         }
         // A script without actions would end the run before its first frame: surely not meant.
         if (script_.lines.empty()) {
-            fail(number, "the script has no actions (expected lines such as \"1 tap-target\")");
+            // Name the last line there is: a final newline does not start one.
+            const uint32_t last = number - (number > 1 && text.ends_with('\n') ? 1 : 0);
+            fail(last, "the script has no actions (expected lines such as \"1 tap-target\")");
             return {std::nullopt, error_};
         }
         return {std::move(script_), {}};

@@ -35,6 +35,7 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "frontends/frontend.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
@@ -209,7 +210,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
         if (ec)
-            refuse("capture folder " + run.capture_dir + ": " + ec.message());
+            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
+                   ec.message());
     }
 
     if (!the_chip)
@@ -221,7 +223,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.fast = run.fast;
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
+        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
+               ": cannot write the trace: " + error);
     }
 
     novixemu::InterruptSignals signals(interrupted);

@@ -106,7 +106,7 @@ TEST(TouchScriptRunDeathTest, AMalformedOrEmptyScriptStopsTheRunBeforeItStarts) 
         const char* error;
     } cases[] = {
         {"0 tap-target\n5 press 10\n", "novixemu: line 2: press expects X and Y in pixels"},
-        {"# only a comment\n\n", "novixemu: line 3: the script has no actions"},
+        {"# only a comment\n\n", "novixemu: line 2: the script has no actions"},
     };
     for (const Case& c : cases) {
         std::string path = write_script("touch_bad_script.txt", c.text);

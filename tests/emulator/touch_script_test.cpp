@@ -64,7 +64,7 @@ TEST(TouchScriptParser, RefusesMalformedLinesWithTheirLineNumber) {
         // Without a single action the run would end before its first frame.
         {"", "line 1: the script has no actions (expected lines such as \"1 tap-target\")"},
         {"# nothing\n\n",
-         "line 3: the script has no actions (expected lines such as \"1 tap-target\")"},
+         "line 2: the script has no actions (expected lines such as \"1 tap-target\")"},
         // A word is quoted cut short, its control characters escaped.
         {"\x1b[2J release", "line 1: expected a frame number, found \"\\x1B[2J\""},
     };
