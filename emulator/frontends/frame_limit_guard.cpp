@@ -11,7 +11,7 @@ const char* FrameLimitGuard::reached(const Chip& chip, uint64_t frames_shown,
         return nullptr;
     if (frames_shown >= limit_)
         return "frame limit reached";
-    if (uint64_t(dark_ / DEFAULT_FRAME_PERIOD) >= limit_)
+    if (dark_periods() >= limit_)
         return "frame limit reached in time: the display was off as long as that many frames take";
     return nullptr;
 }

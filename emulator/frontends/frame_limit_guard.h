@@ -31,6 +31,10 @@ class FrameLimitGuard {
     // ends, or nullptr while it goes on. Time the display has been off since the last call counts.
     const char* reached(const Chip& chip, uint64_t frames_shown, clock::time_point now);
 
+    // The default frame periods the display has spent off so far, for other rules that count
+    // frames and must not wait forever for a display that stays off.
+    uint64_t dark_periods() const { return uint64_t(dark_ / DEFAULT_FRAME_PERIOD); }
+
   private:
     uint64_t limit_;
     clock::time_point last_check_;
