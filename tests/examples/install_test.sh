@@ -38,3 +38,10 @@ bash "$here/run_example.sh" "$compare_picture" "$work/examples/touch_paint" \
 NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=none NOVIXEMU_FRAMES=2 NOVIXEMU_STATS=0 \
     "$prefix/bin/gauges" 2>"$work/gauges.log" ||
     fail "the installed demo: $(cat "$work/gauges.log")"
+# With a display, a window run loads the window module from beside the library; without the
+# module it would be refused with status 2.
+if [ -f "$libdir/libnovixemu-window.so" ] && [ -n "${DISPLAY:-}" ]; then
+    NOVIXEMU_FRONTEND=window NOVIXEMU_FRAMES=10 NOVIXEMU_TOUCH=none NOVIXEMU_STATS=0 \
+        "$prefix/bin/gauges" 2>"$work/window.log" ||
+        fail "a window run of the installed demo: $(cat "$work/window.log")"
+fi
