@@ -66,34 +66,40 @@ static void write_register(uint32_t address, uint32_t value, int bytes) {
     NOVIXEMU_cs(0);
 }
 
-/* A batch of commands is composed here, then written to the FIFO in one transaction. */
-static uint8_t batch[512];
-static uint32_t batch_bytes;
+/* A batch of commands goes to the FIFO in one write transaction, which the chip wraps at the end
+ * of the ring. The transaction ends before the new offset is published, so the coprocessor never
+ * reads bytes that have not arrived. A batch must fit the free space; here the ring is empty. */
 static uint32_t fifo_offset; /* the program's write offset in the ring, a multiple of 4 */
+static uint32_t batch_bytes;
+
+static void begin_batch(void) {
+    begin(MEM_COMMAND_FIFO + fifo_offset, 1);
+    batch_bytes = 0;
+}
+
+static void put_byte(uint8_t byte) {
+    NOVIXEMU_transfer(byte);
+    ++batch_bytes;
+}
 
 static void put(uint32_t word) {
     for (int i = 0; i < 4; ++i)
-        batch[batch_bytes++] = (uint8_t)(word >> 8 * i);
+        put_byte((uint8_t)(word >> 8 * i));
 }
 
 /* A string goes with its NUL, padded to a whole word. */
 static void put_text(const char* text) {
     do
-        batch[batch_bytes++] = (uint8_t)*text;
+        put_byte((uint8_t)*text);
     while (*text++ != '\0');
     while (batch_bytes % 4 != 0)
-        batch[batch_bytes++] = 0;
+        put_byte(0);
 }
 
-/* The chip wraps a write at the end of the ring to its start. The data transaction ends before
- * the new offset is published, so the coprocessor never reads bytes that have not arrived. */
-static void send_batch(void) {
-    begin(MEM_COMMAND_FIFO + fifo_offset, 1);
-    for (uint32_t i = 0; i < batch_bytes; ++i)
-        NOVIXEMU_transfer(batch[i]);
+/* Publishes the batch and waits until the coprocessor has executed all of it. */
+static void end_batch(void) {
     NOVIXEMU_cs(0);
     fifo_offset = (fifo_offset + batch_bytes) & 0xFFF;
-    batch_bytes = 0;
     write_register(REG_FIFO_WRITE, fifo_offset, 2);
     while (read_register(REG_FIFO_READ, 2) != fifo_offset) {
     }
@@ -112,6 +118,7 @@ static void hello(void) {
     write_register(REG_PCLK_DIV, 5, 1);
     fifo_offset = read_register(REG_FIFO_WRITE, 2);
 
+    begin_batch();
     put(CC_LIST_START);
     put(CLEAR_COLOR(0x102040));
     put(CLEAR_ALL);
@@ -131,7 +138,7 @@ static void hello(void) {
     put_text("Hello, Veltra!");
     put(LIST_END);
     put(CC_LIST_SWAP);
-    send_batch();
+    end_batch();
 }
 
 int main(void) {

@@ -38,9 +38,10 @@
 #define LIST_END 0x00000000u
 #define CC_LIST_START 0xFFFFFF00u
 #define CC_PRINT_TEXT 0xFFFFFF0Cu
-#define CC_TOUCH_CALIBRATE 0xFFFFFF15u /* then a word the result replaces: 0 failed, else passed \
-                                        */
-#define FONT_26 26u                    /* a built-in font, 16 pixels high */
+#define CC_TOUCH_CALIBRATE                                                    \
+    0xFFFFFF15u     /* then a word the result replaces: 0 failed, else passed \
+                     */
+#define FONT_26 26u /* a built-in font, 16 pixels high */
 #define CENTRED 0x0600u
 
 static void begin(uint32_t address, int write) {
@@ -75,32 +76,40 @@ static void write_register(uint32_t address, uint32_t value, int bytes) {
     write_words(address, &value, 1, bytes);
 }
 
-/* A batch of commands is composed here, then written to the FIFO in one transaction. */
-static uint8_t batch[512];
-static uint32_t batch_bytes;
+/* A batch of commands goes to the FIFO in one write transaction, which the chip wraps at the end
+ * of the ring. The transaction ends before the new offset is published, so the coprocessor never
+ * reads bytes that have not arrived. A batch must fit the free space; here the ring is empty. */
 static uint32_t fifo_offset; /* the program's write offset in the ring, a multiple of 4 */
+static uint32_t batch_bytes;
+
+static void begin_batch(void) {
+    begin(MEM_COMMAND_FIFO + fifo_offset, 1);
+    batch_bytes = 0;
+}
+
+static void put_byte(uint8_t byte) {
+    NOVIXEMU_transfer(byte);
+    ++batch_bytes;
+}
 
 static void put(uint32_t word) {
     for (int i = 0; i < 4; ++i)
-        batch[batch_bytes++] = (uint8_t)(word >> 8 * i);
+        put_byte((uint8_t)(word >> 8 * i));
 }
 
+/* A string goes with its NUL, padded to a whole word. */
 static void put_text(const char* text) {
     do
-        batch[batch_bytes++] = (uint8_t)*text;
+        put_byte((uint8_t)*text);
     while (*text++ != '\0');
     while (batch_bytes % 4 != 0)
-        batch[batch_bytes++] = 0;
+        put_byte(0);
 }
 
-/* Sends the batch, publishes it and waits until the coprocessor is done with it. */
-static void send_batch(void) {
-    begin(MEM_COMMAND_FIFO + fifo_offset, 1);
-    for (uint32_t i = 0; i < batch_bytes; ++i)
-        NOVIXEMU_transfer(batch[i]);
+/* Publishes the batch and waits until the coprocessor has executed all of it. */
+static void end_batch(void) {
     NOVIXEMU_cs(0);
     fifo_offset = (fifo_offset + batch_bytes) & 0xFFF;
-    batch_bytes = 0;
     write_register(REG_FIFO_WRITE, fifo_offset, 2);
     while (read_register(REG_FIFO_READ, 2) != fifo_offset) {
     }
@@ -128,6 +137,7 @@ static void put_centred_text(uint32_t x, uint32_t y, const char* text) {
  * once all three dots have been tapped; dots tapped too close together fail, and we ask again. */
 static void calibrate(void) {
     for (;;) {
+        begin_batch();
         put(CC_LIST_START);
         put(CLEAR_COLOR(0x000000));
         put(CLEAR_ALL);
@@ -136,7 +146,7 @@ static void calibrate(void) {
         put(CC_TOUCH_CALIBRATE);
         const uint32_t result_at = (fifo_offset + batch_bytes) & 0xFFF;
         put(0);
-        send_batch();
+        end_batch();
         if (read_register(MEM_COMMAND_FIFO + result_at, 4) != 0)
             return;
         fprintf(stderr, "touch_paint: the calibration failed; tap each dot again\n");
@@ -146,6 +156,7 @@ static void calibrate(void) {
 /* Pen down: a line from the last position to this one; a touch that just began is a line of
  * length 0, a dot. Each frame appends at most one line and a new end of the list. */
 static void paint(void) {
+    begin_batch();
     put(CC_LIST_START);
     put(CLEAR_COLOR(0xF4F0E6));
     put(CLEAR_ALL);
@@ -154,7 +165,7 @@ static void paint(void) {
     put(COLOR(0x1F3A93));
     put(LINE_RADIUS(3 * 16));
     put(BEGIN_LINES);
-    send_batch();
+    end_batch();
     /* The coprocessor left the list open; from here the program writes it itself. */
     uint32_t list_end = read_register(REG_LIST_FILL, 2);
     write_register(MEM_DISPLAY_LIST + list_end, LIST_END, 4);
