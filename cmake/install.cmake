@@ -62,10 +62,15 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/emulator/include/novixemu.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 
+# The library loads the module from its own folder: lib/ on Linux, bin/ beside the DLL on
+# Windows.
 if(TARGET novixemu_window)
-    install(TARGETS novixemu_window
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT window
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
+    if(WIN32)
+        set(novixemu_window_dir ${CMAKE_INSTALL_BINDIR})
+    else()
+        set(novixemu_window_dir ${CMAKE_INSTALL_LIBDIR})
+    endif()
+    install(TARGETS novixemu_window LIBRARY DESTINATION ${novixemu_window_dir} COMPONENT window)
 endif()
 
 # pkg-config. The prefix is written when the file is installed, so it is the one the files
