@@ -134,22 +134,28 @@ if(WIN32)
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
 endif()
 
-# Debian packages: `cpack -G DEB` in a build folder, or `./setup.sh package`.
+# Debian packages: `cpack` in a build folder, or `./setup.sh package`.
 set(CPACK_PACKAGE_NAME novixemu)
 set(CPACK_PACKAGE_VERSION ${NOVIXEMU_RELEASE})
 set(CPACK_PACKAGE_VENDOR "The Veltra emulator's developers")
 set(CPACK_PACKAGE_CONTACT "The Veltra emulator's developers <novixemu@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emulator of the Veltra display controller")
-set(CPACK_GENERATOR DEB)
+# A Windows build packs the same install into one zip: `cpack -G ZIP` in its build folder.
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME novixemu-${NOVIXEMU_RELEASE}-windows-${CMAKE_SYSTEM_PROCESSOR})
+else()
+    set(CPACK_GENERATOR DEB)
+    # Files are laid out under DESTDIR with the real prefix, so the pkg-config file names /usr.
+    set(CPACK_SET_DESTDIR ON)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL library demo)
 if(TARGET novixemu_window)
     list(APPEND CPACK_COMPONENTS_ALL window)
 endif()
-# Files are laid out under DESTDIR with the real prefix, so the pkg-config file names /usr.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps names the Debian packages of the system libraries each binary needs; it finds
