@@ -38,9 +38,8 @@
 #define LIST_END 0x00000000u
 #define CC_LIST_START 0xFFFFFF00u
 #define CC_PRINT_TEXT 0xFFFFFF0Cu
-#define CC_TOUCH_CALIBRATE                                                    \
-    0xFFFFFF15u     /* then a word the result replaces: 0 failed, else passed \
-                     */
+/* Calibration; the word after it receives the result: 0 failed, anything else passed. */
+#define CC_TOUCH_CALIBRATE 0xFFFFFF15u
 #define FONT_26 26u /* a built-in font, 16 pixels high */
 #define CENTRED 0x0600u
 
@@ -154,7 +153,8 @@ static void calibrate(void) {
 }
 
 /* Pen down: a line from the last position to this one; a touch that just began is a line of
- * length 0, a dot. Each frame appends at most one line and a new end of the list. */
+ * length 0, a dot. Each frame appends at most one line and a new end of the list; once the 8 KiB
+ * of list memory are full, the picture stays as it is. */
 static void paint(void) {
     begin_batch();
     put(CC_LIST_START);
