@@ -158,6 +158,10 @@ if(TARGET novixemu_window)
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# CPack asks dpkg for the machine's architecture; a 32-bit build on a 64-bit machine is i386.
+if(CMAKE_LIBRARY_ARCHITECTURE STREQUAL "i386-linux-gnu")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+endif()
 # dpkg-shlibdeps names the Debian packages of the system libraries each binary needs; it finds
 # our own library in the build folder, and the dependency on its package is declared below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
