@@ -18,14 +18,20 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The release comes from the header, which is what a program compiles against.
-file(STRINGS ${PROJECT_SOURCE_DIR}/emulator/include/novixemu.h novixemu_release_line
-     REGEX "^#define NOVIXEMU_VERSION_STRING ")
-if(NOT novixemu_release_line MATCHES "\"(([0-9]+)\\.[0-9]+\\.[0-9]+)\"")
-    message(FATAL_ERROR "emulator/include/novixemu.h: expected #define NOVIXEMU_VERSION_STRING "
-                        "\"major.minor.patch\", found \"${novixemu_release_line}\"")
+# The release comes from the header, which is what a program compiles against; its string and
+# its three numbers must agree.
+file(READ ${PROJECT_SOURCE_DIR}/emulator/include/novixemu.h novixemu_header)
+foreach(part MAJOR MINOR PATCH)
+    string(REGEX MATCH "#define NOVIXEMU_VERSION_${part} ([0-9]+)" found "${novixemu_header}")
+    set(novixemu_${part} ${CMAKE_MATCH_1})
+endforeach()
+string(REGEX MATCH "#define NOVIXEMU_VERSION_STRING \"([^\"]*)\"" found "${novixemu_header}")
+set(NOVIXEMU_RELEASE ${novixemu_MAJOR}.${novixemu_MINOR}.${novixemu_PATCH})
+if(NOT CMAKE_MATCH_1 STREQUAL NOVIXEMU_RELEASE)
+    message(FATAL_ERROR "emulator/include/novixemu.h: NOVIXEMU_VERSION_STRING \"${CMAKE_MATCH_1}\" "
+                        "does not agree with NOVIXEMU_VERSION_MAJOR, _MINOR and _PATCH "
+                        "(${NOVIXEMU_RELEASE})")
 endif()
-set(NOVIXEMU_RELEASE ${CMAKE_MATCH_1})
 
 set(novixemu_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/novixemu)
 set(novixemu_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/novixemu)

@@ -34,10 +34,12 @@ cmake --build "$work/examples" --target example_touch_paint >>"$work/examples.lo
 bash "$here/run_example.sh" "$compare_picture" "$work/examples/touch_paint" \
     "$here/touch_paint.touch" "$here/ref_imgs" touch_paint
 
-# The demo finds the library beside it through its RPATH.
-NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=none NOVIXEMU_FRAMES=2 NOVIXEMU_STATS=0 \
+# The demo finds the library beside it through its RPATH; the run reports the release.
+NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=none NOVIXEMU_FRAMES=2 NOVIXEMU_STATS=1 \
     "$prefix/bin/gauges" 2>"$work/gauges.log" ||
     fail "the installed demo: $(cat "$work/gauges.log")"
+grep -q "^novixemu: statistics: release $release, " "$work/gauges.log" ||
+    fail "the run's statistics do not name release $release: $(cat "$work/gauges.log")"
 # With a display, a window run loads the window module from beside the library; without the
 # module it would be refused with status 2.
 if [ -f "$libdir/libnovixemu-window.so" ] && [ -n "${DISPLAY:-}" ]; then
