@@ -4,6 +4,7 @@
 # line and touch_paint with find_package from the installed examples, runs both and the demo.
 #   install_test.sh BUILD_DIR SOURCE_DIR COMPARE_PICTURE
 set -euo pipefail
+# shellcheck source=tests/examples/installed_library.sh
 source "$(dirname "$0")/installed_library.sh"
 
 prefix=$work/prefix

@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # Sourced by install_test.sh and package_test.sh, which check the library as it is installed:
 # the arguments both take, a scratch folder, and hello built and run against an installed copy.
 #   <script> BUILD_DIR SOURCE_DIR COMPARE_PICTURE
+# shellcheck disable=SC2034 # build is for the scripts that source this one
 build=$1 source=$2 compare_picture=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 test_name=$(basename "$0" .sh)

@@ -4,6 +4,7 @@
 # hello there with pkg-config and runs it.
 #   package_test.sh BUILD_DIR SOURCE_DIR COMPARE_PICTURE
 set -euo pipefail
+# shellcheck source=tests/examples/installed_library.sh
 source "$(dirname "$0")/installed_library.sh"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 ||
