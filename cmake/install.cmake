@@ -145,7 +145,6 @@ set(CPACK_PACKAGE_NAME novixemu)
 set(CPACK_PACKAGE_VERSION ${NOVIXEMU_RELEASE})
 set(CPACK_PACKAGE_VENDOR "The Veltra emulator's developers")
 set(CPACK_PACKAGE_CONTACT "The Veltra emulator's developers <novixemu@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emulator of the Veltra display controller")
 # A Windows build packs the same install into one zip: `cpack -G ZIP` in its build folder.
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -173,6 +172,19 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 get_target_property(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS novixemu BINARY_DIR)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+# Each package's summary line, then what it holds.
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "emulator of the Veltra display controller
+The library runs a program for the Veltra display controller on a PC;
+the program drives the emulated chip over its serial bus. With the
+header, pkg-config and CMake package files, and the examples hello and
+touch_paint in /usr/share/doc/novixemu/examples.")
+set(CPACK_DEBIAN_WINDOW_DESCRIPTION "SDL2 window for the Veltra display controller emulator
+The window front end of libnovixemu, loaded only when a run asks for a
+window: it shows the panel and takes the mouse as the touch. Headless
+runs do without it.")
+set(CPACK_DEBIAN_DEMO_DESCRIPTION "gauges demo for the Veltra display controller
+An interactive demonstration program for the chip, run on its emulator:
+touch calibration, the chip's logo, a title screen and two arc gauges.")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME novixemu)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME novixemu-window)
