@@ -140,12 +140,12 @@ if(WIN32)
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
 endif()
 
-# Debian packages: `cpack` in a build folder, or `./setup.sh package`.
+# Packages: `cpack` in a build folder (`./setup.sh package` for a release build for /usr).
 set(CPACK_PACKAGE_NAME novixemu)
 set(CPACK_PACKAGE_VERSION ${NOVIXEMU_RELEASE})
 set(CPACK_PACKAGE_VENDOR "The Veltra emulator's developers")
 set(CPACK_PACKAGE_CONTACT "The Veltra emulator's developers <novixemu@example.org>")
-# A Windows build packs the same install into one zip: `cpack -G ZIP` in its build folder.
+# Debian packages on Linux, one per component; a Windows build packs its install into one zip.
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME novixemu-${NOVIXEMU_RELEASE}-windows-${CMAKE_SYSTEM_PROCESSOR})
