@@ -138,6 +138,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/hello.c ${PROJECT_SOURCE_DIR}/examp
 if(WIN32)
     install(TARGETS example_hello example_touch_paint
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT examples)
+    # The DLL carries its dependencies linked in statically, so their licences travel with it.
+    if(DEFINED GAUGES_WINDOWS_DEPS AND EXISTS ${GAUGES_WINDOWS_DEPS}/licences)
+        install(DIRECTORY ${GAUGES_WINDOWS_DEPS}/licences/
+            DESTINATION ${novixemu_doc_dir}/licences COMPONENT library)
+    endif()
 endif()
 
 # Packages: `cpack` in a build folder (`./setup.sh package` for a release build for /usr).
