@@ -1,80 +1,26 @@
 #include "reference_image.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
 
-#include "rgb_png.h"
+#include "reference_picture.h"
 
-namespace reference_image {
+namespace render_test {
 
-namespace {
+static_assert(novixemu::PANEL_WIDTH == reference_picture::WIDTH &&
+              novixemu::PANEL_HEIGHT == reference_picture::HEIGHT);
 
-std::string picture_path(const std::string& dir, const std::string& name, const char* suffix) {
-    return dir + "/" + name + suffix + ".png";
+testing::AssertionResult matches_reference(const novixemu::Frame& frame, const std::string& name) {
+    std::vector<uint8_t> rgb(size_t(reference_picture::WIDTH) * reference_picture::HEIGHT * 3);
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+        rgb[i * 3 + 0] = uint8_t(frame.rgb[i] >> 16);
+        rgb[i * 3 + 1] = uint8_t(frame.rgb[i] >> 8);
+        rgb[i * 3 + 2] = uint8_t(frame.rgb[i]);
+    }
+    reference_picture::Comparison result =
+        reference_picture::compare(rgb, RENDER_REFERENCE_DIR, name);
+    if (result.matches)
+        return testing::AssertionSuccess() << result.message;
+    return testing::AssertionFailure() << result.message;
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const RgbPicture& rgb) {
-    return write_rgb_png(path, ::RgbPicture{uint32_t(WIDTH), uint32_t(HEIGHT), rgb});
-}
-
-bool read_png(const std::string& path, RgbPicture& rgb, std::string& error) {
-    ::RgbPicture picture;
-    if (!read_rgb_png(path, picture, error))
-        return false;
-    if (picture.width != uint32_t(WIDTH) || picture.height != uint32_t(HEIGHT)) {
-        error = path + ": is " + std::to_string(picture.width) + " x " +
-                std::to_string(picture.height) + ", expected the 480 x 272 panel";
-        return false;
-    }
-    rgb = std::move(picture.rgb);
-    return true;
-}
-
-testing::AssertionResult matches_reference(const RgbPicture& actual, const std::string& dir,
-                                           const std::string& name) {
-    const std::string path = picture_path(dir, name, "");
-    const char* update = std::getenv("NOVIXEMU_UPDATE_REFERENCES");
-    if (update != nullptr && std::string(update) == "1") {
-        if (!write_png(path, actual))
-            return testing::AssertionFailure() << path << ": cannot be written";
-        return testing::AssertionSuccess() << "wrote " << path;
-    }
-    RgbPicture expected;
-    std::string error;
-    if (!read_png(path, expected, error)) {
-        return testing::AssertionFailure()
-               << error << "; review the picture and write it with NOVIXEMU_UPDATE_REFERENCES=1";
-    }
-    int first = -1, count = 0;
-    RgbPicture diff(actual.size());
-    for (int i = 0; i < WIDTH * HEIGHT; ++i) {
-        const size_t o = size_t(i) * 3;
-        const bool same = std::memcmp(&actual[o], &expected[o], 3) == 0;
-        if (!same) {
-            if (first < 0)
-                first = i;
-            ++count;
-        }
-        diff[o + 0] = same ? uint8_t(actual[o + 0] / 4) : 255;
-        diff[o + 1] = same ? uint8_t(actual[o + 1] / 4) : 0;
-        diff[o + 2] = same ? uint8_t(actual[o + 2] / 4) : 0;
-    }
-    if (first < 0)
-        return testing::AssertionSuccess();
-    write_png(picture_path(dir, name, "_err"), actual);
-    write_png(picture_path(dir, name, "_diff"), diff);
-    const size_t o = size_t(first) * 3;
-    char colours[96];
-    std::snprintf(colours, sizeof colours, "actual #%02X%02X%02X, reference #%02X%02X%02X",
-                  actual[o], actual[o + 1], actual[o + 2], expected[o], expected[o + 1],
-                  expected[o + 2]);
-    return testing::AssertionFailure()
-           << name << ": " << count << " pixels differ, the first at (" << first % WIDTH << ", "
-           << first / WIDTH << "): " << colours << "; see " << name << "_err.png and " << name
-           << "_diff.png in " << dir;
-}
-
-}  // namespace reference_image
+}  // namespace render_test

@@ -1,31 +1,16 @@
-// Comparison of a picture of the 480 x 272 panel with a reviewed reference picture, a PNG file
-// under a test's ref_imgs/ folder.
-//
-// Pictures are RGB bytes, three to a pixel, rows from the top, 480 x 272. The comparison is
-// exact, pixel by pixel. A missing reference fails; references are written only when the
-// environment sets NOVIXEMU_UPDATE_REFERENCES=1. On a mismatch the actual picture goes to
-// <dir>/<name>_err.png and a difference picture (differing pixels red over the dimmed picture) to
-// <dir>/<name>_diff.png, and the message names the first differing pixel.
+// Comparison of a rendered frame with a reviewed reference picture in tests/render/ref_imgs/, as
+// reference_picture.h describes: exactly, with _err and difference pictures on a mismatch and
+// NOVIXEMU_UPDATE_REFERENCES=1 to rewrite the reference.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-namespace reference_image {
+#include "render/renderer.h"
 
-inline constexpr int WIDTH = 480;
-inline constexpr int HEIGHT = 272;
+namespace render_test {
 
-using RgbPicture = std::vector<uint8_t>;  // WIDTH x HEIGHT, three bytes a pixel
+testing::AssertionResult matches_reference(const novixemu::Frame& frame, const std::string& name);
 
-// False with a reason when the file is missing or not a 480 x 272 picture.
-bool read_png(const std::string& path, RgbPicture& rgb, std::string& error);
-bool write_png(const std::string& path, const RgbPicture& rgb);
-
-testing::AssertionResult matches_reference(const RgbPicture& actual, const std::string& dir,
-                                           const std::string& name);
-
-}  // namespace reference_image
+}  // namespace render_test

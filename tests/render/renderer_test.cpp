@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "frame_reference.h"
+#include "reference_image.h"
 #include "render/blend.h"
 #include "render/text_layout.h"
 #include "render_fixture.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_image.h"
+#include "reference_picture.h"
 
 namespace {
 
@@ -70,11 +70,15 @@ int run_demo(const std::string& dir, const std::string& settings, std::string& l
 }
 
 testing::AssertionResult capture_matches(const std::string& path, const std::string& reference) {
-    reference_image::RgbPicture actual;
+    std::vector<uint8_t> actual;
     std::string error;
-    if (!reference_image::read_png(path, actual, error))
+    if (!reference_picture::read_png(path, actual, error))
         return testing::AssertionFailure() << reference << ": " << error;
-    return reference_image::matches_reference(actual, SCREEN_REFERENCE_DIR, reference);
+    const reference_picture::Comparison result =
+        reference_picture::compare(actual, SCREEN_REFERENCE_DIR, reference);
+    if (result.matches)
+        return testing::AssertionSuccess() << result.message;
+    return testing::AssertionFailure() << result.message;
 }
 
 TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
