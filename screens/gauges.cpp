@@ -50,13 +50,14 @@ constexpr uint32_t THIN_LINE = 10;   // pen radius in 1/16 pixel
 constexpr uint32_t THICK_LINE = 16;  // 1/16 pixel
 
 // The scale runs over dial units 0..90, a major tick and a number every 10, the colour changing
-// at 60 and 80. Two dial units make a degree.
+// at 60 and 80.
 constexpr int32_t SCALE_TOP = 90;
 constexpr int32_t SCALE_MIDDLE = 45;
 constexpr int32_t MAJOR_STEP = 10;
 constexpr int32_t MINOR_TICKS = 4;  // a degree apart, from one degree past each major tick
 constexpr int32_t YELLOW_FROM = 60;
 constexpr int32_t RED_FROM = 80;
+constexpr int32_t DIAL_UNITS_PER_DEGREE = 2;
 // A half turn is 32,768 angle units and 360 dial units.
 constexpr int32_t HALF_TURN = 32768;
 constexpr int32_t HALF_TURN_DIAL_UNITS = 360;
@@ -118,7 +119,7 @@ void put_face(int32_t origin_x, const char* label) {
     for (int32_t d = 0; d < SCALE_TOP; d += MAJOR_STEP) {
         put_tick_colour(d);
         for (int32_t k = 0; k < MINOR_TICKS; ++k) {
-            const uint16_t angle = dial_angle(d - SCALE_MIDDLE + 2 + 2 * k);
+            const uint16_t angle = dial_angle(d - SCALE_MIDDLE + DIAL_UNITS_PER_DEGREE * (1 + k));
             put_vertex(TICK_INNER, angle);
             put_vertex(MINOR_TICK_OUTER, angle);
         }
