@@ -42,6 +42,8 @@ struct RunSettings {
     std::string capture_dir;               // empty: no capture
     std::string trace_path;                // empty: no trace
     std::string touch_script_path;
+    std::string record_path;        // empty: no GIF recording from the start
+    std::string touch_record_path;  // empty: the touches are not written as a script
     void (*idle_callback)() = nullptr;
 };
 
