@@ -39,24 +39,25 @@ OverlayImage status_image(const std::string& text) {
     return image;
 }
 
-OverlayImage help_image() {
-    struct Line {
-        const char* key;
-        const char* what;
-    };
-    std::vector<Line> lines;
+std::vector<HelpLine> help_lines() {
+    std::vector<HelpLine> lines;
     for (const KeyBinding& b : key_table())
         lines.push_back({b.name, b.what});
     lines.push_back({"MOUSE", "LEFT BUTTON TOUCHES THE PANEL"});
+    return lines;
+}
+
+OverlayImage help_image() {
+    const std::vector<HelpLine> lines = help_lines();
     int width = 0;
-    for (const Line& l : lines)
+    for (const HelpLine& l : lines)
         width = std::max(width, KEY_COLUMN + text_width(l.what));
     const std::string title = "KEYS";
     OverlayImage image =
         blank_image(width + 2 * MARGIN, int(lines.size() + 1) * LINE_HEIGHT + 2 * MARGIN);
     draw_text(image.pixels, image.width, MARGIN, MARGIN, title, KEY_TEXT);
     int y = MARGIN + LINE_HEIGHT;
-    for (const Line& l : lines) {
+    for (const HelpLine& l : lines) {
         draw_text(image.pixels, image.width, MARGIN, y, l.key, KEY_TEXT);
         draw_text(image.pixels, image.width, MARGIN + KEY_COLUMN, y, l.what, TEXT);
         y += LINE_HEIGHT;

@@ -27,6 +27,13 @@ struct OverlayImage {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB
 };
 
+struct HelpLine {
+    const char* key;
+    const char* what;
+};
+// Every row of the key table, then the mouse.
+std::vector<HelpLine> help_lines();
+
 std::string status_text(const RunStatus& status);
 OverlayImage status_image(const std::string& text);
 OverlayImage help_image();
