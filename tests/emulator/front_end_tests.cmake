@@ -28,3 +28,15 @@ if(NOVIXEMU_WINDOW)
     gtest_discover_tests(emulator_window_tests DISCOVERY_TIMEOUT 30
         PROPERTIES RESOURCE_LOCK x_display)
 endif()
+
+# Loading the window module, through the library and the demo as separate processes.
+add_executable(emulator_module_tests module_loading_test.cpp dot_program.cpp)
+target_link_libraries(emulator_module_tests PRIVATE novixemu_static GTest::gtest_main)
+target_compile_definitions(emulator_module_tests PRIVATE
+    NOVIXEMU_LIBRARY="$<TARGET_FILE:novixemu>" GAUGES_PROGRAM="$<TARGET_FILE:gauges>")
+if(NOVIXEMU_WINDOW)
+    target_compile_definitions(emulator_module_tests PRIVATE
+        NOVIXEMU_WINDOW_MODULE="$<TARGET_FILE:novixemu_window>")
+endif()
+add_dependencies(emulator_module_tests novixemu gauges)
+gtest_discover_tests(emulator_module_tests DISCOVERY_TIMEOUT 30)
