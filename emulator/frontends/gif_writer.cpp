@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "frontends/gif_palette.h"
+#include "frontends/printable_excerpt.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -60,7 +61,7 @@ GifWriter::~GifWriter() {
 }
 
 bool GifWriter::fail(const std::string& what, std::string& error) {
-    error = path_ + ": " + what;
+    error = printable_excerpt(path_) + ": " + what;
     abandon();
     return false;
 }

@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +35,9 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "frontends/frontend.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
+#include "library/interrupt_signals.h"
 #include "library/settings.h"
 
 namespace {
@@ -63,10 +64,6 @@ ApplicationThread* newest_application = nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
-
-void on_signal(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -157,22 +154,6 @@ std::vector<std::string> environment_names() {
     return names;
 }
 
-struct SignalHandlers {
-    struct sigaction old_int {
-    }, old_term{};
-    SignalHandlers() {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -220,7 +201,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     const bool window = params->frontend != NOVIXEMU_FRONTEND_HEADLESS &&
                         novixemu::window_available(&no_window);
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
-        refuse("NOVIXEMU_FRONTEND=window: cannot open a window: " + no_window);
+        refuse("NOVIXEMU_FRONTEND=window: " + no_window +
+               ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
+               "auto");
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
@@ -230,7 +213,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
         if (ec)
-            refuse("capture folder " + run.capture_dir + ": " + ec.message());
+            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
+                   ec.message());
     }
 
     if (!the_chip)
@@ -242,11 +226,11 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.fast = run.fast;
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
+        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
+               ": cannot write the trace: " + error);
     }
 
-    interrupted.store(false, std::memory_order_relaxed);
-    SignalHandlers signals;
+    novixemu::InterruptSignals signals(interrupted);
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
@@ -269,6 +253,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     chip.trace.close();
+    // Everything is written: now say whether a signal cut the run short.
+    if (int signalled = signals.exit_status())
+        return signalled;
     return status;
 }
 

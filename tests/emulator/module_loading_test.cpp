@@ -81,8 +81,8 @@ struct WithoutTheModule : ::testing::Test {
 TEST_F(WithoutTheModule, AWindowIsRefusedInOneLineWithStatusTwo) {
     const Output out = demo("NOVIXEMU_FRONTEND=window");
     EXPECT_EQ(out.status, 2) << out.text;
-    EXPECT_EQ(out.text.rfind("novixemu: NOVIXEMU_FRONTEND=window: cannot open a window: the "
-                             "window module cannot be loaded: " +
+    EXPECT_EQ(out.text.rfind("novixemu: NOVIXEMU_FRONTEND=window: the window module cannot be "
+                             "loaded: " +
                                  dir + "/libnovixemu-window.so: cannot open shared object file",
                              0),
               0u)
@@ -101,7 +101,10 @@ TEST(WindowModule, AWindowWithoutADisplayIsRefusedInOneLineWithStatusTwo) {
     const Output out = shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY NOVIXEMU_FRONTEND=window ") +
                              GAUGES_PROGRAM);
     EXPECT_EQ(out.status, 2) << out.text;
-    EXPECT_NE(out.text.find("cannot open a window: no display"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("NOVIXEMU_FRONTEND=window: no display (neither DISPLAY nor "
+                            "WAYLAND_DISPLAY is set): expected a display"),
+              std::string::npos)
+        << out.text;
 }
 
 }  // namespace

@@ -242,6 +242,9 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
     std::vector<uint32_t> replay_positions;
     for (const auto& v : dot_program_log().position)
         replay_positions.push_back(v.load());
+    // Frames after the last may or may not be drawn before the chip stops: compare the session.
+    window_positions.resize(151);
+    replay_positions.resize(151);
     EXPECT_EQ(window_positions, replay_positions) << script;
     for (int n = 1; n <= 150; ++n) {
         char name[32];
