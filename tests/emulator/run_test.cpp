@@ -70,6 +70,27 @@ TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {
     EXPECT_EQ(status, 0);
 }
 
+TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
+    using clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> booted_after_ms{-1};
+    static clock::time_point started;
+    EmulatorParams p = headless_params();
+    p.boot_ms = 300;
+    started = clock::now();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
+            }
+            booted_after_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
+                    .count();
+        },
+        p);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(booted_after_ms.load(), 300);
+}
+
 TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     int status = run_app([] {
