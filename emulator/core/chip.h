@@ -26,6 +26,10 @@
 
 namespace novixemu {
 
+// A headless run that faulted goes on for this many displayed frames, so that the program can
+// inspect the chip and recover, before it ends with status 1.
+inline constexpr uint64_t FAULT_GRACE_FRAMES = 60;
+
 struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
     bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
@@ -64,6 +68,17 @@ class Chip {
     }
 
     bool faulted() const { return coprocessor.faulted(); }
+    // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed
+    // frame, and how many faults the run has had (a program that recovered through
+    // REG_COPRO_RESET has faults > 0 and is not faulted).
+    struct FaultState {
+        bool faulted = false;
+        uint64_t since_frame = 0;  // the displayed frame count when the fault happened
+        uint64_t faults = 0;
+    };
+    FaultState fault_state() const {
+        return {coprocessor.faulted(), coprocessor.fault_frame(), stats.faults()};
+    }
     StatisticsSnapshot statistics() const;
 
     // REG_CHIP_ID once booted.

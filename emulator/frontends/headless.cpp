@@ -1,6 +1,7 @@
 // The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
 // files, calls the program's idle callback, and ends at the frame limit, on SIGINT/SIGTERM or
-// after a coprocessor fault, with a summary on stderr.
+// FAULT_GRACE_FRAMES frames after a coprocessor fault the program did not recover from, with a
+// summary on stderr.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
 // while the frame is held; either may end the run. With `stages`, the autopilot names the frames
@@ -76,9 +77,10 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
             reason = "frame limit reached";
             break;
         }
-        // A faulted coprocessor stays stopped, so the program can only wait for it forever: end
-        // the run at the first frame that shows the state it stopped in.
-        if (chip.faulted()) {
+        // A faulted coprocessor stays stopped unless the program resets it: give the program
+        // FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end the run.
+        const Chip::FaultState fault = chip.fault_state();
+        if (fault.faulted && n >= fault.since_frame + FAULT_GRACE_FRAMES) {
             reason = "coprocessor fault";
             break;
         }
@@ -100,7 +102,8 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     }
     if (run.print_stats)
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
-    return chip.faulted() || s.faults ? 1 : 0;
+    // A run that faulted never ends with status 0, even when the program recovered.
+    return chip.fault_state().faults > 0 ? 1 : 0;
 }
 
 }  // namespace novixemu
