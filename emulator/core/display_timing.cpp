@@ -1,6 +1,7 @@
 #include "core/display_timing.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/chip.h"
 #include "core/touch_panel.h"
@@ -39,16 +40,20 @@ void Display::reset() {
     frame_.rgb.fill(0);
     frame_.tag.fill(0);
     frame_number_.store(0, std::memory_order_release);
+    released_.store(0, std::memory_order_release);
+    swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     target_touch_.reset();
     unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
+    swaps_requested_ = swaps_taken_ = 0;
 }
 
 void Display::request_swap() {
-    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     std::lock_guard lock(mutex_);
+    ++swaps_requested_;
+    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     changed_.notify_all();
 }
 
@@ -68,19 +73,41 @@ void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     touch_.store(v, std::memory_order_relaxed);
 }
 
-void Display::take_swap() {
+bool Display::take_swap() {
     if (!swap_pending())
-        return;
+        return false;
+    {
+        // Requests that come from here on are for the next frame.
+        std::lock_guard lock(mutex_);
+        swaps_taken_ = swaps_requested_;
+    }
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
     target_touch_.on_swap();
-    unknown_words_.check(active_, frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
-                         chip_.trace);
-    chip_.registers.store(REG_LIST_SWAP, 0);
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
-        chip_.trace.line("disp", "swap");
-    chip_.coprocessor.wake();
+        chip_.trace.chip_line("disp", "swap");
+    unknown_words_.check(active_, frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                         chip_.trace);
+    return true;
+}
+
+void Display::trace_touch(const TouchRegisters& sampled) {
+    const RawTouch& raw = sampled.raw;
+    const uint64_t now = raw.pressed ? 1ull << 32 | uint64_t(uint32_t(sampled.position)) : 0;
+    if (now == traced_touch_)
+        return;
+    const char* what = !raw.pressed ? "release" : traced_touch_ ? "move" : "press";
+    traced_touch_ = now;
+    if (!raw.pressed) {
+        chip_.trace.chip_line("touch", what);
+        return;
+    }
+    const uint64_t t = touch_.load(std::memory_order_relaxed);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s x=%d y=%d raw=%d,%d REG_TOUCH_POSITION=0x%08X", what,
+                  int16_t(t >> 16), int16_t(t), raw.x, raw.y, sampled.position);
+    chip_.trace.chip_line("touch", text);
 }
 
 void Display::sample_touch() {
@@ -91,6 +118,8 @@ void Display::sample_touch() {
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
         target_touch_.sample(RawTouch{});
+        if (chip_.trace.enabled())
+            trace_touch(TouchRegisters{});
         return;
     }
     // The panel measures through its own skewed map (touch_panel.h); the transform registers,
@@ -106,10 +135,12 @@ void Display::sample_touch() {
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
     target_touch_.sample(sampled.raw);
+    if (chip_.trace.enabled())
+        trace_touch(sampled);
 }
 
 void Display::produce_frame() {
-    take_swap();
+    const bool swapped = take_swap();
     chip_.renderer.render_frame(active_, chip_.memory, frame_);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
@@ -128,6 +159,18 @@ void Display::produce_frame() {
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
+    // The swap completes with the frame: REG_LIST_SWAP reads 0, and the coprocessor goes on,
+    // only once this frame's touch registers are sampled, so what a program reads after a swap
+    // never depends on how far the display has come.
+    if (swapped) {
+        {
+            std::lock_guard lock(mutex_);
+            if (swaps_requested_ == swaps_taken_)
+                chip_.registers.store(REG_LIST_SWAP, 0);
+        }
+        chip_.coprocessor.wake();
+        swaps_completed_.store(swaps_taken_, std::memory_order_release);
+    }
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -136,6 +179,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 }
 
 void Display::release_frame() {
+    released_.store(swaps_completed(), std::memory_order_release);
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     changed_.notify_all();

@@ -28,6 +28,7 @@
 
 #include "core/registers.h"
 #include "core/target_touch.h"
+#include "core/touch_panel.h"
 #include "core/unknown_list_words.h"
 #include "render/renderer.h"
 
@@ -56,6 +57,10 @@ class Display {
     // programmed never keeps the display asleep.
     void timing_changed();
     bool swap_pending() const;
+    // Swap requests completed since reset (requests that came before one frame count together);
+    // they count after the coprocessor was woken for them. Unlike frames, a count that only the
+    // program's requests drive.
+    uint64_t swaps_completed() const { return swaps_completed_.load(std::memory_order_acquire); }
 
     // One frame, on the calling thread (the display thread, or a test).
     void produce_frame();
@@ -64,6 +69,8 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frame_; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
+    // The swaps completed when the front end released its last frame: what the run showed.
+    uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
 
@@ -73,22 +80,28 @@ class Display {
 
   private:
     void thread_main(bool fast);
-    void take_swap();
+    // The snapshot of a pending swap; true if one was taken (it completes with the frame).
+    bool take_swap();
     void sample_touch();
+    void trace_touch(const TouchRegisters& sampled);
 
     Chip& chip_;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
     Frame frame_;
     std::atomic<uint64_t> frame_number_{0};
+    std::atomic<uint64_t> swaps_completed_{0};
+    std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
     TargetTouchLog target_touch_;
+    uint64_t traced_touch_ = 0;  // the touch last traced: bit 32 pressed, REG_TOUCH_POSITION
     UnknownListWords unknown_words_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     bool frame_ready_ = false;  // the front end holds frame_
     uint64_t timing_changes_ = 0;
+    uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     bool stop_ = false;
     std::thread thread_;
 };
