@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -270,5 +271,63 @@ TEST(Process, ExitsWithTheStatusMainReturns) {
     EXPECT_EQ(run_probe("forever", true), 0) << "SIGTERM ends the run cleanly";
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A trace that cannot be written ends the run with one line and status 3, and leaves no file.
+TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.trace_path = "/dev/full";
+    p.frame_limit = 3;
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+            for (int i = 0; i < 2000; ++i)
+                bus.read(REG_FRAME_COUNT, 4);  // reads of distinct answers: many trace lines
+        },
+        p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 3) << err;
+    EXPECT_NE(err.find("novixemu: NOVIXEMU_TRACE=/dev/full: cannot write the trace: No space left "
+                       "on device\n"),
+              std::string::npos)
+        << err;
+}
+
+TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = ::testing::TempDir() + "novixemu_no_such_folder/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    p.entry_callback = [] { std::abort(); };  // must never run
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(3),
+                "cannot write the trace: No such file or directory");
+}
+
+TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {
+    const std::string dir = ::testing::TempDir() + "novixemu_trace_folder";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+        },
+        p);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"trace.txt"});
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
