@@ -153,7 +153,7 @@ const char* RunLoop::take_frame() {
     ++frames_;
     ++rate_frames_;
     last_number_ = n;
-    if (const std::optional<std::chrono::nanoseconds> period = chip_.frame_period())
+    if (const std::optional<std::chrono::nanoseconds> period = chip_.programmed_frame_period())
         emulated_time_ += *period;
     const ScreenTouch sampled = chip_.frame_touch();
     if (touches_)
@@ -178,9 +178,10 @@ const char* RunLoop::end_rule(const TouchStep& step) {
     }
     if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
         return limit;
-    // A faulted coprocessor stays stopped, so the program can only wait for it forever: without
-    // a person to look at it, end the run at the first frame that shows the state it stopped in.
-    if (!screen_ && chip_.faulted())
+    // A faulted coprocessor stays stopped unless the program resets it: without a person to look
+    // at it, give the program FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end.
+    const Chip::FaultState fault = chip_.fault_state();
+    if (!screen_ && fault.faulted && chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
 }
@@ -290,7 +291,8 @@ int RunLoop::finish(const char* reason) {
         return 3;
     if (!failure_.empty())
         return 1;
-    return !screen_ && (chip_.faulted() || s.faults) ? 1 : 0;
+    // A headless run that faulted never ends with status 0, even when the program recovered.
+    return !screen_ && chip_.fault_state().faults > 0 ? 1 : 0;
 }
 
 // The end of a run on stderr: what failed, if anything, the summary, the files and the

@@ -224,10 +224,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
-               ": cannot write the trace: " + error);
+        // A file that cannot be written is status 3, as a capture that cannot be.
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::exit(3);
     }
 
     novixemu::InterruptSignals signals(interrupted);
@@ -250,9 +253,14 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    chip.stop_settling();  // a read waiting for the chip to settle gives up
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    chip.trace.close();
+    if (!chip.trace.close(error, chip.display.swaps_when_released())) {
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        status = 3;
+    }
     // Everything is written: now say whether a signal cut the run short.
     if (int signalled = signals.exit_status())
         return signalled;
