@@ -69,16 +69,19 @@ void BM_RecordingOnTheFrontEndsThread(benchmark::State& state) {
         std::this_thread::sleep_until(next);
         next += std::chrono::microseconds(1'000'000 / FRAMES_A_SECOND);
         const auto before = clock::now();
-        recorder.frame_shown(*frames[i % frames.size()], i + 1,
-                             std::chrono::duration_cast<std::chrono::microseconds>(before - started));
+        recorder.frame_shown(
+            *frames[i % frames.size()], i + 1,
+            std::chrono::duration_cast<std::chrono::microseconds>(before - started));
         state.SetIterationTime(std::chrono::duration<double>(clock::now() - before).count());
         ++i;
     }
     recorder.stop(std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started),
                   error);
 }
-BENCHMARK(BM_RecordingOnTheFrontEndsThread)->UseManualTime()->Iterations(600)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_RecordingOnTheFrontEndsThread)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 // The encoder thread's work for one gauges frame, and the file ten seconds of them make.
 void BM_GifEncodeGaugesFrame(benchmark::State& state) {

@@ -74,8 +74,9 @@ void BM_MouseToTouchRegisters(benchmark::State& state) {
     double xdotool_seconds = 0;
     std::thread person([&] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::system("xdotool search --onlyvisible --name '^Veltra panel' windowfocus "
-                    "mousemove --window %1 480 272 >/dev/null 2>&1");
+        std::system(
+            "xdotool search --onlyvisible --name '^Veltra panel' windowfocus "
+            "mousemove --window %1 480 272 >/dev/null 2>&1");
         for (int i = 0; i < PRESSES; ++i) {
             pressed_seen_ns = 0;
             const auto idle_started = clock_type::now();
@@ -86,8 +87,8 @@ void BM_MouseToTouchRegisters(benchmark::State& state) {
             std::system("xdotool mousedown 1");
             while (pressed_seen_ns == 0)
                 std::this_thread::yield();
-            latencies.push_back(
-                double(pressed_seen_ns - sent.time_since_epoch().count()) / 1e9 - startup);
+            latencies.push_back(double(pressed_seen_ns - sent.time_since_epoch().count()) / 1e9 -
+                                startup);
             std::system("xdotool mouseup 1");
             while (touching)
                 std::this_thread::yield();
@@ -116,8 +117,10 @@ void BM_MouseToTouchRegisters(benchmark::State& state) {
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["xdotool_ms"] = xdotool_seconds / PRESSES * 1e3;
 }
-BENCHMARK(BM_MouseToTouchRegisters)->UseManualTime()->Iterations(PRESSES)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_MouseToTouchRegisters)
+    ->UseManualTime()
+    ->Iterations(PRESSES)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -204,7 +204,8 @@ void Display::set_fast(bool fast) {
 }
 
 ScreenTouch Display::sampled_touch() const {
-    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_), (sampled_touch_ >> 32 & 1) != 0};
+    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
+            (sampled_touch_ >> 32 & 1) != 0};
 }
 
 void Display::stop() {

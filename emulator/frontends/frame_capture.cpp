@@ -27,9 +27,9 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
         written = write(run_.capture_dir + "/" + numbered_file("frame", number), frame);
     if (run_.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
         if (!stage.empty()) {
-            written = write(run_.capture_dir + "/" + TouchFeed::stage_file_name(number, stage),
-                            frame) ||
-                      written;
+            written =
+                write(run_.capture_dir + "/" + TouchFeed::stage_file_name(number, stage), frame) ||
+                written;
         }
         if (!last_)
             last_ = std::make_unique<Frame>();

@@ -307,7 +307,8 @@ void RunLoop::print_summary(const char* reason, const StatisticsSnapshot& s) con
     }
     if (!screen_ || run_.print_stats) {
         std::fprintf(stderr,
-                     "novixemu: %s run ended (%s): %" PRIu64 " frames in %.2f s (%.2f frames/s), "
+                     "novixemu: %s run ended (%s): %" PRIu64
+                     " frames in %.2f s (%.2f frames/s), "
                      "%" PRIu64 " swaps, %" PRIu64 " faults\n",
                      screen_ ? "window" : "headless", reason, s.frames, s.seconds,
                      s.seconds > 0 ? double(s.frames) / s.seconds : 0.0, s.swaps, s.faults);

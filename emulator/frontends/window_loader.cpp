@@ -50,8 +50,8 @@ WindowModule find_window_module() {
     }
     auto probe = reinterpret_cast<WindowProbeFunction>(
         find_module_symbol(module, WINDOW_PROBE_SYMBOL, error));
-    m.open = reinterpret_cast<WindowOpenFunction>(
-        find_module_symbol(module, WINDOW_OPEN_SYMBOL, error));
+    m.open =
+        reinterpret_cast<WindowOpenFunction>(find_module_symbol(module, WINDOW_OPEN_SYMBOL, error));
     if (!probe || !m.open) {
         m.why = "the window module is not this library's: " + error;
         return m;

@@ -198,8 +198,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     novixemu::RunSettings run;
     std::string error;
     std::string no_window;
-    const bool window = params->frontend != NOVIXEMU_FRONTEND_HEADLESS &&
-                        novixemu::window_available(&no_window);
+    const bool window =
+        params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
         refuse("NOVIXEMU_FRONTEND=window: " + no_window +
                ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "

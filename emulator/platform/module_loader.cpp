@@ -28,8 +28,7 @@ void* find_module_symbol(void* module, const char* name, std::string& error) {
 
 std::string folder_of_this_library() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(&folder_of_this_library), &info) ||
-        !info.dli_fname) {
+    if (!dladdr(reinterpret_cast<const void*>(&folder_of_this_library), &info) || !info.dli_fname) {
         return ".";
     }
     std::string file = info.dli_fname;

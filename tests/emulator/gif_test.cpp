@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 struct GifTest : ::testing::Test {
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("novixemu_gif_" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+              ("novixemu_gif_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -49,9 +48,9 @@ TEST_F(GifTest, ChangedRectanglesAndTransparencyDecodeToTheWholeFramesExactly) {
             frames.back().rgb[size_t(y) * PANEL_WIDTH + size_t(x)] = 0xFFFFFF;
     }
     frames.push_back(frames.back());
-    frames.back().rgb[0] = 0xFF0000;                          // one corner pixel
+    frames.back().rgb[0] = 0xFF0000;                               // one corner pixel
     frames.back().rgb[PANEL_WIDTH * PANEL_HEIGHT - 1] = 0x00FF00;  // and the opposite one
-    frames.push_back(frames.back());                          // nothing changed at all
+    frames.push_back(frames.back());                               // nothing changed at all
 
     GifWriter writer;
     std::string error;
@@ -70,8 +69,8 @@ TEST_F(GifTest, ChangedRectanglesAndTransparencyDecodeToTheWholeFramesExactly) {
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(gif.pictures[i].frame_number, 10 + i);
         EXPECT_EQ(gif.pictures[i].centiseconds, 2 + i);
-        EXPECT_TRUE(std::equal(frames[i].rgb.begin(), frames[i].rgb.end(),
-                               gif.pictures[i].rgb.begin()))
+        EXPECT_TRUE(
+            std::equal(frames[i].rgb.begin(), frames[i].rgb.end(), gif.pictures[i].rgb.begin()))
             << "picture " << i;
     }
 }
@@ -133,7 +132,8 @@ TEST_F(GifTest, TheRecorderKeepsRealTimeMergesUnchangedFramesAndFoldsTooShortOne
     const int64_t period = 16683;
     for (uint64_t n = 1; n <= 12; ++n) {
         uint64_t look = n == 4 || n == 5 ? 3 : n;
-        recorder.frame_shown(filled(uint32_t(look) * 0x111111), n, microseconds(int64_t(n) * period));
+        recorder.frame_shown(filled(uint32_t(look) * 0x111111), n,
+                             microseconds(int64_t(n) * period));
     }
     ASSERT_TRUE(recorder.stop(microseconds(13 * period), error)) << error;
     DecodedGif gif = decode_gif(file("timed.gif"));

@@ -98,8 +98,9 @@ TEST_F(WithoutTheModule, AutoRunsHeadlessWithoutAWordAboutTheWindow) {
 }
 
 TEST(WindowModule, AWindowWithoutADisplayIsRefusedInOneLineWithStatusTwo) {
-    const Output out = shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY NOVIXEMU_FRONTEND=window ") +
-                             GAUGES_PROGRAM);
+    const Output out =
+        shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY NOVIXEMU_FRONTEND=window ") +
+              GAUGES_PROGRAM);
     EXPECT_EQ(out.status, 2) << out.text;
     EXPECT_NE(out.text.find("NOVIXEMU_FRONTEND=window: no display (neither DISPLAY nor "
                             "WAYLAND_DISPLAY is set): expected a display"),
