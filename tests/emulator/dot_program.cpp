@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bus_helpers.h"
 #include "render/display_list_words.h"
 
@@ -88,6 +90,30 @@ void stop_dot_program() {
     the_log.stop = true;
     for (int i = 0; i < 10000 && !the_log.finished.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::vector<uint32_t> dot_readings(uint32_t last_frame) {
+    std::vector<uint32_t> out;
+    for (uint32_t n = 0; n <= last_frame && n < DOT_LOG_FRAMES; ++n)
+        out.push_back(the_log.position[n].load());
+    return out;
+}
+
+int play_dot_script(const std::string& script, const std::string& frames_dir,
+                    const std::string& record_to) {
+    reset_dot_program();
+    EmulatorParams p = headless_params();
+    p.entry_callback = dot_program;
+    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+    p.touch_script_path = script.c_str();
+    p.capture_dir = frames_dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    p.touch_record_path = record_to.empty() ? nullptr : record_to.c_str();
+    ::testing::internal::CaptureStderr();
+    const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    ::testing::internal::GetCapturedStderr();
+    stop_dot_program();
+    return status;
 }
 
 }  // namespace emulator_test

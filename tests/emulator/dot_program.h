@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace emulator_test {
 
@@ -26,5 +28,13 @@ void reset_dot_program();
 void dot_program();
 // Tells the program to return and waits until it has.
 void stop_dot_program();
+
+// The readings of the log, frame by frame, up to and including `last_frame`.
+std::vector<uint32_t> dot_readings(uint32_t last_frame);
+
+// A headless run of the dot program with a touch script, capturing every frame into
+// `frames_dir`, the touches recorded to `record_to` unless it is empty; quiet. Returns the status.
+int play_dot_script(const std::string& script, const std::string& frames_dir,
+                    const std::string& record_to = {});
 
 }  // namespace emulator_test

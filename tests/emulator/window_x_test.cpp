@@ -220,32 +220,14 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
         xdotool("mousemove --window " + id + " 800 500 click 1");
     });
     ASSERT_EQ(status, 0) << err;
-    std::vector<uint32_t> window_positions;
-    for (const auto& v : dot_program_log().position)
-        window_positions.push_back(v.load());
+    // Frames after the last may or may not be drawn before the chip stops: compare the session.
+    const std::vector<uint32_t> window_readings = emulator_test::dot_readings(150);
     const std::string script = file_text(touches);
     ASSERT_NE(script.find(" press "), std::string::npos) << script;
     ASSERT_NE(script.find(" move "), std::string::npos) << script;
 
-    emulator_test::reset_dot_program();
-    EmulatorParams h = emulator_test::headless_params();
-    h.entry_callback = emulator_test::dot_program;
-    h.touch_source = NOVIXEMU_TOUCH_SCRIPT;
-    h.touch_script_path = touches.c_str();
-    h.capture_dir = replay_frames.c_str();
-    h.capture_selection = NOVIXEMU_CAPTURE_ALL;
-    ::testing::internal::CaptureStderr();
-    const int replay_status = NOVIXEMU_run(NOVIXEMU_VERSION, &h);
-    ::testing::internal::GetCapturedStderr();
-    emulator_test::stop_dot_program();
-    ASSERT_EQ(replay_status, 0);
-    std::vector<uint32_t> replay_positions;
-    for (const auto& v : dot_program_log().position)
-        replay_positions.push_back(v.load());
-    // Frames after the last may or may not be drawn before the chip stops: compare the session.
-    window_positions.resize(151);
-    replay_positions.resize(151);
-    EXPECT_EQ(window_positions, replay_positions) << script;
+    ASSERT_EQ(emulator_test::play_dot_script(touches, replay_frames), 0);
+    EXPECT_EQ(window_readings, emulator_test::dot_readings(150)) << script;
     for (int n = 1; n <= 150; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.png", n);
