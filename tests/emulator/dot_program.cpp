@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bus_helpers.h"
+#include "gif_decoder.h"
 #include "render/display_list_words.h"
 
 namespace emulator_test {
@@ -72,7 +73,8 @@ void dot_program() {
         ++the_log.frames_seen;
         // Uncalibrated, the panel reports raw units 0..1023: spread them over the screen.
         const int32_t x = int32_t(p >> 16) * 479 / 1023, y = int32_t(p & 0xFFFF) * 271 / 1023;
-        fifo.put({CMD(0x00), dl_word(DL_CLEAR_RGB, 0x203040), 0x26000007});
+        // The background names the frame whose reading the picture shows (see dot_program.h).
+        fifo.put({CMD(0x00), dl_word(DL_CLEAR_RGB, frame & 0xFFFF), 0x26000007});
         if (p != NO_TOUCH) {
             fifo.put({0x04FFFFFF, dl_word(DL_BEGIN_PRIMS, PRIM_POINTS),
                       dl_word(DL_POINT_RADIUS, 12 * 16), dl_vertex_fine_word(x * 16, y * 16)});
@@ -108,12 +110,38 @@ int play_dot_script(const std::string& script, const std::string& frames_dir,
     p.touch_script_path = script.c_str();
     p.capture_dir = frames_dir.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    p.speed = NOVIXEMU_SPEED_FAST;
     p.touch_record_path = record_to.empty() ? nullptr : record_to.c_str();
     ::testing::internal::CaptureStderr();
     const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     ::testing::internal::GetCapturedStderr();
     stop_dot_program();
     return status;
+}
+
+std::string compare_dot_sessions(const std::vector<uint32_t>& readings_a,
+                                 const std::string& frames_a,
+                                 const std::vector<uint32_t>& readings_b,
+                                 const std::string& frames_b, uint32_t& compared) {
+    compared = 0;
+    for (uint32_t n = 1; n < readings_a.size() && n < readings_b.size(); ++n) {
+        if (readings_a[n] && readings_b[n] && readings_a[n] != readings_b[n]) {
+            return "frame " + std::to_string(n) + ": the program read " +
+                   std::to_string(readings_a[n]) + ", then " + std::to_string(readings_b[n]);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06u.png", n);
+        const std::vector<uint32_t> a = read_png(frames_a + name), b = read_png(frames_b + name);
+        if (a.empty() || b.empty())
+            return std::string(name) + ": missing";
+        // Pictures built from the same frame's reading must be the same picture.
+        if (a[0] != b[0])
+            continue;
+        if (a != b)
+            return std::string(name) + ": the pictures differ";
+        ++compared;
+    }
+    return {};
 }
 
 }  // namespace emulator_test

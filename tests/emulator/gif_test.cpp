@@ -192,6 +192,7 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
     p.capture_dir = frames.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_ALL;
     p.record_path = gif_path.c_str();
+    p.speed = NOVIXEMU_SPEED_FAST;
     ::testing::internal::CaptureStderr();
     const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -203,11 +204,12 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
     ASSERT_EQ(gif.error, "");
     // The picture changes five times: a dot at each press and move, none at each release.
     ASSERT_GE(gif.pictures.size(), 6u);
-    // Headless at fast speed the GIF keeps the chip's own pace: 90 frames of 16.68 ms.
+    // Headless at fast speed the GIF keeps the chip's own pace: 90 frames of 16.68 ms, give or
+    // take the few centiseconds by which an image shown for a single frame is stretched to 2.
     uint32_t centiseconds = 0;
     for (const auto& picture : gif.pictures)
         centiseconds += picture.centiseconds;
-    EXPECT_NEAR(centiseconds, 150, 2);
+    EXPECT_NEAR(centiseconds, 150, 6);
     std::map<uint64_t, bool> dots;
     for (const auto& picture : gif.pictures) {
         char name[32];
@@ -218,9 +220,11 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
         EXPECT_TRUE(png == picture.rgb) << name;
         dots[picture.frame_number] = std::count(png.begin(), png.end(), 0xFFFFFFu) > 0;
     }
-    // The recording shows the touches: a dot while pressed, none after the last release.
-    EXPECT_TRUE(dots.lower_bound(10)->second);
-    EXPECT_FALSE(dots.lower_bound(80)->second);
+    // The recording shows the touches: a dot while pressed, none after the last release. The
+    // picture on screen at a frame is the last one that began at or before it.
+    auto on_screen_at = [&](uint64_t frame) { return std::prev(dots.upper_bound(frame))->second; };
+    EXPECT_TRUE(on_screen_at(10));
+    EXPECT_FALSE(on_screen_at(80));
 }
 
 TEST_F(GifTest, ARecordingThatCannotBeWrittenEndsTheRunWithStatusThree) {

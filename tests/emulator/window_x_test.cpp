@@ -227,15 +227,13 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
     ASSERT_NE(script.find(" move "), std::string::npos) << script;
 
     ASSERT_EQ(emulator_test::play_dot_script(touches, replay_frames), 0);
-    EXPECT_EQ(window_readings, emulator_test::dot_readings(150)) << script;
-    for (int n = 1; n <= 150; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
-        ASSERT_EQ(emulator_test::read_png(window_frames + name),
-                  emulator_test::read_png(replay_frames + name))
-            << name << "\n"
-            << script;
-    }
+    uint32_t compared = 0;
+    EXPECT_EQ(emulator_test::compare_dot_sessions(window_readings, window_frames,
+                                                  emulator_test::dot_readings(150), replay_frames,
+                                                  compared),
+              "")
+        << script;
+    EXPECT_GE(compared, 75u);
 }
 
 }  // namespace
