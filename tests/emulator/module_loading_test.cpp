@@ -3,6 +3,7 @@
 // for `auto`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ TEST(WindowModule, AHeadlessRunLoadsNoDisplayLibrary) {
 // it (LD_LIBRARY_PATH picks the copy before the program's run path).
 struct WithoutTheModule : ::testing::Test {
     void SetUp() override {
-        dir = ::testing::TempDir() + "novixemu_no_module";
+        dir = ::testing::TempDir() + "novixemu_no_module_" + std::to_string(getpid());
         fs::remove_all(dir);
         fs::create_directories(dir + "/frames");
         fs::copy_file(NOVIXEMU_LIBRARY, dir + "/libnovixemu.so");

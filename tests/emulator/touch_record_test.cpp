@@ -1,6 +1,7 @@
 // Touch recording: the touches each frame sampled, written as a touch script that plays the
 // session again, frame for frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     TouchRecorder recorder;
     for (size_t i = 0; i < sampled.size(); ++i)
         recorder.frame_sampled(i + 1, sampled[i]);
-    const std::string dir = ::testing::TempDir() + "novixemu_touch_record";
+    const std::string dir =
+        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(getpid());
     fs::create_directories(dir);
     const std::string path = dir + "/session.txt";
     std::string error;
@@ -57,7 +59,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
 }
 
 TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
-    const std::string dir = ::testing::TempDir() + "novixemu_touch_replay";
+    const std::string dir =
+        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(getpid());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir + "/first.txt") << "3 press 100 100\n10 move 120 110\n11 move 300 200\n"

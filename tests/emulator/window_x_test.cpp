@@ -2,6 +2,7 @@
 // pointer and the keys go through the X server as a person's would. Skipped where no display
 // can be opened or xdotool is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,7 +61,7 @@ struct WindowTest : ::testing::Test {
         // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's
         // threads, which ThreadSanitizer cannot see into, out of the test.
         setenv("SDL_RENDER_DRIVER", "software", 0);
-        dir = ::testing::TempDir() + "novixemu_window_" +
+        dir = ::testing::TempDir() + "novixemu_window_" + std::to_string(getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
