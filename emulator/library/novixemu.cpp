@@ -248,8 +248,10 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
             entry();
     }).detach();
 
-    int status = run.window ? novixemu::run_window(chip, run, interrupted)
-                            : novixemu::run_headless(chip, run, interrupted);
+    int status = run.window
+                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
+                                            interrupted)
+                     : novixemu::run_headless(chip, run, interrupted);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
