@@ -274,7 +274,7 @@ void swap_forever() {
 }
 
 std::string write_file(const char* name, const char* text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = emulator_test::temp_path(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -310,7 +310,7 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
     p.print_stats = 1;
     p.entry_callback = swap_forever;
     // The last frame is written after the loop: time for the display to draw one more.
-    const std::string dir = ::testing::TempDir() + "novixemu_summary_test";
+    const std::string dir = emulator_test::temp_path("novixemu_summary_test");
     p.capture_dir = dir.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
     for (int run = 0; run < 5; ++run) {
@@ -433,7 +433,7 @@ TEST(Process, ExitsWithTheStatusMainReturns) {
 }
 
 TEST(Process, ASignalEndsTheRunAfterTheSummaryWithItsFilesComplete) {
-    const std::string output = ::testing::TempDir() + "novixemu_signal_probe";
+    const std::string output = emulator_test::temp_path("novixemu_signal_probe");
     ASSERT_EQ(run_probe("forever", SIGINT, output), ENDED_BY_SIGINT);
     std::ifstream err_file(output + ".err"), trace_file(output + ".trace");
     std::stringstream err, trace;
