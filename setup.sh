@@ -44,6 +44,17 @@ build_preset() {
     cmake --build --preset "$1" -j "$jobs"
 }
 
+# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
+# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+run_fuzzer() {
+    build_preset fuzz
+    local corpus=build/fuzz/corpus
+    mkdir -p "$corpus"
+    cp emulator/fuzz/corpus/* "$corpus"/
+    (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=60 -print_final_stats=1 corpus 2>&1 | tail -n 12)
+}
+
 run_tests() {
     local preset=$1
     # A window test needs a display: give it a virtual one when there is none.
@@ -79,7 +90,8 @@ case "$command_name" in
         build_preset tsan
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
-        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
+        run_fuzzer
+        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing)"
         ;;
     *)
         echo "usage: ./setup.sh run | test | build" >&2
