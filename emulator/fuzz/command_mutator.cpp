@@ -110,8 +110,8 @@ class Editor {
                                                               int32_t(pick(5000)) - 300));
                     break;
                 case 1:
-                    w.push_back(novixemu::dl_vertex_cell_word(pick(512), pick(512), pick(32),
-                                                              pick(128)));
+                    w.push_back(
+                        novixemu::dl_vertex_cell_word(pick(512), pick(512), pick(32), pick(128)));
                     break;
                 default:
                     w.push_back(uint32_t(pick(0x30)) << 24 | (uint32_t(random_()) & 0xFFFFFF));
