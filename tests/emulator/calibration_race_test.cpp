@@ -80,9 +80,16 @@ ScriptRun run_readme_script() {
     return r;
 }
 
+// Runs of the script: fewer under a sanitizer, which makes each several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int RUNS = 4;
+#else
+constexpr int RUNS = 12;
+#endif
+
 TEST(CalibrationRace, TheReadmeScriptCalibratesOnEveryRunOnTwoCpus) {
     TwoCpus pinned;
-    for (int run = 0; run < 12; ++run) {
+    for (int run = 0; run < RUNS; ++run) {
         ScriptRun r = run_readme_script();
         ASSERT_EQ(r.calibration_result, 1u) << "run " << run << ": a tap-target was lost";
         EXPECT_TRUE(r.button_released) << "run " << run;
