@@ -60,7 +60,7 @@ struct ScriptRun {
 };
 
 ScriptRun run_readme_script() {
-    const std::string path = ::testing::TempDir() + "calibration_race_script.txt";
+    const std::string path = emulator_test::temp_path("calibration_race_script.txt");
     std::ofstream(path) << README_SCRIPT;
     testing::reset_touch_program_log(true);
     EmulatorParams p = emulator_test::headless_params();
