@@ -49,11 +49,16 @@ build_preset() {
 # the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
 run_fuzzer() {
     build_preset fuzz
-    local corpus=build/fuzz/corpus
+    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
     mkdir -p "$corpus"
     cp emulator/fuzz/corpus/* "$corpus"/
-    (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
-        -max_total_time=60 -print_final_stats=1 corpus 2>&1 | tail -n 12)
+    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+        tail -n 60 "$log"
+        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        return 1
+    fi
+    grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
 }
 
 run_tests() {
