@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,10 +30,10 @@ using emulator_test::dot_program_log;
 
 std::atomic<uint64_t> frames_shown{0};
 
-// xdotool's output, or "" when it failed.
+// xdotool's output, or "" when it failed (or took more than 10 s).
 std::string xdotool(const std::string& arguments) {
     std::string out;
-    if (FILE* p = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+    if (FILE* p = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, p))
             out += buffer;
@@ -40,6 +41,12 @@ std::string xdotool(const std::string& arguments) {
             out.clear();
     }
     return out;
+}
+
+// A key typed into the window: the window takes the keyboard focus first, in the same xdotool
+// run, so the key cannot go to whatever had the focus before.
+void type_key(const std::string& id, const std::string& key) {
+    xdotool("windowfocus --sync " + id + " key " + key);
 }
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
@@ -125,7 +132,7 @@ TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAS
         std::this_thread::sleep_for(200ms);
         xdotool("mouseup 1");
         std::this_thread::sleep_for(100ms);
-        xdotool("key Escape");
+        type_key(id, "Escape");
     });
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("NOVIXEMU_SCALE=8 needs a 3840 x 2176 window"), std::string::npos) << err;
@@ -163,21 +170,21 @@ uint64_t frames_once_still(std::chrono::milliseconds quiet = 300ms) {
 TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
     EmulatorParams p = window_params();
     uint64_t paused_at = 0, still = 0, stepped = 0, stepped_twice = 0, resumed = 0;
-    const int status = run_with_user(p, [&](const std::string&) {
-        xdotool("key space");
+    const int status = run_with_user(p, [&](const std::string& id) {
+        type_key(id, "space");
         paused_at = frames_once_still();
         std::this_thread::sleep_for(400ms);
         still = frames_shown;
-        xdotool("key n");
+        type_key(id, "n");
         wait_for([&] { return frames_shown > still; });
         stepped = frames_once_still();
-        xdotool("key n");
+        type_key(id, "n");
         wait_for([&] { return frames_shown > stepped; });
         stepped_twice = frames_once_still();
-        xdotool("key space");
+        type_key(id, "space");
         wait_for([&] { return frames_shown > stepped_twice + 5; });
         resumed = frames_shown;
-        xdotool("key Escape");
+        type_key(id, "Escape");
     });
     EXPECT_EQ(status, 0) << err;
     EXPECT_GT(paused_at, 0u);
@@ -190,13 +197,13 @@ TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
 TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     EmulatorParams p = window_params();
     p.capture_dir = dir.c_str();
-    const int status = run_with_user(p, [](const std::string&) {
-        xdotool("key F12");
-        xdotool("key r");
+    const int status = run_with_user(p, [](const std::string& id) {
+        type_key(id, "F12");
+        type_key(id, "r");
         std::this_thread::sleep_for(500ms);
-        xdotool("key r");
+        type_key(id, "r");
         std::this_thread::sleep_for(100ms);
-        xdotool("key Escape");
+        type_key(id, "Escape");
     });
     EXPECT_EQ(status, 0) << err;
     auto path_after = [&](const std::string& words) {
@@ -214,6 +221,35 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     emulator_test::DecodedGif gif = emulator_test::decode_gif(recording);
     EXPECT_EQ(gif.error, "");
     EXPECT_GE(gif.pictures.size(), 1u);
+}
+
+// The window's size in pixels, as X has it.
+std::pair<int, int> window_size(const std::string& id) {
+    const std::string g = xdotool("getwindowgeometry --shell " + id);
+    auto value = [&](const char* name) {
+        const size_t at = g.find(name);
+        return at == std::string::npos ? 0 : std::atoi(g.c_str() + at + std::strlen(name));
+    };
+    return {value("WIDTH="), value("HEIGHT=")};
+}
+
+TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
+    EmulatorParams p = window_params();
+    std::vector<std::pair<int, int>> sizes;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        sizes.push_back(window_size(id));
+        for (const char* key : {"plus", "minus", "minus", "minus"}) {
+            const auto before = window_size(id);
+            type_key(id, key);
+            wait_for([&] { return window_size(id) != before; }, 2s);
+            sizes.push_back(window_size(id));
+        }
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::vector<std::pair<int, int>> want = {
+        {960, 544}, {1440, 816}, {960, 544}, {480, 272}, {480, 272}};  // 1 is the smallest
+    EXPECT_EQ(sizes, want);
 }
 
 // The touches of a mouse session, recorded, then played headless: the same readings at the same
