@@ -17,7 +17,7 @@ packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-    clang libclang-rt-14-dev xvfb xauth file
+    clang libclang-rt-14-dev xvfb xauth file libgif-dev xdotool
 )
 
 install_missing_packages() {
@@ -44,6 +44,22 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$jobs"
+}
+
+# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
+# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+run_fuzzer() {
+    build_preset fuzz
+    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
+    mkdir -p "$corpus"
+    cp emulator/fuzz/corpus/* "$corpus"/
+    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+        tail -n 60 "$log"
+        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        return 1
+    fi
+    grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
 }
 
 run_tests() {
@@ -83,11 +99,7 @@ case "$command_name" in
             run_tests asan no-display
         tests/demo_runs/demo_runs.sh build/asan full
         build_preset tsan
-        export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
-        run_tests tsan
-        tests/demo_runs/demo_runs.sh build/tsan full
-        unset TSAN_OPTIONS
-        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
+    clang libclang-rt-14-dev xvfb xauth file libgif-dev xdotool
         ;;
     package)
         install_missing_packages

@@ -174,7 +174,11 @@ NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, ui
     if (!params)
         refuse("NOVIXEMU_defaults: the record pointer is NULL: expected a record to fill");
     std::string error;
-    if (!novixemu::fill_defaults(*params, novixemu::window_available(), std::getenv, error)) {
+    // Only a run that may get a window looks for one: a headless run loads no display library.
+    const char* frontend = std::getenv("NOVIXEMU_FRONTEND");
+    const bool may_get_window = !frontend || std::string_view(frontend) != "headless";
+    if (!novixemu::fill_defaults(*params, may_get_window && novixemu::window_available(),
+                                 std::getenv, error)) {
         refuse(error);
     }
     for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
@@ -193,19 +197,18 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     novixemu::RunSettings run;
     std::string error;
-    bool window = novixemu::window_available();
+    std::string no_window;
+    const bool window =
+        params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
+    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
+        refuse("NOVIXEMU_FRONTEND=window: " + no_window +
+               ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
+               "auto");
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
-    // Headless, nothing could ever touch a run that asked for a window with the mouse as its
-    // touch source, and no person would see it: refuse it rather than run it forever.
-    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        refuse(
-            "NOVIXEMU_FRONTEND=window: no display can be opened (or this build has no "
-            "window): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
-    }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
@@ -221,10 +224,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
-               ": cannot write the trace: " + error);
+        // A file that cannot be written is status 3, as a capture that cannot be.
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::exit(3);
     }
 
     novixemu::InterruptSignals signals(interrupted);
@@ -242,18 +248,27 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
             entry();
     }).detach();
 
-    int status = run.window ? novixemu::run_window(chip, run, interrupted)
-                            : novixemu::run_headless(chip, run, interrupted);
+    int status = run.window
+                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
+                                            interrupted)
+                     : novixemu::run_headless(chip, run, interrupted);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    chip.stop_settling();  // a read waiting for the chip to settle gives up
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    chip.trace.close();
-    // Everything is written: now say whether a signal cut the run short.
-    if (int signalled = signals.exit_status())
-        return signalled;
-    return status;
+    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    if (!trace_written) {
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+    }
+    // Everything is written: now say whether a signal cut the run short. A file that could not
+    // be written (the trace here, a capture or recording in the run loop: status 3) outranks how
+    // the run ended.
+    if (int signalled = signals.exit_status(); signalled && status != 3)
+        status = signalled;
+    return trace_written ? status : 3;
 }
 
 }  // extern "C"
