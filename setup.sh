@@ -99,7 +99,12 @@ case "$command_name" in
             run_tests asan no-display
         tests/demo_runs/demo_runs.sh build/asan full
         build_preset tsan
-    clang libclang-rt-14-dev xvfb xauth file libgif-dev xdotool
+        export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
+        run_tests tsan
+        tests/demo_runs/demo_runs.sh build/tsan full
+        unset TSAN_OPTIONS
+        run_fuzzer
+        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing), and the demo ran whole in each"
         ;;
     package)
         install_missing_packages
