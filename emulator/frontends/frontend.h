@@ -3,8 +3,8 @@
 //
 // Contract
 // - run_*() returns when the run ends: frame limit, end of the touch input, the window closed, or
-//   `interrupted` (SIGINT/SIGTERM) set. The result is NOVIXEMU_run's: 1 if the coprocessor
-//   faulted during a headless run, else 0.
+//   `interrupted` (SIGINT/SIGTERM) set. The result is NOVIXEMU_run's: 3 if a captured frame could
+//   not be written, else 1 if the coprocessor faulted during a headless run, else 0.
 // - The caller stops the chip's threads afterwards.
 #pragma once
 

@@ -1,6 +1,7 @@
-// The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
-// files, calls the program's idle callback, and ends at the frame limit, on SIGINT/SIGTERM or
-// after a coprocessor fault, with a summary on stderr.
+// The headless front end: no window. It takes each displayed frame, queues the chosen ones for PNG
+// files (written on the capture queue's workers), calls the program's idle callback, and ends at
+// the frame limit, on SIGINT/SIGTERM, after a coprocessor fault or when a capture cannot be
+// written, with a summary on stderr.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
 // while the frame is held; either may end the run. With `stages`, the autopilot names the frames
@@ -23,8 +24,8 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     TouchFeed feed(chip, run);
     feed.before_first_frame();
 
-    uint64_t frames = 0, files = 0;
-    bool capture_error = false;
+    uint64_t frames = 0;
+    PngCaptureQueue capture;
     const char* reason = "interrupted";
     std::unique_ptr<Frame> last;
     uint64_t last_number = 0;
@@ -35,15 +36,7 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         std::string path = stage.empty()
                                ? run.capture_dir + name
                                : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
-        std::string error;
-        if (write_frame_png(path, f, error)) {
-            ++files;
-            return true;
-        }
-        if (!capture_error)
-            std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());
-        capture_error = true;
-        return false;
+        return capture.queue(path, f);
     };
 
     while (!interrupted.load(std::memory_order_relaxed)) {
@@ -82,9 +75,17 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
             reason = "coprocessor fault";
             break;
         }
+        // Files written after a failed one would leave a gap in the sequence: stop at once.
+        if (capture.failed()) {
+            reason = "a captured frame could not be written";
+            break;
+        }
     }
     if (last && !last_written)
         write(*last, last_number);
+    capture.finish();
+    if (capture.failed())
+        std::fprintf(stderr, "novixemu: %s\n", capture.error().c_str());
 
     double seconds = std::chrono::duration<double>(clock::now() - started).count();
     StatisticsSnapshot s = chip.statistics();
@@ -95,11 +96,13 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
                  reason, frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0, s.swaps,
                  s.faults);
     if (!run.capture_dir.empty()) {
-        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", files,
-                     run.capture_dir.c_str());
+        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n",
+                     capture.files_written(), run.capture_dir.c_str());
     }
     if (run.print_stats)
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
+    if (capture.failed())
+        return 3;
     return chip.faulted() || s.faults ? 1 : 0;
 }
 

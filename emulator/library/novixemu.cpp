@@ -32,9 +32,9 @@
 
 #include "core/bus.h"
 #include "core/chip.h"
-#include "library/settings.h"
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
+#include "library/settings.h"
 
 namespace {
 
@@ -210,8 +210,12 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
-        if (ec)
-            refuse("capture folder " + run.capture_dir + ": " + ec.message());
+        // A capture that cannot be written is status 3, like a file that fails during the run.
+        if (ec) {
+            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
+                         run.capture_dir.c_str(), ec.message().c_str());
+            std::exit(3);
+        }
     }
 
     if (!the_chip)
