@@ -3,13 +3,13 @@
 #include <chrono>
 
 #include "core/chip.h"
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 
 namespace novixemu {
 namespace {
 
-enum Effect : uint8_t { EFFECT_FIFO_WRITE = 1, EFFECT_SWAP = 2 };
+enum Effect : uint8_t { EFFECT_FIFO_WRITE = 1, EFFECT_SWAP = 2, EFFECT_TIMING = 4 };
 
 // A 30 MHz serial clock moves a byte in 8 / 30 MHz.
 constexpr int64_t BYTE_TIME_NS = 267;
@@ -17,6 +17,12 @@ constexpr int64_t BYTE_TIME_NS = 267;
 constexpr uint32_t FIFO_WRITE_CELL = RegisterFile::cell_index(REG_FIFO_WRITE);
 constexpr uint32_t LIST_SWAP_CELL = RegisterFile::cell_index(REG_LIST_SWAP);
 constexpr uint32_t CHIP_ID_CELL = RegisterFile::cell_index(REG_CHIP_ID);
+
+bool is_timing_cell(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_PCLK_DIV) ||
+           cell == RegisterFile::cell_index(REG_LINE_TOTAL) ||
+           cell == RegisterFile::cell_index(REG_FRAME_TOTAL);
+}
 
 int64_t now_ns() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -48,6 +54,8 @@ void commit_register(Chip& chip, BusState& bus) {
     chip.registers.store_cell(cell, bus.pending_value);
     if (cell == FIFO_WRITE_CELL)
         bus.effects |= EFFECT_FIFO_WRITE;
+    if (is_timing_cell(cell))
+        bus.effects |= EFFECT_TIMING;
 }
 
 void write_register_byte(Chip& chip, BusState& bus, uint32_t address, uint8_t value) {
@@ -95,6 +103,8 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
     }
     if (bus.effects & EFFECT_SWAP)
         chip.display.request_swap();
+    if (bus.effects & EFFECT_TIMING)
+        chip.display.timing_changed();
     chip.stats.add_bus_bytes(bus.bus_bytes);
     chip.stats.add_transaction();
     if (bus.ignored)

@@ -16,12 +16,12 @@
 #include <chrono>
 #include <cstdint>
 
-#include "memory/chip_memory.h"
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
 #include "core/registers.h"
 #include "core/statistics.h"
 #include "core/trace.h"
+#include "memory/chip_memory.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -57,6 +57,11 @@ class Chip {
     void release_frame() { display.release_frame(); }
     // Screen pixels; pressed false: nothing touches.
     void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
+
+    // The calibration target on the frame the front end holds; nullopt: none.
+    std::optional<CalibrationTarget> shown_calibration_target() const {
+        return display.target_touch().shown();
+    }
 
     bool faulted() const { return coprocessor.faulted(); }
     StatisticsSnapshot statistics() const;

@@ -7,8 +7,8 @@
 
 #include "core/chip.h"
 #include "core/coprocessor_routines.h"
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"
@@ -19,9 +19,10 @@ namespace {
 constexpr uint32_t FIFO_MASK = MEM_COMMAND_FIFO_SIZE - 1;
 // The host never hands over more than this: one word of the ring always stays free.
 constexpr uint32_t FIFO_CAPACITY = MEM_COMMAND_FIFO_SIZE - 4;
-// Before parking, the coprocessor watches for new work this long: the host usually publishes
-// its next batch within microseconds, and a futex wake-up costs tens of them.
-constexpr auto SPIN_BEFORE_PARKING = std::chrono::microseconds(200);
+// While a command's remaining bytes are expected, the coprocessor watches for them this long
+// before it parks: the host sends the rest of a command within microseconds, and a futex wake-up
+// costs tens of them. Otherwise (the FIFO drained, a swap to wait for) it parks at once.
+constexpr auto SPIN_FOR_REMAINING_BYTES = std::chrono::microseconds(50);
 
 std::string format(const char* fmt, auto... args) {
     char text[200];
@@ -134,6 +135,7 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
 }
 
 bool Coprocessor::step() {
+    expecting_bytes_ = false;
     if (faulted())
         return false;
     bool progress = false;
@@ -141,6 +143,7 @@ bool Coprocessor::step() {
         uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire) & FIFO_MASK & ~3u;
         if (inflating_) {
             Outcome o = continue_decompress(wp, progress);
+            expecting_bytes_ = o == Outcome::NeedMore;
             if (o != Outcome::Done)
                 return progress;
             progress = true;
@@ -176,6 +179,8 @@ bool Coprocessor::step() {
                     set_read_offset(cmd_ + consumed);
                 break;
             case Outcome::NeedMore:
+                expecting_bytes_ = true;
+                return progress;
             case Outcome::Blocked:
                 return progress;
             case Outcome::Faulted:
@@ -507,12 +512,14 @@ void Coprocessor::thread_main() {
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
+        if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
+            hook(chip_);
         if (step())
             continue;
-        // Spin a little: the next batch usually follows at once.
-        auto until = clock::now() + SPIN_BEFORE_PARKING;
         bool woken = false;
-        for (uint32_t i = 0; !woken; ++i) {
+        const auto until =
+            expecting_bytes_ ? clock::now() + SPIN_FOR_REMAINING_BYTES : clock::now();
+        for (uint32_t i = 0; expecting_bytes_ && !woken; ++i) {
             for (int k = 0; k < 32; ++k)
                 cpu_relax();
             woken = wake_seq_.load(std::memory_order_acquire) != seen;

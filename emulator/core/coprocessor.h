@@ -5,7 +5,9 @@
 // - step() runs commands until it cannot go on: the FIFO is drained, a command's arguments (or a
 //   string's NUL) have not all arrived, a display-list write must wait for a pending swap, or the
 //   coprocessor has faulted. It never waits itself, so tests and the fuzzer can drive it on their
-//   own thread; the coprocessor thread calls it and parks until wake().
+//   own thread; the coprocessor thread calls it and parks until wake(), at once when it waits
+//   for a swap or has nothing to do, after a spin of at most 50 us while the rest of a command
+//   is expected.
 // - REG_FIFO_READ moves past a command only when the command is complete, in whole words. The one
 //   exception is CC_DECOMPRESS: it consumes its stream as it arrives, so REG_FIFO_READ catches up
 //   with the write offset while the command waits for more, and it resumes at the next multiple
@@ -33,6 +35,10 @@ namespace novixemu {
 class Chip;
 
 inline constexpr uint32_t FONT_COUNT = 32;
+
+// For tests: when set, the coprocessor thread calls it before each step, so that a test can hold
+// the coprocessor back at points it chooses, as a busy machine would.
+inline std::atomic<void (*)(Chip&)> coprocessor_step_hook{nullptr};
 
 enum CommandCode : uint8_t {
     CC_LIST_START = 0x00,
@@ -68,9 +74,14 @@ class Coprocessor {
     // Runs until blocked (see the contract); true if anything was consumed or executed.
     bool step();
     bool faulted() const { return faulted_.load(std::memory_order_acquire); }
+    // The last step() stopped inside a command whose remaining bytes are expected (the only
+    // time the coprocessor thread spins before it parks).
+    bool expecting_bytes() const { return expecting_bytes_; }
 
     void start();
     void stop();
+    // The coprocessor thread is asked to end (a step hook that waits must give up then).
+    bool stopping() const { return stop_.load(std::memory_order_acquire); }
     // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
     void wake() {
         wake_seq_.fetch_add(1, std::memory_order_seq_cst);
@@ -110,10 +121,11 @@ class Coprocessor {
     void thread_main();
 
     Chip& chip_;
-    uint32_t rp_ = 0;     // FIFO read offset
-    uint32_t cmd_ = 0;    // FIFO offset of the command being executed
-    uint32_t fill_ = 0;   // REG_LIST_FILL
-    bool moved_ = false;  // the current command set the read offset itself
+    uint32_t rp_ = 0;               // FIFO read offset
+    uint32_t cmd_ = 0;              // FIFO offset of the command being executed
+    uint32_t fill_ = 0;             // REG_LIST_FILL
+    bool moved_ = false;            // the current command set the read offset itself
+    bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
 
     bool inflating_ = false;

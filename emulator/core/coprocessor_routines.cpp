@@ -23,12 +23,10 @@ class ChipFramePort final : public FramePort {
             }
         }
     }
-    RawTouch raw_touch() const override {
-        uint32_t raw = chip_.registers.load(REG_TOUCH_RAW);
-        if (raw == TOUCH_NONE)
-            return {};
-        return {int16_t(raw >> 16), int16_t(raw), true};
+    void attach_target(std::optional<CalibrationTarget> target) override {
+        chip_.display.target_touch().attach(target);
     }
+    TargetPress target_press() const override { return chip_.display.target_touch().press(); }
 
   private:
     Coprocessor& c_;

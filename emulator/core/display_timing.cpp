@@ -40,6 +40,7 @@ void Display::reset() {
     frame_.tag.fill(0);
     frame_number_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
+    target_touch_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
 }
@@ -47,6 +48,12 @@ void Display::reset() {
 void Display::request_swap() {
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+void Display::timing_changed() {
+    std::lock_guard lock(mutex_);
+    ++timing_changes_;
     changed_.notify_all();
 }
 
@@ -65,6 +72,7 @@ void Display::take_swap() {
         return;
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
+    target_touch_.on_swap();
     chip_.registers.store(REG_LIST_SWAP, 0);
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
@@ -79,6 +87,7 @@ void Display::sample_touch() {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
+        target_touch_.sample(RawTouch{});
         return;
     }
     // The panel measures through its own skewed map (touch_panel.h); the transform registers,
@@ -93,6 +102,7 @@ void Display::sample_touch() {
     r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
+    target_touch_.sample(sampled.raw);
 }
 
 void Display::produce_frame() {
@@ -150,24 +160,31 @@ void Display::stop() {
 }
 
 void Display::thread_main(bool fast) {
-    clock::time_point next = clock::now();
-    clock::time_point last = next;
+    // `shown` is when the last frame went to the front end (or the display came on); `next` when
+    // the next one is due in realtime, planned with the timing registers as of `planned`.
+    clock::time_point shown = clock::now();
+    clock::time_point next = shown;
     std::unique_lock lock(mutex_);
+    uint64_t planned = timing_changes_;
     while (!stop_) {
         std::optional<std::chrono::nanoseconds> period = frame_period(chip_.registers);
+        if (timing_changes_ != planned) {
+            // New timing: the next frame is one new period after the last.
+            planned = timing_changes_;
+            next = period ? shown + *period : clock::now();
+        }
+        auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
-            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_; });
-            next = last = clock::now();
+            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
+            next = shown = clock::now();
             continue;
         }
-        if (fast) {
-            changed_.wait_until(lock, last + *period, [&] { return stop_ || swap_pending(); });
-        } else {
-            changed_.wait_until(lock, next, [&] { return stop_; });
-        }
+        const clock::time_point due = fast ? shown + *period : next;
+        changed_.wait_until(lock, due,
+                            [&] { return stop_ || retimed() || (fast && swap_pending()); });
         if (stop_)
             break;
-        if (!fast && clock::now() < next)
+        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
             continue;
         lock.unlock();
         produce_frame();
@@ -175,12 +192,12 @@ void Display::thread_main(bool fast) {
         frame_ready_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return stop_ || !frame_ready_; });
-        last = clock::now();
+        shown = clock::now();
         next += *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace
         // from now rather than bursting to catch up.
-        if (next < last)
-            next = last;
+        if (next < shown)
+            next = shown;
     }
 }
 

@@ -7,10 +7,12 @@
 //   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
 //   again and the coprocessor is woken.
 // - Every frame: take a pending swap, render the active list, black out what lies outside
-//   REG_LINE_VISIBLE x REG_FRAME_VISIBLE, sample the touch into the touch registers, count the
-//   frame, hand the picture to the front end.
+//   REG_LINE_VISIBLE x REG_FRAME_VISIBLE, sample the touch into the touch registers (and against
+//   the calibration target shown, target_touch.h), count the frame, hand the picture to the
+//   front end.
 // - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
-//   pending, else after the programmed period.
+//   pending, else after the programmed period. A swap request or a change of the timing
+//   registers wakes the display at once.
 // - Threads: the display thread renders; the front end holds a finished frame between
 //   wait_frame() and release_frame(), and the display does not draw the next one meanwhile.
 #pragma once
@@ -25,6 +27,7 @@
 #include <thread>
 
 #include "core/registers.h"
+#include "core/target_touch.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -47,6 +50,10 @@ class Display {
 
     // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
     void request_swap();
+    // A bus transaction that wrote REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL has ended: the
+    // next frame is planned afresh from the last one with the new period, so a long period once
+    // programmed never keeps the display asleep.
+    void timing_changed();
     bool swap_pending() const;
 
     // One frame, on the calling thread (the display thread, or a test).
@@ -59,6 +66,10 @@ class Display {
 
     void set_touch(int32_t x, int32_t y, bool pressed);
 
+    // The calibration target of the list on screen and the press recorded on it.
+    TargetTouchLog& target_touch() { return target_touch_; }
+    const TargetTouchLog& target_touch() const { return target_touch_; }
+
   private:
     void thread_main(bool fast);
     void take_swap();
@@ -70,10 +81,12 @@ class Display {
     std::atomic<uint64_t> frame_number_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
+    TargetTouchLog target_touch_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     bool frame_ready_ = false;  // the front end holds frame_
+    uint64_t timing_changes_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };

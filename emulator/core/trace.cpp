@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 #include "render/display_list_words.h"
 
 namespace novixemu {

@@ -113,6 +113,44 @@ TEST_F(CoprocessorTest, ASwapStaysPendingWhileTheDisplayIsOff) {
     chip->stop_threads();
 }
 
+// The coprocessor thread spins only while the rest of a command is on its way; drained or
+// waiting for a swap, it parks at once.
+TEST_F(CoprocessorTest, ExpectsBytesOnlyInsideACommandThatHasNotAllArrived) {
+    chip->run_coprocessor();
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "empty FIFO";
+    fifo.put({CMD(0x1B), 0x1000, 0x55});  // CC_FILL without its count
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_TRUE(chip->coprocessor.expecting_bytes()) << "CC_FILL without its count";
+    fifo.put({4});
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "drained";
+    fifo.put({CMD(0x01), CMD(0x00)});  // a swap, then a list start that waits for it
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_TRUE(chip->display.swap_pending());
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "waiting for a swap";
+}
+
+TEST_F(CoprocessorTest, ALongPeriodOnceProgrammedDoesNotKeepTheDisplayAsleep) {
+    chip->start_threads();
+    // The longest period there is (about 260 days a frame), then the demo's 60 frames a second.
+    bus.write(REG_PCLK_DIV, 255, 1);
+    bus.write(REG_LINE_TOTAL, 0xFFFF, 2);
+    bus.write(REG_FRAME_TOTAL, 0xFFFF, 2);
+    if (chip->wait_frame(std::chrono::milliseconds(1000)))
+        chip->release_frame();
+    bus.write(REG_PCLK_DIV, 5, 1);
+    bus.write(REG_LINE_TOTAL, 548, 2);
+    bus.write(REG_FRAME_TOTAL, 292, 2);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000))) << "frame " << i;
+        chip->release_frame();
+    }
+    chip->stop_threads();
+}
+
 TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPadding) {
     // A font of our own in general memory: 148-byte metric block, cells of 8 x 10, format L4.
     const uint32_t block = 0x2000;
