@@ -18,9 +18,10 @@
 #include <cstdint>
 
 #include "core/chip.h"
-#include "memory/memory_map.h"
+#include "core/poll_wait.h"
 #include "core/registers.h"
 #include "core/trace.h"
+#include "memory/memory_map.h"
 
 namespace novixemu {
 
@@ -54,6 +55,7 @@ struct BusState {
     int32_t latched_cell = -1;     // register cell being read
     uint32_t latched_value = 0;
     int64_t next_byte_ns = 0;  // bus pacing: when the next byte may go
+    PollDetector polls;        // idle-loop detection (poll_wait.h)
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };
 

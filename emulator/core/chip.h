@@ -18,6 +18,7 @@
 
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
+#include "core/poll_wait.h"
 #include "core/registers.h"
 #include "core/statistics.h"
 #include "core/trace.h"
@@ -33,6 +34,7 @@ struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
     bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
     bool fast = false;        // frames as soon as a swap is pending (headless)
+    bool idle_wait = true;    // NOVIXEMU_IDLE=wait: a polling read waits for a change (poll_wait.h)
 };
 
 class Chip {
@@ -46,7 +48,12 @@ class Chip {
     void stop_threads();
 
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
-    bool run_coprocessor() { return coprocessor.step(); }
+    bool run_coprocessor() {
+        bool progress = coprocessor.step();
+        if (progress)
+            changes.changed();
+        return progress;
+    }
     void run_frame();
 
     // Front end: true when a new frame is ready within `timeout`; it stays valid until
@@ -68,16 +75,18 @@ class Chip {
 
     // REG_CHIP_ID once booted.
     bool booted() const {
-        return std::chrono::steady_clock::now().time_since_epoch().count() >=
-               boot_at_ns_.load(std::memory_order_relaxed);
+        return std::chrono::steady_clock::now().time_since_epoch().count() >= boot_at_ns();
     }
+    // When the boot completes, in nanoseconds of the steady clock.
+    int64_t boot_at_ns() const { return boot_at_ns_.load(std::memory_order_relaxed); }
 
     // Read by every thread, including a stale application thread while the next run resets.
     ChipConfig config() const {
         return {touch_.load(std::memory_order_relaxed), bus_timing_.load(std::memory_order_relaxed),
-                fast_.load(std::memory_order_relaxed)};
+                fast_.load(std::memory_order_relaxed), idle_wait()};
     }
     bool bus_timing() const { return bus_timing_.load(std::memory_order_relaxed); }
+    bool idle_wait() const { return idle_wait_.load(std::memory_order_relaxed); }
 
     ChipMemory memory;
     RegisterFile registers;
@@ -87,11 +96,13 @@ class Chip {
     // REG_FIFO_WRITE as the coprocessor sees it: published (release) when a bus transaction
     // that wrote the register ends, so a half-written offset is never acted on.
     std::atomic<uint32_t> fifo_write_published{0};
+    // What a polling read waits on (poll_wait.h).
+    ChipChanges changes;
     Display display;
     Coprocessor coprocessor;
 
   private:
-    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false};
+    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false}, idle_wait_{true};
     std::atomic<int64_t> boot_at_ns_{0};
     std::chrono::steady_clock::time_point started_;
 };

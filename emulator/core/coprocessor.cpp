@@ -514,8 +514,11 @@ void Coprocessor::thread_main() {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
         if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
             hook(chip_);
-        if (step())
+        if (step()) {
+            // REG_FIFO_READ moved, or what a command wrote: a polling read may go on.
+            chip_.changes.changed();
             continue;
+        }
         bool woken = false;
         const auto until =
             expecting_bytes_ ? clock::now() + SPIN_FOR_REMAINING_BYTES : clock::now();

@@ -126,6 +126,8 @@ void Display::produce_frame() {
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
+    // A swap taken, a new frame count and touch sample: a polling read may go on.
+    chip_.changes.changed();
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
