@@ -10,7 +10,12 @@
 namespace novixemu {
 namespace {
 
-enum Effect : uint8_t { EFFECT_FIFO_WRITE = 1, EFFECT_SWAP = 2, EFFECT_TIMING = 4 };
+enum Effect : uint8_t {
+    EFFECT_FIFO_WRITE = 1,
+    EFFECT_SWAP = 2,
+    EFFECT_TIMING = 4,
+    EFFECT_COPRO_RESET = 8
+};
 
 // A 30 MHz serial clock moves a byte in 8 / 30 MHz.
 constexpr int64_t BYTE_TIME_NS = 267;
@@ -18,6 +23,7 @@ constexpr int64_t BYTE_TIME_NS = 267;
 constexpr uint32_t FIFO_WRITE_CELL = RegisterFile::cell_index(REG_FIFO_WRITE);
 constexpr uint32_t LIST_SWAP_CELL = RegisterFile::cell_index(REG_LIST_SWAP);
 constexpr uint32_t CHIP_ID_CELL = RegisterFile::cell_index(REG_CHIP_ID);
+constexpr uint32_t COPRO_RESET_CELL = RegisterFile::cell_index(REG_COPRO_RESET);
 
 bool is_timing_cell(uint32_t cell) {
     return cell == RegisterFile::cell_index(REG_PCLK_DIV) ||
@@ -50,6 +56,12 @@ void commit_register(Chip& chip, BusState& bus) {
         // The register reads 2 while a swap is pending; writing anything else does nothing.
         if ((bus.pending_value & 0xFF) == LIST_SWAP_FRAME)
             bus.effects |= EFFECT_SWAP;
+        return;
+    }
+    if (cell == COPRO_RESET_CELL) {
+        // A request, not a value: the register keeps reading 0.
+        if ((bus.pending_value & 0xFF) == COPRO_RESET_REQUEST)
+            bus.effects |= EFFECT_COPRO_RESET;
         return;
     }
     chip.registers.store_cell(cell, bus.pending_value);
@@ -134,6 +146,8 @@ void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
 
 void bus_end_transaction(Chip& chip, BusState& bus) {
     commit_register(chip, bus);
+    if (bus.effects & EFFECT_COPRO_RESET)
+        chip.coprocessor.request_reset();
     if (bus.effects & EFFECT_FIFO_WRITE) {
         chip.fifo_write_published.store(chip.registers.load(REG_FIFO_WRITE),
                                         std::memory_order_release);

@@ -74,6 +74,8 @@ class CalibrationRoutine {
   public:
     RoutineStep step(FramePort& port);
     void reset();
+    // REG_COPRO_RESET during a calibration: it stops where it is; target numbers go on counting.
+    void abandon() { running_ = false; }
 
     uint32_t result() const { return solved_ ? 1u : 0u; }
     TouchTransform transform() const { return solved_.value_or(TouchTransform{}); }

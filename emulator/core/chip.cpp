@@ -21,7 +21,7 @@ void Chip::reset(const ChipConfig& config) {
     display.reset();
     coprocessor.reset();
     started_ = std::chrono::steady_clock::now();
-    boot_at_ns_.store((started_ + BOOT_DELAY).time_since_epoch().count(),
+    boot_at_ns_.store((started_ + config.boot).time_since_epoch().count(),
                       std::memory_order_relaxed);
 }
 

@@ -5,7 +5,7 @@
 //   because an application thread may still be polling the bus after a run has ended.
 // - reset() is power-on: chip memory cleared (ROM refilled with the built-in fonts), registers at
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
-//   the first 40 ms). Call it only while the chip's threads are stopped.
+//   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
 //   takes frames with wait_frame() / frame() / release_frame(). Without threads, tests and the
 //   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
@@ -27,14 +27,18 @@
 
 namespace novixemu {
 
-// How long after reset REG_CHIP_ID reads 0.
-inline constexpr std::chrono::milliseconds BOOT_DELAY{40};
+// A headless run that faulted goes on for this many displayed frames, so that the program can
+// inspect the chip and recover, before it ends with status 1.
+inline constexpr uint64_t FAULT_GRACE_FRAMES = 60;
 
 struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
     bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
     bool fast = false;        // frames as soon as a swap is pending (headless)
     bool idle_wait = true;    // NOVIXEMU_IDLE=wait: a polling read waits for a change (poll_wait.h)
+    // How long after reset REG_CHIP_ID reads 0 (NOVIXEMU_BOOT_MS): a program's first identity
+    // read comes after its own 30 ms of pauses, so the default lets it succeed at once.
+    std::chrono::milliseconds boot{20};
 };
 
 class Chip {
@@ -71,6 +75,17 @@ class Chip {
     }
 
     bool faulted() const { return coprocessor.faulted(); }
+    // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed
+    // frame, and how many faults the run has had (a program that recovered through
+    // REG_COPRO_RESET has faults > 0 and is not faulted).
+    struct FaultState {
+        bool faulted = false;
+        uint64_t since_frame = 0;  // the displayed frame count when the fault happened
+        uint64_t faults = 0;
+    };
+    FaultState fault_state() const {
+        return {coprocessor.faulted(), coprocessor.fault_frame(), stats.faults()};
+    }
     StatisticsSnapshot statistics() const;
 
     // REG_CHIP_ID once booted.

@@ -92,10 +92,12 @@ void Coprocessor::trace_command(const std::string& text) {
 }
 
 void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::string& reason) {
-    faulted_.store(true, std::memory_order_release);
     inflating_ = false;
     chip_.stats.add_fault();
     chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
+    fault_frame_.store(chip_.display.frame_number(), std::memory_order_relaxed);
+    // Last: once faulted() is seen, this thread touches no register until it is reset.
+    faulted_.store(true, std::memory_order_release);
     std::string text =
         format("%s at FIFO offset 0x%03X: ", command, fifo_offset & FIFO_MASK) + reason;
     std::fprintf(stderr, "novixemu: coprocessor fault: %s\n", text.c_str());
@@ -134,13 +136,46 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
     return true;
 }
 
+void Coprocessor::request_reset() {
+    chip_.registers.store(REG_FIFO_WRITE, 0);
+    chip_.fifo_write_published.store(0, std::memory_order_release);
+    if (faulted()) {
+        chip_.registers.store(REG_FIFO_READ, 0);
+        chip_.registers.store(REG_LIST_FILL, 0);
+    }
+    reset_requested_.store(true, std::memory_order_release);
+    wake();
+}
+
+void Coprocessor::reset_after_request() {
+    rp_ = cmd_ = fill_ = 0;
+    inflating_ = false;
+    calibration.abandon();
+    logo.reset();
+    chip_.registers.store(REG_FIFO_READ, 0);
+    chip_.registers.store(REG_LIST_FILL, 0);
+    faulted_.store(false, std::memory_order_release);
+    if (chip_.trace.enabled())
+        chip_.trace.line("cop",
+                         "REG_COPRO_RESET: coprocessor reset, FIFO offsets and REG_LIST_FILL 0");
+}
+
 bool Coprocessor::step() {
     expecting_bytes_ = false;
+    if (reset_requested_.exchange(false, std::memory_order_acq_rel))
+        reset_after_request();
     if (faulted())
         return false;
     bool progress = false;
     for (;;) {
-        uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire) & FIFO_MASK & ~3u;
+        const uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire);
+        if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
+            fault("REG_FIFO_WRITE", rp_,
+                  format("write offset 0x%04X is %s", wp,
+                         wp >= MEM_COMMAND_FIFO_SIZE ? "outside the 4096-byte FIFO"
+                                                     : "not a multiple of 4"));
+            return true;
+        }
         if (inflating_) {
             Outcome o = continue_decompress(wp, progress);
             expecting_bytes_ = o == Outcome::NeedMore;
@@ -292,6 +327,11 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
             if (!need(2))
                 return Outcome::NeedMore;
             uint32_t src = arg(0), count = arg(1);
+            if (count % 4 != 0) {
+                // Display lists are whole words: a partial one would shift every later word.
+                fault(name.c_str(), cmd_, format("count %u is not a multiple of 4", count));
+                return Outcome::Faulted;
+            }
             if (!coprocessor_may_read(src, count)) {
                 fault(name.c_str(), cmd_,
                       "source " + range_text(src, count) + " is outside readable memory");

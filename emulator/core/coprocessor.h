@@ -12,8 +12,11 @@
 //   exception is CC_DECOMPRESS: it consumes its stream as it arrives, so REG_FIFO_READ catches up
 //   with the write offset while the command waits for more, and it resumes at the next multiple
 //   of 4 after the stream's end.
-// - A fault stops the coprocessor until the next reset: REG_FIFO_READ reads 0xFFF and one line on
-//   stderr names the command, its FIFO offset and the reason.
+// - A fault stops the coprocessor: REG_FIFO_READ reads 0xFFF and one line on stderr names the
+//   command, its FIFO offset and the reason. The rest of the chip goes on answering. Writing 1 to
+//   REG_COPRO_RESET (request_reset()) clears it: REG_FIFO_WRITE, REG_FIFO_READ and REG_LIST_FILL
+//   read 0 and the coprocessor runs again from offset 0.
+// - A REG_FIFO_WRITE value that is not a multiple of 4 or lies outside the FIFO is a fault too.
 // - FIFO offsets are bytes of the 4096-byte ring, always multiples of 4 here.
 #pragma once
 
@@ -74,6 +77,12 @@ class Coprocessor {
     // Runs until blocked (see the contract); true if anything was consumed or executed.
     bool step();
     bool faulted() const { return faulted_.load(std::memory_order_acquire); }
+    // The displayed frame count when the current fault happened; meaningful while faulted().
+    uint64_t fault_frame() const { return fault_frame_.load(std::memory_order_acquire); }
+    // REG_COPRO_RESET written with 1, on the bus thread when its transaction ends. A faulted
+    // coprocessor is idle, so its registers read 0 at once; a running one resets at the next
+    // step boundary (REG_FIFO_READ reads 0 once it has).
+    void request_reset();
     // The last step() stopped inside a command whose remaining bytes are expected (the only
     // time the coprocessor thread spins before it parks).
     bool expecting_bytes() const { return expecting_bytes_; }
@@ -118,6 +127,8 @@ class Coprocessor {
     bool list_write_must_wait(uint64_t address, uint64_t count) const;
     uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
     void trace_command(const std::string& text);
+    // The coprocessor's side of REG_COPRO_RESET, on its own thread.
+    void reset_after_request();
     void thread_main();
 
     Chip& chip_;
@@ -127,6 +138,8 @@ class Coprocessor {
     bool moved_ = false;            // the current command set the read offset itself
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
+    std::atomic<uint64_t> fault_frame_{0};
+    std::atomic<bool> reset_requested_{false};
 
     bool inflating_ = false;
     uint32_t inflate_command_ = 0;  // FIFO offset of the CC_DECOMPRESS word

@@ -1,7 +1,7 @@
 // The headless front end: no window. It takes each displayed frame, queues the chosen ones for PNG
 // files (written on the capture queue's workers), calls the program's idle callback, and ends at
-// the frame limit, on SIGINT/SIGTERM, after a coprocessor fault or when a capture cannot be
-// written, with a summary on stderr.
+// the frame limit, on SIGINT/SIGTERM, when a capture cannot be written or FAULT_GRACE_FRAMES
+// frames after a coprocessor fault the program did not recover from, with a summary on stderr.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
 // while the frame is held; either may end the run. With `stages`, the autopilot names the frames
@@ -69,9 +69,10 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
             reason = "frame limit reached";
             break;
         }
-        // A faulted coprocessor stays stopped, so the program can only wait for it forever: end
-        // the run at the first frame that shows the state it stopped in.
-        if (chip.faulted()) {
+        // A faulted coprocessor stays stopped unless the program resets it: give the program
+        // FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end the run.
+        const Chip::FaultState fault = chip.fault_state();
+        if (fault.faulted && n >= fault.since_frame + FAULT_GRACE_FRAMES) {
             reason = "coprocessor fault";
             break;
         }
@@ -103,7 +104,8 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
     if (capture.failed())
         return 3;
-    return chip.faulted() || s.faults ? 1 : 0;
+    // A run that faulted never ends with status 0, even when the program recovered.
+    return chip.fault_state().faults > 0 ? 1 : 0;
 }
 
 }  // namespace novixemu

@@ -242,6 +242,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
     config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
+    config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
         refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);

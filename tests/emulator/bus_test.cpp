@@ -28,19 +28,24 @@ class BusTest : public ::testing::Test {
 
 TEST_F(BusTest, ChipIdReadsZeroUntilTheChipHasBooted) {
     using clock = std::chrono::steady_clock;
-    auto reset_at = clock::now();
-    chip->reset(ChipConfig{});
-    uint32_t id = 0;
-    do {
-        id = bus.read(REG_CHIP_ID, 1);
-        // Only a read that ended before the boot delay is sure to have been early.
-        if (clock::now() - reset_at < BOOT_DELAY) {
-            EXPECT_EQ(id, 0u);
-        }
-    } while (id == 0);
-    EXPECT_EQ(id, 0x7Cu);
-    EXPECT_GE(clock::now() - reset_at, BOOT_DELAY);
-    EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
+    for (int boot_ms : {20, 0, 120}) {
+        const std::chrono::milliseconds boot(boot_ms);
+        ChipConfig config;
+        config.boot = boot;
+        auto reset_at = clock::now();
+        chip->reset(config);
+        uint32_t id = 0;
+        do {
+            id = bus.read(REG_CHIP_ID, 1);
+            // Only a read that ended before the boot time is sure to have been early.
+            if (clock::now() - reset_at < boot) {
+                EXPECT_EQ(id, 0u) << boot_ms << " ms";
+            }
+        } while (id == 0);
+        EXPECT_EQ(id, 0x7Cu);
+        EXPECT_GE(clock::now() - reset_at, boot) << boot_ms << " ms";
+        EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
+    }
 }
 
 // A 32-bit write of all ones, read back: each register keeps its width; read-only ones keep

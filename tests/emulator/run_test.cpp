@@ -70,6 +70,27 @@ TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {
     EXPECT_EQ(status, 0);
 }
 
+TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
+    using clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> booted_after_ms{-1};
+    static clock::time_point started;
+    EmulatorParams p = headless_params();
+    p.boot_ms = 300;
+    started = clock::now();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
+            }
+            booted_after_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
+                    .count();
+        },
+        p);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(booted_after_ms.load(), 300);
+}
+
 TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     int status = run_app([] {
@@ -87,10 +108,19 @@ TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
         << err;
 }
 
-TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
+// The frame count of the summary line "... ended (REASON): N frames in ...".
+uint64_t summary_frames(const std::string& err) {
+    size_t at = err.find("): ");
+    return at == std::string::npos ? 0 : std::stoull(err.substr(at + 3));
+}
+
+std::atomic<uint32_t> frame_fault_seen{0};
+
+TEST(Run, AFaultedRunGoesOnSixtyFramesForTheProgramToLookThenEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
     p.frame_limit = 600;  // a safety net only: the fault should end the run long before
+    frame_fault_seen = 0;
     p.entry_callback = [] {
         BusPort bus = BusPort::exported();
         boot_and_start_display(bus);
@@ -99,6 +129,7 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
         fifo.publish();
         while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
         }
+        frame_fault_seen = bus.read(REG_FRAME_COUNT, 4);
         // Like a real program, wait for a drain that never comes. Once the run is over, every
         // read of this stale thread answers 0, which ends the wait.
         while (bus.read(REG_FIFO_READ, 2) == 0xFFF) {
@@ -108,6 +139,44 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("headless run ended (coprocessor fault)"), std::string::npos) << err;
+    uint64_t after = summary_frames(err) - frame_fault_seen.load();
+    EXPECT_GE(after, 55u) << err;
+    EXPECT_LE(after, 60u) << err;
+}
+
+TEST(Run, AProgramThatResetsTheCoprocessorRunsOnButTheRunStillEndsWithStatusOne) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.frame_limit = 150;  // well past the fault's 60 frames of grace
+    static std::atomic<bool> recovered{false};
+    recovered = false;
+    p.entry_callback = [] {
+        BusPort bus = BusPort::exported();
+        boot_and_start_display(bus);
+        FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({CMD(0x99)});
+        fifo.publish();
+        while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
+        }
+        bus.write(REG_COPRO_RESET, 1, 1);
+        fifo.wp = 0;
+        // A screen loop from offset 0 again: one list a frame until the run ends.
+        for (uint32_t i = 0; bus.read(REG_CHIP_ID, 1) == 0x7C; ++i) {
+            fifo.put(
+                {CMD(CC_LIST_START), 0x02000000u | (i & 0xFF), 0x26000007, 0, CMD(CC_LIST_SWAP)});
+            fifo.publish();
+            if (!fifo.wait_idle())
+                return;
+            if (i == 100)
+                recovered = true;
+        }
+    };
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "a run that faulted never ends with status 0";
+    EXPECT_TRUE(recovered.load());
+    EXPECT_NE(err.find("headless run ended (frame limit reached): 150 frames"), std::string::npos)
+        << err;
 }
 
 TEST(Run, TheFrameLimitEndsARunAndTheIdleCallbackRunsOncePerFrame) {
