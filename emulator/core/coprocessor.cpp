@@ -1,4 +1,5 @@
 #include "core/coprocessor.h"
+#include "platform/thread_name.h"
 
 #include <algorithm>
 #include <chrono>
@@ -537,7 +538,10 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
 
 void Coprocessor::start() {
     stop_.store(false, std::memory_order_relaxed);
-    thread_ = std::thread([this] { thread_main(); });
+    thread_ = std::thread([this] {
+        name_this_thread("coprocessor");
+        thread_main();
+    });
 }
 
 void Coprocessor::stop() {

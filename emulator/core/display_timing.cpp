@@ -1,4 +1,5 @@
 #include "core/display_timing.h"
+#include "platform/thread_name.h"
 
 #include <algorithm>
 
@@ -147,7 +148,10 @@ void Display::start(bool fast) {
         stop_ = false;
         frame_ready_ = false;
     }
-    thread_ = std::thread([this, fast] { thread_main(fast); });
+    thread_ = std::thread([this, fast] {
+        name_this_thread("display");
+        thread_main(fast);
+    });
 }
 
 void Display::stop() {

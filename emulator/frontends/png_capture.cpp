@@ -1,4 +1,5 @@
 #include "frontends/png_capture.h"
+#include "platform/thread_name.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -146,7 +147,10 @@ bool PngCaptureQueue::queue(const std::string& path, const Frame& frame) {
     // A run that captures nothing starts no thread.
     if (workers_.empty()) {
         for (unsigned i = 0; i < WORKERS; ++i)
-            workers_.emplace_back([this] { worker_main(); });
+            workers_.emplace_back([this] {
+                name_this_thread("png");
+                worker_main();
+            });
     }
     // The copy is made outside the lock, so the workers go on meanwhile.
     if (!rgb)

@@ -38,6 +38,7 @@
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
 #include "library/settings.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     newest_application = app;
     std::thread([app, entry] {
         this_application = app;
+        novixemu::name_this_thread("app");
         if (entry)
             entry();
     }).detach();
