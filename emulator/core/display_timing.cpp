@@ -42,6 +42,7 @@ void Display::reset() {
     frame_number_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     target_touch_.reset();
+    unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
 }
@@ -74,6 +75,8 @@ void Display::take_swap() {
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
     target_touch_.on_swap();
+    unknown_words_.check(active_, frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                         chip_.trace);
     chip_.registers.store(REG_LIST_SWAP, 0);
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
@@ -109,7 +112,6 @@ void Display::sample_touch() {
 void Display::produce_frame() {
     take_swap();
     chip_.renderer.render_frame(active_, chip_.memory, frame_);
-    chip_.stats.set_unknown_words(chip_.renderer.stats().unknown_words);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
     if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {

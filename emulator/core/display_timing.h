@@ -28,6 +28,7 @@
 
 #include "core/registers.h"
 #include "core/target_touch.h"
+#include "core/unknown_list_words.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -82,6 +83,7 @@ class Display {
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
     TargetTouchLog target_touch_;
+    UnknownListWords unknown_words_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -289,3 +289,44 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
+    const std::string path = ::testing::TempDir() + "novixemu_unknown_words_trace.txt";
+    std::string error;
+    ASSERT_TRUE(chip->trace.open(path, error)) << error;
+    // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the
+    // end hides.
+    const uint32_t list[] = {0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF};
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : list) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    }
+    testing::internal::CaptureStderr();
+    for (int swaps = 0; swaps < 2; ++swaps) {
+        bus.write_bytes(MEM_DISPLAY_LIST, bytes);
+        bus.write(REG_LIST_SWAP, 2, 1);
+        for (int frame = 0; frame < 5; ++frame)
+            chip->run_frame();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    chip->trace.close();
+    EXPECT_EQ(err,
+              "novixemu: unknown display-list word 0x0B000000 at index 1 of the list shown from "
+              "frame 1, skipped\n"
+              "novixemu: unknown display-list word 0x3A123456 at index 2 of the list shown from "
+              "frame 1, skipped\n");
+    EXPECT_EQ(chip->statistics().unknown_words, 6u) << "three a list, two lists";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    EXPECT_NE(t.find("disp  unknown display-list word 0x0B000000 at index 1"), std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("0x0B0000FF"), std::string::npos) << t;
+    std::remove(path.c_str());
+}
+
+}  // namespace
