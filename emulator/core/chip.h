@@ -7,7 +7,7 @@
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
 //   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
-//   takes frames with wait_frame() / frame() / release_frame(). Without threads, tests and the
+//   takes frames with wait_frame() / frame() / touch_given() / release_frame(). Without threads, tests and the
 //   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
 // - set_touch() may be called from any thread; the display samples it once per frame.
 #pragma once
@@ -65,6 +65,9 @@ class Chip {
     bool wait_frame(std::chrono::milliseconds timeout) { return display.wait_frame(timeout); }
     const Frame& frame() const { return display.frame(); }
     uint64_t frame_number() const { return display.frame_number(); }
+    // The touch of the next frame is set (set_touch): the display may begin it while the front
+    // end still holds this one. release_frame() says the same.
+    void touch_given() { display.touch_given(); }
     void release_frame() { display.release_frame(); }
     // Screen pixels; pressed false: nothing touches.
     void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }

@@ -1,5 +1,4 @@
 #include "core/coprocessor.h"
-#include "platform/thread_name.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
 #include "memory/memory_map.h"
+#include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"

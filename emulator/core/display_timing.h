@@ -6,15 +6,22 @@
 // - A swap is pending while REG_LIST_SWAP reads 2. At the next frame the display copies
 //   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
 //   again and the coprocessor is woken.
-// - Every frame: take a pending swap, render the active list, black out what lies outside
-//   REG_LINE_VISIBLE x REG_FRAME_VISIBLE, sample the touch into the touch registers (and against
-//   the calibration target shown, target_touch.h), count the frame, hand the picture to the
-//   front end.
+// - Every frame: take a pending swap (copying MEM_DISPLAY_LIST up to its dl_list_end), sample the
+//   touch into the touch registers (and against the calibration target shown, target_touch.h),
+//   wake the coprocessor, render the active list, black out what lies outside REG_LINE_VISIBLE x
+//   REG_FRAME_VISIBLE, count the frame, hand the picture to the front end. The touch is sampled
+//   before the coprocessor and the program can go on with the next list, so the list the
+//   program builds right after a swap already sees it (one frame sooner than sampling after the
+//   render). REG_TOUCHED_TAG reads the tag buffer of the frame on screen, the one touched.
 // - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
 //   pending, else after the programmed period. A swap request or a change of the timing
 //   registers wakes the display at once.
-// - Threads: the display thread renders; the front end holds a finished frame between
-//   wait_frame() and release_frame(), and the display does not draw the next one meanwhile.
+// - Threads: the display renders frame n + 1 into its second buffer while the front end holds
+//   frame n (between wait_frame() and release_frame()); it hands n + 1 over once n is released.
+//   The front end gives the touch of frame n + 1 while it holds frame n: the display samples it
+//   only after touch_given() (or release_frame()), so touch scripts and the autopilot act in the
+//   frames they name at any speed. Each waiter has its own condition variable: the front end is
+//   woken only by a finished frame, the display by what it waits for.
 #pragma once
 
 #include <array>
@@ -61,8 +68,10 @@ class Display {
     void produce_frame();
 
     bool wait_frame(std::chrono::milliseconds timeout);
+    // The front end has set the touch of the next frame (set_touch), after looking at this one.
+    void touch_given();
     void release_frame();
-    const Frame& frame() const { return frame_; }
+    const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
@@ -73,12 +82,21 @@ class Display {
 
   private:
     void thread_main(bool fast);
+    // The start of a frame: swap, touch sample, the coprocessor woken.
+    void begin_frame();
     void take_swap();
     void sample_touch();
+    // Renders the active list into the buffer the front end does not hold.
+    void render_back();
+    // The rendered buffer becomes the frame on screen and is counted.
+    void show_back();
 
     Chip& chip_;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
-    Frame frame_;
+    uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
+    // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
+    std::array<Frame, 2> frames_;
+    int shown_ = 0;
     std::atomic<uint64_t> frame_number_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
@@ -86,8 +104,12 @@ class Display {
     UnknownListWords unknown_words_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    bool frame_ready_ = false;  // the front end holds frame_
+    std::condition_variable
+        display_wake_;  // the display: a swap, new timing, touch given, release, stop
+    std::condition_variable frame_shown_;  // the front end: a frame is ready, or stop
+    bool frame_ready_ = false;             // the front end holds frames_[shown_]
+    bool touch_given_ = true;              // the touch of the next frame is set
+    std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     bool stop_ = false;
     std::thread thread_;

@@ -44,6 +44,9 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
             continue;
         uint64_t n = chip.frame_number();
         ++frames;
+        // The next frame's touch first: the display begins that frame while this one is written.
+        TouchStep touch = feed.after_frame();
+        chip.touch_given();
         bool written = false;
         if (capture_selected(run, n))
             written = write(chip.frame(), n);
@@ -52,7 +55,6 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
                 last = std::make_unique<Frame>();
             *last = chip.frame();
         }
-        TouchStep touch = feed.after_frame();
         if (run.capture_selection == NOVIXEMU_CAPTURE_STAGES && !touch.stage.empty() &&
             !run.capture_dir.empty())
             written = write(chip.frame(), n, touch.stage) || written;

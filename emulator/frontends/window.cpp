@@ -312,6 +312,7 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
                 write(f, name);
             }
             step = feed.after_frame();
+            chip.touch_given();
             if (!run.capture_dir.empty() && run.capture_selection == NOVIXEMU_CAPTURE_STAGES &&
                 !step.stage.empty()) {
                 write(f, TouchFeed::stage_file_name(n, step.stage));

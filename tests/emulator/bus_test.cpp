@@ -200,7 +200,7 @@ TEST_F(BusTest, TouchIsSampledOncePerFrameThroughTheTransform) {
     EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
 }
 
-TEST_F(BusTest, TheTouchedTagIsTheTagBufferUnderTheTouch) {
+TEST_F(BusTest, TheTouchedTagIsTheTagBufferOfTheFrameOnScreenUnderTheTouch) {
     // A tagged disc of radius 20 around (240, 136) on a cleared screen.
     const uint8_t list[] = {
         0x00, 0x00, 0x00, 0x02,  // dl_clear_rgb black
@@ -220,10 +220,13 @@ TEST_F(BusTest, TheTouchedTagIsTheTagBufferUnderTheTouch) {
     const ScreenTouch touch{84, 240, true};
     const RawTouch raw = panel_raw_touch(touch);
     ASSERT_LT(std::abs(raw.x - 240) + std::abs(raw.y - 136), 14) << raw.x << ", " << raw.y;
+    // A touch is sampled as a frame begins, against the picture that was touched: the one on
+    // screen until then. The first frame shows the disc; the touch during it reads its tag.
     chip->set_touch(touch.x, touch.y, true);
     chip->run_frame();
-    if (chip->frame().tag[136 * 480 + 240] == 0)
-        GTEST_SKIP() << "the renderer draws no tags yet";
+    ASSERT_EQ(chip->frame().tag[136 * 480 + 240], 0x50);
+    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
+    chip->run_frame();
     EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0x50u);
     chip->set_touch(300, 10, true);
     chip->run_frame();
