@@ -26,9 +26,12 @@
 
 namespace novixemu {
 
-// A poll spins this long before it waits: in fast speed the next change usually comes within
-// microseconds, and a wake-up costs a few of them.
-inline constexpr std::chrono::microseconds POLL_SPIN{50};
+// A poll spins this long before it waits. It only has to outlast a program's one-off re-read
+// (the demo reads REG_FIFO_WRITE again right after its drain loop), which comes within a
+// microsecond; any longer spin costs a core that the coprocessor and the display need. On two
+// cores the gauges in fast speed ran at about 7,000 frames/s with 5 us, 5,500 with 20 us and
+// 4,100 with 50 us.
+inline constexpr std::chrono::microseconds POLL_SPIN{5};
 // No poll waits longer than this: a change the count does not cover (a register the program
 // wrote from elsewhere, a block we forgot) then costs at most this.
 inline constexpr std::chrono::milliseconds POLL_WAIT_LIMIT{1};
