@@ -6,6 +6,7 @@
 #                     autopilot run that writes PNG frames into a folder the summary names)
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
+#   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -15,7 +16,7 @@ packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-    clang libclang-rt-14-dev xvfb xauth
+    clang libclang-rt-14-dev xvfb xauth file
 )
 
 install_missing_packages() {
@@ -42,6 +43,22 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$jobs"
+}
+
+# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
+# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+run_fuzzer() {
+    build_preset fuzz
+    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
+    mkdir -p "$corpus"
+    cp emulator/fuzz/corpus/* "$corpus"/
+    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+        tail -n 60 "$log"
+        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        return 1
+    fi
+    grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
 }
 
 run_tests() {
@@ -79,10 +96,18 @@ case "$command_name" in
         build_preset tsan
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
-        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
+        run_fuzzer
+        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing)"
+        ;;
+    package)
+        install_missing_packages
+        build_preset package
+        rm -f build/package/*.deb
+        cpack --config build/package-build/CPackConfig.cmake -B build/package
+        echo "setup: Debian packages in build/package:" build/package/*.deb
         ;;
     *)
-        echo "usage: ./setup.sh run | test | build" >&2
+        echo "usage: ./setup.sh run | test | build | package" >&2
         exit 2
         ;;
 esac

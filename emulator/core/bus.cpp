@@ -95,6 +95,11 @@ uint8_t read_register_byte(Chip& chip, BusState& bus, uint32_t address) {
     return uint8_t(bus.latched_value >> (8 * (address & 3)));
 }
 
+bool shows_chip_progress(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_FIFO_READ) ||
+           cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
+}
+
 uint32_t load_register(Chip& chip, uint32_t cell) {
     uint32_t v = chip.registers.load_cell(cell);
     if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
@@ -130,6 +135,12 @@ bool poll_should_wait(Chip& chip, BusState& bus, uint32_t cell, uint32_t value, 
 }  // namespace
 
 void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
+    if (chip.trace.enabled() && shows_chip_progress(cell)) {
+        // A deterministic trace needs deterministic answers: let the chip finish what it can.
+        chip.settle();
+        bus.observes_chip = true;
+        bus.settled_swaps = chip.display.swaps_completed();
+    }
     bus.latched_cell = int32_t(cell);
     // The count is taken before the load: a change between the two shows as a new count next time.
     uint32_t changes = chip.changes.count();
@@ -153,8 +164,13 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
                                         std::memory_order_release);
         chip.coprocessor.wake();
     }
-    if (bus.effects & EFFECT_SWAP)
+    if (bus.effects & EFFECT_SWAP) {
+        // Traced, a request never merges with one the display has yet to take: how many swaps
+        // the program's writes make must not depend on how far the display has come.
+        if (chip.trace.enabled())
+            chip.settle();
         chip.display.request_swap();
+    }
     if (bus.effects & EFFECT_TIMING)
         chip.display.timing_changed();
     chip.stats.add_bus_bytes(bus.bus_bytes);
@@ -167,6 +183,8 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
         t.address_bytes = bus.phase >= BusState::DUMMY ? 3 : uint8_t(bus.phase - 1);
         t.address = bus.start;
         t.count = bus.data_bytes;
+        t.observes_chip = bus.observes_chip;
+        t.settled_swaps = bus.settled_swaps;
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip.trace.bus_transaction(t);

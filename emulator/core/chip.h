@@ -51,6 +51,16 @@ class Chip {
     void start_threads();
     void stop_threads();
 
+    // While tracing, before the program reads a register that shows the chip's progress
+    // (bus.cpp): waits until the coprocessor has done all it can and, in fast mode with the
+    // display on, until the display has taken a swap the coprocessor waits for (a few rounds at
+    // most). The answer the program reads then never depends on thread timing. Does nothing
+    // without the chip's threads or once stop_settling() has been called (the end of a run,
+    // when no front end takes frames any more).
+    void settle();
+    void stop_settling() { settling_.store(false, std::memory_order_release); }
+    bool settling() const { return settling_.load(std::memory_order_acquire); }
+
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
     bool run_coprocessor() {
         bool progress = coprocessor.step();
@@ -122,6 +132,7 @@ class Chip {
   private:
     std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false}, idle_wait_{true};
     std::atomic<int64_t> boot_at_ns_{0};
+    std::atomic<bool> settling_{false};
     std::chrono::steady_clock::time_point started_;
 };
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/command_table.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
 
@@ -63,12 +64,7 @@ inline constexpr uint32_t command_word(CommandCode code) {
 
 class Coprocessor {
   public:
-    enum class Outcome {
-        Done,      // the command is complete: REG_FIFO_READ moves past it
-        NeedMore,  // its arguments have not all arrived
-        Blocked,   // it must wait for the display to take a pending swap
-        Faulted,
-    };
+    using Outcome = CommandOutcome;
 
     explicit Coprocessor(Chip& chip);
     ~Coprocessor();
@@ -89,6 +85,15 @@ class Coprocessor {
 
     void start();
     void stop();
+    // Returns once the coprocessor thread has done all it can with what was handed over before
+    // the call (it is parked or about to park), or when `go_on` says false.
+    template <typename GoOn>
+    void wait_settled(GoOn go_on) const {
+        const uint32_t target = wake_seq_.load(std::memory_order_seq_cst);
+        while (int32_t(settled_seq_.load(std::memory_order_acquire) - target) < 0 && go_on() &&
+               !stopping())
+            std::this_thread::yield();
+    }
     // The coprocessor thread is asked to end (a step hook that waits must give up then).
     bool stopping() const { return stop_.load(std::memory_order_acquire); }
     // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
@@ -117,25 +122,50 @@ class Coprocessor {
     LogoRoutine logo;
 
   private:
+    friend struct CommandTable;  // names the handlers below in its rows
+
+    // A command word: its row, its arguments and string checked, then its handler.
     Outcome execute(uint32_t word, uint32_t available, uint32_t& consumed);
+    Outcome take_string(const char* command, uint32_t available);
     // Appends the display-list words from the read offset on; returns how many.
     uint32_t pass_list_words(uint32_t available);
-    Outcome begin_decompress(uint32_t available, uint32_t& consumed);
     Outcome continue_decompress(uint32_t write_offset, bool& progress);
-    Outcome print_text(uint32_t available, uint32_t& consumed);
-    Outcome print_number(uint32_t available, uint32_t& consumed);
+
+    // The handlers of command_table.cpp's rows: the arguments (and string) have arrived.
+    Outcome list_start();
+    Outcome list_swap();
+    Outcome print_text();
+    Outcome print_number();
+    Outcome fill();
+    Outcome copy();
+    Outcome append_list();
+    Outcome decompress();
+    Outcome bind_font();
+    Outcome touch_calibrate();
+    Outcome play_logo();
+    template <typename Layout>
+    Outcome print_words(const char* command, Layout layout);
+
     bool list_write_must_wait(uint64_t address, uint64_t count) const;
     uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
     void trace_command(const std::string& text);
+    void trace_command(const CommandInfo& command);
     // The coprocessor's side of REG_COPRO_RESET, on its own thread.
     void reset_after_request();
     void thread_main();
 
     Chip& chip_;
-    uint32_t rp_ = 0;               // FIFO read offset
-    uint32_t cmd_ = 0;              // FIFO offset of the command being executed
-    uint32_t fill_ = 0;             // REG_LIST_FILL
-    bool moved_ = false;            // the current command set the read offset itself
+    uint32_t rp_ = 0;     // FIFO read offset
+    uint32_t cmd_ = 0;    // FIFO offset of the command being executed
+    uint32_t fill_ = 0;   // REG_LIST_FILL
+    bool moved_ = false;  // the current command set the read offset itself
+    // The current command: bytes it takes from the FIFO, its string, and for its trace line the
+    // words it appended (-1: none said) and a note.
+    uint32_t consumed_ = 0;
+    std::string text_;
+    int32_t appended_words_ = -1;
+    const char* trace_note_ = nullptr;
+    bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
     std::atomic<uint64_t> fault_frame_{0};
@@ -152,6 +182,7 @@ class Coprocessor {
     std::vector<uint32_t> words_;                     // scratch for text layout
 
     std::atomic<uint32_t> wake_seq_{0};
+    std::atomic<uint32_t> settled_seq_{0};  // wake_seq_ as of the last step that ran dry
     std::atomic<bool> parked_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;

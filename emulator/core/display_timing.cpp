@@ -1,6 +1,7 @@
 #include "core/display_timing.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/chip.h"
 #include "core/touch_panel.h"
@@ -42,22 +43,26 @@ void Display::reset() {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
+    rendered_swaps_ = shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
+    released_.store(0, std::memory_order_release);
+    swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     target_touch_.reset();
     unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
+    swaps_requested_ = swaps_taken_ = 0;
 }
 
 void Display::request_swap() {
+    std::lock_guard lock(mutex_);
+    ++swaps_requested_;
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
-    if (!fast_.load(std::memory_order_relaxed))
-        return;
-    std::lock_guard lock(mutex_);
-    display_wake_.notify_one();
+    if (fast_.load(std::memory_order_relaxed))
+        display_wake_.notify_one();
 }
 
 void Display::timing_changed() {
@@ -76,9 +81,14 @@ void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     touch_.store(v, std::memory_order_relaxed);
 }
 
-void Display::take_swap() {
+bool Display::take_swap() {
     if (!swap_pending())
-        return;
+        return false;
+    {
+        // Requests that come from here on are for the next frame.
+        std::lock_guard lock(mutex_);
+        swaps_taken_ = swaps_requested_;
+    }
     // The list ends at its first dl_list_end: what lies beyond it is never drawn, so it is not
     // copied either (a gauges list is about a tenth of the 8 KiB).
     uint32_t n = 0;
@@ -89,17 +99,28 @@ void Display::take_swap() {
             break;
     }
     active_words_ = n;
-    target_touch_.on_swap();
-    unknown_words_.check(std::span(active_.data(), active_words_),
-                         frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
-                         chip_.trace);
-    chip_.registers.store(REG_LIST_SWAP, 0);
-    chip_.stats.add_swap();
-    if (chip_.trace.enabled())
-        chip_.trace.line("disp", "swap");
+    return true;
 }
 
-void Display::sample_touch() {
+void Display::trace_touch(const TouchRegisters& sampled) {
+    const RawTouch& raw = sampled.raw;
+    const uint64_t now = raw.pressed ? 1ull << 32 | uint64_t(uint32_t(sampled.position)) : 0;
+    if (now == traced_touch_)
+        return;
+    const char* what = !raw.pressed ? "release" : traced_touch_ ? "move" : "press";
+    traced_touch_ = now;
+    if (!raw.pressed) {
+        chip_.trace.chip_line("touch", what);
+        return;
+    }
+    const uint64_t t = touch_.load(std::memory_order_relaxed);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s x=%d y=%d raw=%d,%d REG_TOUCH_POSITION=0x%08X", what,
+                  int16_t(t >> 16), int16_t(t), raw.x, raw.y, sampled.position);
+    chip_.trace.chip_line("touch", text);
+}
+
+void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
     if (!chip_.config().touch || !(t >> 32 & 1)) {
@@ -107,6 +128,8 @@ void Display::sample_touch() {
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
         target_touch_.sample(RawTouch{});
+        if (chip_.trace.enabled())
+            trace_touch(TouchRegisters{});
         return;
     }
     // The panel measures through its own skewed map (touch_panel.h); the transform registers,
@@ -117,19 +140,13 @@ void Display::sample_touch() {
         coefficient(REG_TOUCH_TRANSFORM_C), coefficient(REG_TOUCH_TRANSFORM_D),
         coefficient(REG_TOUCH_TRANSFORM_E), coefficient(REG_TOUCH_TRANSFORM_F)};
     const ScreenTouch touch{int16_t(t >> 16), int16_t(t), true};
-    const TouchRegisters sampled = sample_touch_registers(touch, transform, frame());
+    const TouchRegisters sampled = sample_touch_registers(touch, transform, rendered);
     r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
     target_touch_.sample(sampled.raw);
-}
-
-void Display::begin_frame() {
-    take_swap();
-    sample_touch();
-    chip_.coprocessor.wake();
-    // A swap taken and a new touch sample: a polling read may go on.
-    chip_.changes.changed();
+    if (chip_.trace.enabled())
+        trace_touch(sampled);
 }
 
 void Display::render_back() {
@@ -148,20 +165,47 @@ void Display::render_back() {
     }
 }
 
-void Display::show_back() {
-    shown_ = 1 - shown_;
+void Display::finish_frame(bool swapped) {
+    if (swapped) {
+        // Shown from this frame on: the front end has stepped its touch on the last frame, so it
+        // never sees this list's calibration target before the frame that shows it.
+        target_touch_.on_swap();
+        chip_.stats.add_swap();
+        if (chip_.trace.enabled())
+            chip_.trace.chip_line("disp", "swap");
+        unknown_words_.check(std::span(active_.data(), active_words_),
+                             frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                             chip_.trace);
+    }
+    sample_touch(frames_[1 - shown_]);
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.registers.store(REG_FRAME_COUNT, uint32_t(n));
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
+    // The swap completes with the frame: REG_LIST_SWAP reads 0, and the coprocessor goes on,
+    // only once this frame's touch registers are sampled, so what a program reads after a swap
+    // never depends on how far the display has come.
+    if (swapped) {
+        {
+            std::lock_guard lock(mutex_);
+            if (swaps_requested_ == swaps_taken_)
+                chip_.registers.store(REG_LIST_SWAP, 0);
+        }
+        chip_.coprocessor.wake();
+        swaps_completed_.store(swaps_taken_, std::memory_order_release);
+    }
+    rendered_swaps_ = swaps_completed();
+    // A swap completed, a new frame count and touch sample: a polling read may go on.
     chip_.changes.changed();
 }
 
 void Display::produce_frame() {
-    begin_frame();
+    const bool swapped = take_swap();
     render_back();
-    show_back();
+    finish_frame(swapped);
+    shown_ = 1 - shown_;
+    shown_swaps_ = rendered_swaps_;
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -178,6 +222,7 @@ void Display::touch_given() {
 
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
+    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
     touch_given_ = true;
     display_wake_.notify_one();
@@ -236,20 +281,24 @@ void Display::thread_main(bool fast) {
             break;
         if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
             continue;
+        lock.unlock();
+        const bool swapped = take_swap();
+        render_back();
+        lock.lock();
         // The front end sets this frame's touch from the last frame it was shown.
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
         if (stop_)
             break;
         touch_given_ = false;
         lock.unlock();
-        begin_frame();
-        render_back();
+        finish_frame(swapped);
         lock.lock();
-        // The front end may still hold the last frame: it is handed the new one once it lets go.
+        // The front end may still hold the last frame: the new one is handed over once it lets go.
         display_wake_.wait(lock, [&] { return stop_ || !frame_ready_; });
         if (stop_)
             break;
-        show_back();
+        shown_ = 1 - shown_;
+        shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
         frame_shown_.notify_one();
         shown = clock::now();

@@ -32,7 +32,7 @@ void UnknownListWords::check(std::span<const uint32_t> list, uint64_t frame, Sta
                       w, i, frame);
         std::fprintf(stderr, "novixemu: %s\n", text);
         if (trace.enabled())
-            trace.line("disp", text);
+            trace.chip_line("disp", text);
     }
 }
 

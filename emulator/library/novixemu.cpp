@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +35,9 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "frontends/frontend.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
+#include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/thread_name.h"
 
@@ -64,10 +65,6 @@ ApplicationThread* newest_application = nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
-
-void on_signal(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -158,22 +155,6 @@ std::vector<std::string> environment_names() {
     return names;
 }
 
-struct SignalHandlers {
-    struct sigaction old_int {
-    }, old_term{};
-    SignalHandlers() {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -219,10 +200,12 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
+    // Headless, nothing could ever touch a run that asked for a window with the mouse as its
+    // touch source, and no person would see it: refuse it rather than run it forever.
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: a window in this build or on "
-                     "this display; running headless\n");
+        refuse(
+            "NOVIXEMU_FRONTEND=window: no display can be opened (or this build has no "
+            "window): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
     }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
@@ -230,7 +213,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
         // A capture that cannot be written is status 3, like a file that fails during the run.
         if (ec) {
             std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
-                         run.capture_dir.c_str(), ec.message().c_str());
+                         novixemu::printable_excerpt(run.capture_dir).c_str(),
+                         ec.message().c_str());
             std::exit(3);
         }
     }
@@ -246,11 +230,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
+        // A file that cannot be written is status 3, as a capture that cannot be.
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::exit(3);
     }
 
-    interrupted.store(false, std::memory_order_relaxed);
-    SignalHandlers signals;
+    novixemu::InterruptSignals signals(interrupted);
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
@@ -271,13 +257,22 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    chip.stop_settling();  // a read waiting for the chip to settle gives up
     // A read of the application thread that waits for a change (poll_wait.h) returns at once,
     // and none waits again until the next run.
     chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    chip.trace.close();
-    return status;
+    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    if (!trace_written) {
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+    }
+    // Everything is written: now say whether a signal cut the run short. A file that could not
+    // be written outranks how the run ended (status 3, as for a capture).
+    if (int signalled = signals.exit_status())
+        status = signalled;
+    return trace_written ? status : 3;
 }
 
 }  // extern "C"
