@@ -110,7 +110,8 @@ uint32_t load_register(Chip& chip, uint32_t cell) {
 }
 
 // A read that repeats the cell's last answer with nothing changed since is a poll; once it has
-// spun for POLL_SPIN it waits for a change (poll_wait.h) and the caller reads again.
+// spun for POLL_SPIN (POLL_SPIN_FAST in fast speed) it waits for a change (poll_wait.h) and the
+// caller reads again.
 bool poll_should_wait(Chip& chip, BusState& bus, uint32_t cell, uint32_t value, uint32_t changes,
                       std::chrono::steady_clock::time_point& deadline) {
     if (!bus.polls.repeats(cell, value, changes)) {
@@ -122,7 +123,8 @@ bool poll_should_wait(Chip& chip, BusState& bus, uint32_t cell, uint32_t value, 
     const int64_t now = now_ns();
     if (bus.polls.polling_since_ns == 0)
         bus.polls.polling_since_ns = now;
-    if (now - bus.polls.polling_since_ns < std::chrono::nanoseconds(POLL_SPIN).count())
+    const auto spin = chip.fast() ? POLL_SPIN_FAST : POLL_SPIN;
+    if (now - bus.polls.polling_since_ns < std::chrono::nanoseconds(spin).count())
         return false;
     int64_t until = now + std::chrono::nanoseconds(POLL_WAIT_LIMIT).count();
     // REG_CHIP_ID changes at the boot, which nothing counts.

@@ -7,8 +7,8 @@
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
 //   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
-//   takes frames with wait_frame() / frame() / touch_given() / release_frame(). Without threads, tests and the
-//   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
+//   takes frames with wait_frame() / frame() / touch_given() / release_frame(). Without threads,
+//   tests and the fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
 // - set_touch() may be called from any thread; the display samples it once per frame.
 #pragma once
 
@@ -115,6 +115,7 @@ class Chip {
     }
     bool bus_timing() const { return bus_timing_.load(std::memory_order_relaxed); }
     bool idle_wait() const { return idle_wait_.load(std::memory_order_relaxed); }
+    bool fast() const { return fast_.load(std::memory_order_relaxed); }
 
     ChipMemory memory;
     RegisterFile registers;

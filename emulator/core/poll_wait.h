@@ -8,10 +8,10 @@
 //   and the end of a run (close()). The blocks call changed(); any thread may.
 // - PollDetector is one bus master's memory of its last answer per register cell. A register read
 //   that gives the same answer as the last read of that cell, with nothing counted since, is a
-//   poll. After POLL_SPIN of polling the read waits (wait_for_change) until the count moves or
-//   POLL_WAIT_LIMIT has passed, at most until the boot completes, and then reads the register
-//   afresh. So every read still happens and returns what the register holds when it is made;
-//   only the time between two reads grows, never the traffic.
+//   poll. After POLL_SPIN of polling (POLL_SPIN_FAST in fast speed) the read waits
+//   (wait_for_change) until the count moves or POLL_WAIT_LIMIT has passed, at most until the boot
+//   completes, and then reads the register afresh. So every read still happens and returns what the
+//   register holds when it is made; only the time between two reads grows, never the traffic.
 // - With NOVIXEMU_IDLE=spin nothing waits.
 #pragma once
 
@@ -26,12 +26,14 @@
 
 namespace novixemu {
 
-// A poll spins this long before it waits. It only has to outlast a program's one-off re-read
-// (the demo reads REG_FIFO_WRITE again right after its drain loop), which comes within a
-// microsecond; any longer spin costs a core that the coprocessor and the display need. On two
-// cores the gauges in fast speed ran at about 7,000 frames/s with 5 us, 5,500 with 20 us and
-// 4,100 with 50 us.
+// A poll spins this long before it waits. In realtime the next change is usually a frame away,
+// so the spin only has to outlast a program's one-off re-read (the demo reads REG_FIFO_WRITE
+// again right after its drain loop), which comes within a microsecond. In fast speed the next
+// change usually comes within a frame of a tenth of a millisecond, and a wake-up on a busy
+// machine costs tens of microseconds of it: on two cores the gauges ran at about 8,700 frames/s
+// with a 5 us spin, 11,000 with 200 us and 12,500 spinning throughout.
 inline constexpr std::chrono::microseconds POLL_SPIN{5};
+inline constexpr std::chrono::microseconds POLL_SPIN_FAST{200};
 // No poll waits longer than this: a change the count does not cover (a register the program
 // wrote from elsewhere, a block we forgot) then costs at most this.
 inline constexpr std::chrono::milliseconds POLL_WAIT_LIMIT{1};

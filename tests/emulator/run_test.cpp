@@ -156,6 +156,7 @@ TEST(Run, APollThatNothingCanAnswerWaitsInItsReadsUnlessIdleIsSpin) {
     for (const Case& c : cases) {
         EmulatorParams p = headless_params();
         p.idle_mode = c.idle_mode;
+        p.speed = NOVIXEMU_SPEED_REALTIME;  // the short spin before a wait
         reads = 0;
         answers_held = true;
         int status = run_app(
