@@ -39,6 +39,7 @@
 #include "frontends/touch_feed.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -212,9 +213,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
-        if (ec)
-            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
-                   ec.message());
+        // A capture that cannot be written is status 3, like a file that fails during the run.
+        if (ec) {
+            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
+                         novixemu::printable_excerpt(run.capture_dir).c_str(),
+                         ec.message().c_str());
+            std::exit(3);
+        }
     }
 
     if (!the_chip)
@@ -224,6 +229,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
@@ -244,6 +250,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     newest_application = app;
     std::thread([app, entry] {
         this_application = app;
+        novixemu::name_this_thread("app");
         if (entry)
             entry();
     }).detach();
@@ -256,6 +263,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
     chip.stop_settling();  // a read waiting for the chip to settle gives up
+    // A read of the application thread that waits for a change (poll_wait.h) returns at once,
+    // and none waits again until the next run.
+    chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
