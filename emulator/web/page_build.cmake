@@ -1,4 +1,6 @@
-# zlib for the page, compiled with the rest from the source of Debian's zlib package, which
+# What the page's build sets up before the rest: threads, SIMD and zlib.
+#
+# zlib for the page is compiled with the rest from the source of Debian's zlib package, which
 # fetch_zlib_source.sh unpacks (apt checks it against the archive's signed index). Emscripten's
 # own ports would download from elsewhere; the page uses exactly the library the native build has.
 set(NOVIXEMU_ZLIB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/build/debian-source/zlib" CACHE PATH
@@ -11,6 +13,9 @@ endif()
 # Every thread of the page shares the module's memory, so every object is built for threads.
 add_compile_options(-pthread)
 add_link_options(-pthread)
+# WebAssembly's 128-bit SIMD, with emscripten's SSE2 intrinsics over it: the display engine's
+# four-pixel blending (render/four_lanes.h, render/blend.h) takes the same path as on x86.
+add_compile_options(-msimd128 -msse2)
 
 add_library(zlib_page STATIC)
 foreach(name adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
