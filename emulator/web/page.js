@@ -149,7 +149,7 @@ const KEYS = [
   { keys: ['F1', '?', 'h'], label: 'F1, ?', action: 'this help on and off',
     down: () => { help.hidden = !help.hidden; } },
 ];
-help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
+help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(10) + k.action).join('\n') +
   '\n\nThe pointer (mouse, finger) is the touch.';
 
 document.addEventListener('keydown', (event) => {
@@ -222,7 +222,7 @@ if (!self.crossOriginIsolated) {
     print: (text) => console.log(text),
     printErr: (text) => {
       // The emulator's one-line messages (a bad setting, a fault) belong on the page.
-      showMessage(text, /novixemu: /.test(text));
+      showMessage(text, /novixemu: /.test(text) && !/novixemu: warning:/.test(text));
       console.warn(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
