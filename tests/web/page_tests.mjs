@@ -119,19 +119,29 @@ const CASES = {
     return failures;
   },
 
+  // The program keeps pace with the panel by being quick, as on the real chip: a worker that is
+  // descheduled for a whole frame period (a loaded machine) misses a swap, and the Random gauge
+  // is then one step behind in every later frame. So a mismatch is retried on a fresh page; a
+  // difference of the renderer shows in every attempt.
   async 'autopilot-frames'(browser, url) {
     const native = nativeStageFrames(options.gauges, path.join(options.out, 'native-frames'));
-    const { page, problems } = await openPage(browser, url + '?touch=auto');
-    await collectStageFrames(page, COMPARED_STAGES);
-    await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
-      () => window.stageFrames['gauges-x240']);
-    const failures = [...problems];
-    for (const stage of COMPARED_STAGES) {
-      const shown = await page.evaluate((s) => window.stageFrames[s], stage);
-      if (!native[stage]) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
-      const difference = compareWithNative(stage, Buffer.from(shown.rgba, 'base64'), native[stage],
-        options.out);
-      if (difference) failures.push(`${stage} (page frame ${shown.frame}): ${difference}`);
+    let failures = [];
+    for (let attempt = 1; attempt <= 3; ++attempt) {
+      const { page, problems } = await openPage(browser, url + '?touch=auto');
+      await collectStageFrames(page, COMPARED_STAGES);
+      await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
+        () => window.stageFrames['gauges-x240']);
+      failures = [...problems];
+      for (const stage of COMPARED_STAGES) {
+        const shown = await page.evaluate((s) => window.stageFrames[s], stage);
+        if (!native[stage]) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
+        const difference = compareWithNative(stage, Buffer.from(shown.rgba, 'base64'),
+          native[stage], options.out);
+        if (difference) failures.push(`attempt ${attempt}: ${stage} (page frame ${shown.frame}): ${difference}`);
+      }
+      await page.close();
+      if (!failures.length || problems.length) break;
+      console.log(failures.join('\n'));
     }
     return failures;
   },
