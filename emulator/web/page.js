@@ -42,6 +42,7 @@ const view = {
   scale: 0,            // whole panel pixels per CSS pixel; 0 until the run says
   paused: false,
   overlay: false,
+  fit: false,          // as large as the page allows, not a whole number of pixels
   crosshair: false,
   pointerDown: false,
   pointer: { x: -1, y: -1 },
@@ -61,14 +62,19 @@ function largestFittingScale() {
   const byHeight = Math.floor((window.innerHeight - 140) / PANEL_HEIGHT);
   return Math.max(1, Math.min(byWidth, byHeight));
 }
+window.addEventListener('resize', () => { if (view.fit) applyScale(view.scale); });
 
+// Full screen takes the largest whole scale that fits the screen; `fit` the largest size of any
+// scale that fits the page (or the screen), pixels then no longer all of one size.
 function applyScale(scale) {
   view.scale = Math.max(1, Math.min(MAX_SCALE, scale));
   const fullscreen = document.fullscreenElement === panelFrame;
-  const shown = fullscreen ? Math.max(1, Math.min(
-    Math.floor(screen.width / PANEL_WIDTH), Math.floor(screen.height / PANEL_HEIGHT))) : view.scale;
-  canvas.style.width = PANEL_WIDTH * shown + 'px';
-  canvas.style.height = PANEL_HEIGHT * shown + 'px';
+  const room = fullscreen ? Math.min(screen.width / PANEL_WIDTH, screen.height / PANEL_HEIGHT)
+    : Math.min((window.innerWidth - 32) / PANEL_WIDTH, (window.innerHeight - 140) / PANEL_HEIGHT);
+  let shown = fullscreen ? Math.max(1, Math.floor(room)) : view.scale;
+  if (view.fit) shown = Math.max(1, room);
+  canvas.style.width = Math.floor(PANEL_WIDTH * shown) + 'px';
+  canvas.style.height = Math.floor(PANEL_HEIGHT * shown) + 'px';
 }
 
 // A pointer position as the panel pixel under it; off the panel gives coordinates outside it.
@@ -116,6 +122,11 @@ function setPaused(paused) {
   pauseButton.textContent = paused ? 'Resume' : 'Pause';
 }
 
+function stepOneFrame() {
+  if (!view.paused) setPaused(true);
+  else if (view.ready) Module._novixemu_page_step();
+}
+
 function saveScreenshot() {
   const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
   canvas.toBlob((blob) => {
@@ -127,29 +138,37 @@ function saveScreenshot() {
   }, 'image/png');
 }
 
+function toggleFit() {
+  view.fit = !view.fit;
+  applyScale(view.scale);
+}
+
 function toggleFullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else panelFrame.requestFullscreen?.();
 }
 
-// The keys, in the order the help lists them. A browser keeps some keys for itself (F11, and in
-// some browsers F1 and F12); the second key of a row always reaches the page.
+// The keys of the window front end (emulator/window/key_table.cpp), in its order, where a page
+// can have them; the help lists this table. A browser keeps some keys for itself (F11, F12 and
+// in some browsers F1): the page's buttons and the second keys serve instead. Esc (end the run),
+// Tab (fast-forward) and R (record a GIF) are the window's only: a page's run lasts as long as
+// the page and has no files to write.
 const KEYS = [
-  { keys: ['p', ' '], label: 'P, Space', action: 'pause and resume', down: () => setPaused(!view.paused) },
-  { keys: ['n', '.'], label: 'N, .', action: 'one frame on, while paused',
-    down: () => { if (view.paused && view.ready) Module._novixemu_page_step(); } },
+  { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off',
+    down: () => { help.hidden = !help.hidden; } },
+  { keys: [' ', 'Pause'], label: 'Space', action: 'pause or go on', down: () => setPaused(!view.paused) },
+  { keys: ['n'], label: 'N', action: 'one frame, then pause', down: stepOneFrame },
   { keys: ['+', '='], label: '+', action: 'zoom in', down: () => applyScale(view.scale + 1) },
   { keys: ['-'], label: '-', action: 'zoom out', down: () => applyScale(view.scale - 1) },
-  { keys: ['f'], label: 'F', action: 'fullscreen on and off', down: toggleFullscreen },
-  { keys: ['o'], label: 'O', action: 'status overlay on and off',
+  { keys: ['F11'], label: 'F11', action: 'full screen, on or off', down: toggleFullscreen },
+  { keys: ['f'], label: 'F', action: 'fit the page or whole pixels', down: toggleFit },
+  { keys: ['s'], label: 'S', action: 'status line on the panel, on or off',
     down: () => { view.overlay = !view.overlay; overlay.hidden = !view.overlay; } },
-  { keys: ['c'], label: 'C', action: 'touch crosshair on and off',
+  { keys: ['c'], label: 'C', action: 'touch crosshair, on or off',
     down: () => { view.crosshair = !view.crosshair; crosshair.hidden = !view.crosshair; } },
-  { keys: ['F12', 's'], label: 'F12, S', action: 'screenshot (PNG download)', down: saveScreenshot },
-  { keys: ['F1', '?', 'h'], label: 'F1, ?', action: 'this help on and off',
-    down: () => { help.hidden = !help.hidden; } },
+  { keys: ['F12'], label: 'F12', action: 'screenshot (PNG download)', down: saveScreenshot },
 ];
-help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(10) + k.action).join('\n') +
+help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
   '\n\nThe pointer (mouse, finger) is the touch.';
 
 document.addEventListener('keydown', (event) => {
@@ -162,6 +181,7 @@ document.addEventListener('keydown', (event) => {
 });
 document.addEventListener('fullscreenchange', () => applyScale(view.scale));
 document.getElementById('screenshot').addEventListener('click', saveScreenshot);
+document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 pauseButton.addEventListener('click', () => setPaused(!view.paused));
 
 function statusText() {

@@ -6,7 +6,8 @@
 // Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page
 // reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
 // frames pixel for pixel), drag (the pointer calibrates, presses the button and drags the X
-// Position gauge), bad-settings (a bad URL setting shows the emulator's one-line error).
+// Position gauge), keys (pause, step, zoom), bad-settings (a bad URL setting shows the
+// emulator's one-line error).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -198,6 +199,32 @@ const CASES = {
     if (seen.size < 8) failures.push(`the X gauge showed ${seen.size} pictures over 9 drag positions`);
     if (await regionDigest(page, ...xGauge) !== afterRelease) failures.push('the X gauge moved after the release');
     if (await page.evaluate(() => window.novixemuPage.view.pointerDown)) failures.push('the release outside the canvas was lost');
+    return failures;
+  },
+
+  // The window's keys as the page has them: Space pauses (the frame counter stands), N shows one
+  // frame, + zooms by a whole scale.
+  async keys(browser, url) {
+    const { page, problems } = await openPage(browser, url + '?scale=1');
+    await waitInPage(page, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
+    const frame = () => page.evaluate(() => window.novixemuPage.view.frame);
+    const width = () => page.$eval('#panel', (c) => c.getBoundingClientRect().width);
+    const pause = () => new Promise((r) => setTimeout(r, 400));
+    const failures = [...problems];
+    await page.keyboard.press('Space');
+    await pause();
+    const paused = await frame();
+    await pause();
+    if (await frame() !== paused) failures.push(`paused, the frame went on from ${paused} to ${await frame()}`);
+    await page.keyboard.press('n');
+    await pause();
+    if (await frame() !== paused + 1) failures.push(`N: frame ${await frame()}, expected ${paused + 1}`);
+    await page.keyboard.press('Space');
+    await pause();
+    if (await frame() <= paused + 1) failures.push('Space again: the frames did not go on');
+    const before = await width();
+    await page.keyboard.press('+');
+    if (await width() !== before + 480) failures.push(`+: the panel is ${await width()} px wide, expected ${before + 480}`);
     return failures;
   },
 
