@@ -36,7 +36,7 @@
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
 #include "library/settings.h"
-#include "platform/thread_barrier.h"
+#include "platform/memory_barrier.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ uint32_t chip_transfer(uint32_t value) {
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
 // starts from now on sees the stale generation and leaves the chip alone.
 void wait_until_out_of_the_chip(const ApplicationThread& app) {
-    novixemu::barrier_on_every_thread();
+    novixemu::platform::barrier_on_every_thread();
     while (app.in_chip.load(std::memory_order_acquire))
         std::this_thread::yield();
 }

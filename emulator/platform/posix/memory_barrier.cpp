@@ -1,3 +1,5 @@
+#include "platform/memory_barrier.h"
+
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -5,12 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/thread_barrier.h"
+namespace novixemu::platform {
 
-namespace novixemu {
-
-// membarrier(2) with the private expedited command, registered once; where the kernel lacks it,
-// the global command serves, slower.
+// membarrier(2) with the private expedited command, registered once; where the kernel lacks
+// it, the global command serves, slower.
 void barrier_on_every_thread() {
     static const int command = [] {
         if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
@@ -18,9 +18,10 @@ void barrier_on_every_thread() {
         return int(MEMBARRIER_CMD_GLOBAL);
     }();
     if (syscall(SYS_membarrier, command, 0, 0) != 0) {
-        // No membarrier at all: give a call that passed the check time to leave the chip.
+        // No membarrier at all: a thread on another CPU drains its store buffer within
+        // microseconds; 20 ms leaves a wide margin.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-}  // namespace novixemu
+}  // namespace novixemu::platform
