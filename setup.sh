@@ -6,6 +6,7 @@
 #                     autopilot run that writes PNG frames into a folder the summary names)
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
+#   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
 #   ./setup.sh web    build the page (WebAssembly, Debian's emscripten) into build/web/
 #   ./setup.sh serve  serve build/web/ on this machine with the headers the page needs
 set -euo pipefail
@@ -17,7 +18,7 @@ packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-    clang libclang-rt-14-dev xvfb xauth
+    clang libclang-rt-14-dev xvfb xauth file
 )
 
 # The page: Debian's emscripten (with the acorn it runs under node), dpkg-dev to unpack zlib's
@@ -123,8 +124,15 @@ case "$command_name" in
             run_tests tsan
         echo "setup: every test passed (normal with the page in a browser, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
         ;;
+    package)
+        install_missing_packages
+        build_preset package
+        rm -f build/package/*.deb
+        cpack --config build/package-build/CPackConfig.cmake -B build/package
+        echo "setup: Debian packages in build/package:" build/package/*.deb
+        ;;
     *)
-        echo "usage: ./setup.sh run | test | build | web | serve [--port N]" >&2
+        echo "usage: ./setup.sh run | test | build | package | web | serve [--port N]" >&2
         exit 2
         ;;
 esac

@@ -1,6 +1,8 @@
 // The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
-// files, calls the program's idle callback, and ends at the frame limit, on SIGINT/SIGTERM or
-// after a coprocessor fault, with a summary on stderr.
+// files, calls the program's idle callback, and ends at the frame limit (counting time with the
+// display off, see frame_limit_guard.h), at the end of the touch input, on SIGINT/SIGTERM or after
+// a coprocessor fault, with a summary on stderr. The summary and the statistics line print the
+// same snapshot, taken while the last frame is held, so they agree.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
 // while the frame is held; either may end the run. With `stages`, the autopilot names the frames
@@ -9,12 +11,56 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "frontends/frame_limit_guard.h"
 #include "frontends/frontend.h"
 #include "frontends/png_capture.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
 
 namespace novixemu {
+namespace {
+
+// Why the run ends after the frame just shown; nullptr: it goes on.
+const char* end_reason(const Chip& chip, const TouchStep& touch, FrameLimitGuard& frame_limit,
+                       uint64_t frames) {
+    if (touch.end)
+        return "end of the touch input";
+    if (const char* limit = frame_limit.reached(chip, frames, FrameLimitGuard::clock::now()))
+        return limit;
+    // A faulted coprocessor stays stopped, so the program can only wait for it forever: end the
+    // run at the first frame that shows the state it stopped in.
+    if (chip.faulted())
+        return "coprocessor fault";
+    return nullptr;
+}
+
+// The end of a run on stderr: what failed, if anything, the summary, the files and the
+// statistics, all from the one snapshot `s`.
+void print_summary(const RunSettings& run, const char* reason, const StatisticsSnapshot& s,
+                   uint64_t files, const std::string& failure) {
+    if (!failure.empty()) {
+        std::string script =
+            run.touch_script_path.empty()
+                ? std::string()
+                : " (touch script \"" + printable_excerpt(run.touch_script_path) + "\")";
+        std::fprintf(stderr, "novixemu: %s%s\n", failure.c_str(), script.c_str());
+    }
+    std::fprintf(stderr,
+                 "novixemu: headless run ended (%s): %" PRIu64
+                 " frames in %.2f s (%.2f frames/s), %" PRIu64 " swaps, %" PRIu64 " faults\n",
+                 reason, s.frames, s.seconds, s.seconds > 0 ? double(s.frames) / s.seconds : 0.0,
+                 s.swaps, s.faults);
+    if (!run.capture_dir.empty()) {
+        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", files,
+                     printable_excerpt(run.capture_dir).c_str());
+    }
+    if (run.print_stats)
+        std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
+}
+
+}  // namespace
 
 int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
     using clock = std::chrono::steady_clock;
@@ -46,9 +92,18 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         return false;
     };
 
+    FrameLimitGuard frame_limit(run.frame_limit, started);
+    std::string failure;
+    StatisticsSnapshot s;
+    bool have_snapshot = false;
     while (!interrupted.load(std::memory_order_relaxed)) {
-        if (!chip.wait_frame(std::chrono::milliseconds(20)))
+        if (!chip.wait_frame(std::chrono::milliseconds(20))) {
+            if (const char* limit = frame_limit.reached(chip, frames, clock::now())) {
+                reason = limit;
+                break;
+            }
             continue;
+        }
         uint64_t n = chip.frame_number();
         ++frames;
         bool written = false;
@@ -67,40 +122,30 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         last_written = written;
         if (run.idle_callback)
             run.idle_callback();
+        const char* end = end_reason(chip, touch, frame_limit, frames);
+        if (touch.end)
+            failure = touch.failure;
+        if (end) {
+            // While the frame is held the display draws no further one: these counts are the
+            // frames shown.
+            s = chip.statistics();
+            have_snapshot = true;
+            chip.release_frame();
+            reason = end;
+            break;
+        }
         chip.release_frame();
-        if (touch.end) {
-            reason = "end of the touch input";
-            break;
-        }
-        if (run.frame_limit && n >= run.frame_limit) {
-            reason = "frame limit reached";
-            break;
-        }
-        // A faulted coprocessor stays stopped, so the program can only wait for it forever: end
-        // the run at the first frame that shows the state it stopped in.
-        if (chip.faulted()) {
-            reason = "coprocessor fault";
-            break;
-        }
     }
     if (last && !last_written)
         write(*last, last_number);
 
-    double seconds = std::chrono::duration<double>(clock::now() - started).count();
-    StatisticsSnapshot s = chip.statistics();
-    std::fprintf(stderr,
-                 "novixemu: headless run ended (%s): %" PRIu64
-                 " frames in %.2f s (%.1f frames/s), "
-                 "%" PRIu64 " swaps, %" PRIu64 " faults\n",
-                 reason, frames, seconds, seconds > 0 ? double(frames) / seconds : 0.0, s.swaps,
-                 s.faults);
-    if (!run.capture_dir.empty()) {
-        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", files,
-                     run.capture_dir.c_str());
-    }
-    if (run.print_stats)
-        std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
-    return chip.faulted() || s.faults ? 1 : 0;
+    if (!have_snapshot)
+        s = chip.statistics();
+    // A frame the display drew after the loop's last turn was never shown.
+    s.frames = frames;
+    s.seconds = std::chrono::duration<double>(clock::now() - started).count();
+    print_summary(run, reason, s, files, failure);
+    return chip.faulted() || s.faults || !failure.empty() ? 1 : 0;
 }
 
 }  // namespace novixemu

@@ -8,15 +8,20 @@
  * - Call NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA) first. It writes every
  *   byte of the record: built-in defaults, then the NOVIXEMU_* environment variables (see
  *   emulator/README.md). A bad setting, version or model prints one line on stderr naming what,
- *   the value and what is expected, and ends the process with exit status 2.
+ *   the value (at most 200 bytes of it) and what is expected, and ends the process with exit
+ *   status 2. A NOVIXEMU_ variable that is no setting gets a one-line warning.
  * - Adjust the record, then call NOVIXEMU_run(NOVIXEMU_VERSION, &params). It resets the chip,
  *   starts the coprocessor and display threads, calls entry_callback once on a new application
  *   thread, and runs the front end on the calling thread (a window needs the main thread). It
- *   calls idle_callback from the front end once per displayed frame. It returns when the front end
- *   ends (window closed, Esc, frame limit, end of a touch script, SIGINT or SIGTERM) with 0, or
- *   with 1 when the coprocessor faulted during a headless run.
- *   NOVIXEMU_run checks the record again and refuses a field out of range the same way (exit
- *   status 2). It may be called again after it has returned; every run starts from a reset chip.
+ *   calls idle_callback from the front end once per displayed frame. It returns when the run
+ *   ends: the window closed or Esc, the frame limit (headless, also after the display has been
+ *   off for as long as that many frames take at 60 frames a second), the end of a touch script,
+ *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
+ *   script's tap-target saw no calibration target within 600 frames, or 130 (SIGINT) or 143
+ *   (SIGTERM) when a signal ended the run, after the summary and with every file complete.
+ *   NOVIXEMU_run checks the record again and refuses a field out of range, a malformed or empty
+ *   touch script, or a window where no display opens, the same way (exit status 2). It may be
+ *   called again after it has returned; every run starts from a reset chip.
  * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
  *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
  *   application thread of the run in progress reaches the chip; any other caller, such as the
@@ -48,6 +53,28 @@ extern "C" {
 #else
 #define NOVIXEMU_API __attribute__((visibility("default")))
 #endif
+
+/* Release and stability
+ *
+ * NOVIXEMU_VERSION_STRING is the release of the library this header belongs to, major.minor.patch;
+ * the major number is the interface version it implements (NOVIXEMU_VERSION below). The library
+ * exports the four entry points and nothing else, so a program cannot ask it for its release. It
+ * shows in the installed file name on Linux (libnovixemu.so.9.0.0 behind the link libnovixemu.so),
+ * in `pkg-config --modversion novixemu`, in novixemu_VERSION after find_package(novixemu), and in
+ * the statistics line at the end of a run ("novixemu: statistics: release 9.0.0, ...").
+ *
+ * Every later release keeps: the library's name (soname libnovixemu.so; novixemu.dll on Windows)
+ * and the four entry points with their names, arguments and meaning; the first three fields of
+ * EmulatorParams (entry_callback, idle_callback, flags) at their offsets, and the flag bits
+ * defined here; the names of the settings (the NOVIXEMU_* environment variables) and of the
+ * values they take. A later release with the same major number runs a program built against
+ * this header without a rebuild. A new major number is a new interface version, which may change
+ * the fields after flags: such a library either still serves the version a program passes or
+ * refuses it with one line and exit status 2; it never misreads the record. */
+#define NOVIXEMU_VERSION_MAJOR 9
+#define NOVIXEMU_VERSION_MINOR 0
+#define NOVIXEMU_VERSION_PATCH 0
+#define NOVIXEMU_VERSION_STRING "9.0.0"
 
 /* First argument of NOVIXEMU_defaults and NOVIXEMU_run: the version of this interface. */
 #define NOVIXEMU_VERSION 9u
@@ -90,7 +117,8 @@ extern "C" {
 #define NOVIXEMU_CAPTURE_STAGES 4u /* one frame per autopilot stage */
 
 /* EmulatorParams.idle_mode: what the threads of a run do while they wait for work */
-#define NOVIXEMU_IDLE_WAIT 0u /* sleep until woken (default): little CPU, a few microseconds late \
+#define NOVIXEMU_IDLE_WAIT                                                                        \
+    0u                        /* sleep until woken (default): little CPU, a few microseconds late \
                                */
 #define NOVIXEMU_IDLE_SPIN 1u /* spin: the lowest latency, a core each */
 

@@ -21,7 +21,6 @@
 #include <unistd.h>  // environ
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +33,9 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "frontends/frontend.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
+#include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
 
@@ -62,10 +63,6 @@ ApplicationThread* newest_application = nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
-
-void on_signal(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -142,22 +139,6 @@ std::vector<std::string> environment_names() {
     return names;
 }
 
-struct SignalHandlers {
-    struct sigaction old_int {
-    }, old_term{};
-    SignalHandlers() {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -203,16 +184,19 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
+    // Headless, nothing could ever touch a run that asked for a window with the mouse as its
+    // touch source, and no person would see it: refuse it rather than run it forever.
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: a window in this build or on "
-                     "this display; running headless\n");
+        refuse(
+            "NOVIXEMU_FRONTEND=window: no display can be opened (or this build has no "
+            "window): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
     }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
         if (ec)
-            refuse("capture folder " + run.capture_dir + ": " + ec.message());
+            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
+                   ec.message());
     }
 
     if (!the_chip)
@@ -224,11 +208,11 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.fast = run.fast;
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
+        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
+               ": cannot write the trace: " + error);
     }
 
-    interrupted.store(false, std::memory_order_relaxed);
-    SignalHandlers signals;
+    novixemu::InterruptSignals signals(interrupted);
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
@@ -251,6 +235,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     chip.trace.close();
+    // Everything is written: now say whether a signal cut the run short.
+    if (int signalled = signals.exit_status())
+        return signalled;
     return status;
 }
 
