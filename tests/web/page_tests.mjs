@@ -10,6 +10,7 @@
 // emulator's one-line error).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
@@ -46,21 +47,30 @@ async function collectStageFrames(page, stages) {
   }, stages);
 }
 
-function nativeStageFrames(gauges, folder) {
+// The native build's headless autopilot run, frames captured with `selection`: PNG pictures by
+// the file name's stage (`stages`) or by frame number (`all`).
+function nativeFrames(gauges, folder, selection) {
   rmSync(folder, { recursive: true, force: true });
   mkdirSync(folder, { recursive: true });
   const run = spawnSync(gauges, [], {
     env: { ...process.env, NOVIXEMU_FRONTEND: 'headless', NOVIXEMU_TOUCH: 'auto',
-      NOVIXEMU_CAPTURE: folder, NOVIXEMU_CAPTURE_FRAMES: 'stages' },
+      NOVIXEMU_CAPTURE: folder, NOVIXEMU_CAPTURE_FRAMES: selection },
     encoding: 'utf8', timeout: 120000,
   });
   if (run.status !== 0) throw new Error(`native run: status ${run.status}: ${run.stderr}`);
-  const frames = {};
+  const frames = new Map();
   for (const file of readdirSync(folder)) {
-    const match = /^frame-\d+-(.+)\.png$/.exec(file);
-    if (match) frames[match[1]] = PNG.sync.read(readFileSync(path.join(folder, file)));
+    const match = /^frame-(\d+)(?:-(.+))?\.png$/.exec(file);
+    if (match) frames.set(match[2] ?? Number(match[1]), PNG.sync.read(readFileSync(path.join(folder, file))));
   }
   return frames;
+}
+
+// A picture's red, green and blue bytes as a key, to find the native frame a page frame equals.
+function rgbKey(rgba) {
+  const rgb = Buffer.alloc(PANEL_WIDTH * PANEL_HEIGHT * 3);
+  for (let i = 0; i < PANEL_WIDTH * PANEL_HEIGHT; ++i) rgba.copy(rgb, 3 * i, 4 * i, 4 * i + 3);
+  return createHash('sha256').update(rgb).digest('hex');
 }
 
 // null when equal; otherwise the first differing pixel, and the page's picture is written as
@@ -121,28 +131,45 @@ const CASES = {
   },
 
   // The program keeps pace with the panel by being quick, as on the real chip: a worker that is
-  // descheduled for a whole frame period (a loaded machine) misses a swap, and the Random gauge
-  // is then one step behind in every later frame. So a mismatch is retried on a fresh page; a
-  // difference of the renderer shows in every attempt.
+  // descheduled for a whole frame period (a loaded machine, two cores) misses a swap, and the
+  // Random gauge is then a step behind the frame counter. So from the title screen on the test
+  // steps the page frame by frame with the keys (Space, then N), each frame held until the
+  // program's next list is surely waiting; and as how many frames the digit font's loading
+  // spans still depends on the machine, a page frame passes when it equals one of the native
+  // run's frames (all are captured): the same list, drawn alike. A difference of the renderer
+  // equals none, and is named against the native frame of the same stage.
   async 'autopilot-frames'(browser, url) {
-    const native = nativeStageFrames(options.gauges, path.join(options.out, 'native-frames'));
-    let failures = [];
-    for (let attempt = 1; attempt <= 3; ++attempt) {
-      const { page, problems } = await openPage(browser, url + '?touch=auto');
-      await collectStageFrames(page, COMPARED_STAGES);
-      await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
-        () => window.stageFrames['gauges-x240']);
-      failures = [...problems];
-      for (const stage of COMPARED_STAGES) {
-        const shown = await page.evaluate((s) => window.stageFrames[s], stage);
-        if (!native[stage]) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
-        const difference = compareWithNative(stage, Buffer.from(shown.rgba, 'base64'),
-          native[stage], options.out);
-        if (difference) failures.push(`attempt ${attempt}: ${stage} (page frame ${shown.frame}): ${difference}`);
+    const stages = nativeFrames(options.gauges, path.join(options.out, 'native-stages'), 'stages');
+    const everyFrame = new Map();
+    for (const [number, picture] of nativeFrames(options.gauges, path.join(options.out, 'native-all'), 'all')) {
+      everyFrame.set(rgbKey(picture.data), number);
+    }
+    const { page, problems } = await openPage(browser, url + '?touch=auto');
+    await collectStageFrames(page, COMPARED_STAGES);
+    await waitInPage(page, 'the title screen (autopilot stage title)', 60000,
+      () => window.stageFrames.title);
+    await page.keyboard.press('Space');
+    await waitInPage(page, 'the pause', 5000, () => window.novixemuPage.view.paused);
+    for (let steps = 0; !(await page.evaluate(() => window.stageFrames['gauges-x240'])); ++steps) {
+      if (steps > 1000) throw new Error('gauges-x240: not within 1000 frames of the title');
+      const before = await page.evaluate(() => window.novixemuPage.view.frame);
+      await page.keyboard.press('n');
+      await waitInPage(page, `frame ${before + 1}`, 5000,
+        (b) => window.novixemuPage.view.frame > b, before);
+    }
+    const failures = [...problems];
+    for (const stage of COMPARED_STAGES) {
+      const shown = await page.evaluate((s) => window.stageFrames[s], stage);
+      const rgba = Buffer.from(shown.rgba, 'base64');
+      const equal = everyFrame.get(rgbKey(rgba));
+      if (equal !== undefined) {
+        console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ${equal}`);
+        continue;
       }
-      await page.close();
-      if (!failures.length || problems.length) break;
-      console.log(failures.join('\n'));
+      if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
+      const difference = compareWithNative(stage, rgba, stages.get(stage), options.out) ??
+        'equal to the native stage frame, yet to no frame of the run that captured all';
+      failures.push(`${stage} (page frame ${shown.frame}): ${difference}`);
     }
     return failures;
   },
