@@ -227,7 +227,8 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
         unsigned long long frames = 0, swaps = 0, stat_frames = 0, stat_swaps = 0;
         double rate = 0, stat_rate = 0;
         const size_t summary = err.find("headless run ended (frame limit reached): ");
-        const size_t statistics = err.find("statistics: frames ");
+        // The statistics line names the library's release before its counters.
+        const size_t statistics = err.find(", frames ", err.find("statistics: release "));
         ASSERT_NE(summary, std::string::npos) << err;
         ASSERT_NE(statistics, std::string::npos) << err;
         ASSERT_EQ(std::sscanf(err.c_str() + summary,
@@ -236,7 +237,7 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
                               &frames, &rate, &swaps),
                   3)
             << err;
-        ASSERT_EQ(std::sscanf(err.c_str() + statistics, "statistics: frames %llu, swaps %llu, %lf",
+        ASSERT_EQ(std::sscanf(err.c_str() + statistics, ", frames %llu, swaps %llu, %lf",
                               &stat_frames, &stat_swaps, &stat_rate),
                   3)
             << err;
