@@ -241,8 +241,9 @@ if (!self.crossOriginIsolated) {
     preRun: [() => Object.assign(Module.ENV, settingsFromUrl(location.search))],
     print: (text) => console.log(text),
     printErr: (text) => {
-      // The emulator's one-line messages (a bad setting, a fault) belong on the page.
-      showMessage(text, /novixemu: /.test(text) && !/novixemu: warning:/.test(text));
+      // The emulator's one-line messages belong on the page; a bad setting, a fault or a file
+      // that cannot be written stands out.
+      showMessage(text, /: expected |cannot |coprocessor fault/.test(text));
       console.warn(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
