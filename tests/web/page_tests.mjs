@@ -163,7 +163,9 @@ const CASES = {
       const rgba = Buffer.from(shown.rgba, 'base64');
       const equal = everyFrame.get(rgbKey(rgba));
       if (equal !== undefined) {
-        console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ${equal}`);
+        const same = stages.has(stage) && rgbKey(stages.get(stage).data) === rgbKey(rgba);
+        console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ${equal}` +
+          (same ? ` and the native run's ${stage} frame` : ''));
         continue;
       }
       if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
