@@ -5,9 +5,9 @@
 //
 // Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page
 // reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
-// frames pixel for pixel), drag (the pointer calibrates, presses the button and drags the X
-// Position gauge), keys (pause, step, zoom), bad-settings (a bad URL setting shows the
-// emulator's one-line error).
+// frames pixel for pixel), drag (a finger and the mouse calibrate, the mouse presses the button
+// and drags the X Position gauge), keys (pause, step, zoom), bad-settings (a bad URL setting
+// shows the emulator's one-line error).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -184,7 +184,13 @@ const CASES = {
         const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
         return d[0] > 150 && d[1] < 120 && d[2] < 120;
       }, x, y);
-      await tap(page, x, y);
+      // The first with a finger, a tap quicker than a frame; the others with the mouse.
+      if (i === 0) {
+        const at = await panelPoint(page, x, y);
+        await page.touchscreen.tap(at.x, at.y);
+      } else {
+        await tap(page, x, y);
+      }
       await waitInPage(page, `calibration target ${i + 1} taken`, 10000, (px, py) => {
         const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
         return !(d[0] > 150 && d[1] < 120 && d[2] < 120);
