@@ -1,9 +1,11 @@
 #include "core/display_timing.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/chip.h"
 #include "core/touch_panel.h"
+#include "platform/thread_name.h"
 
 namespace novixemu {
 namespace {
@@ -36,18 +38,42 @@ Display::~Display() {
 
 void Display::reset() {
     active_.fill(DL_WORD_LIST_END);
-    frame_.rgb.fill(0);
-    frame_.tag.fill(0);
+    active_words_ = 1;
+    for (Frame& f : frames_) {
+        f.rgb.fill(0);
+        f.tag.fill(0);
+    }
+    rendered_swaps_ = shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
+    released_.store(0, std::memory_order_release);
+    swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
+    target_touch_.reset();
+    unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
+    touch_given_ = true;
+    swaps_requested_ = swaps_taken_ = 0;
 }
 
 void Display::request_swap() {
-    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    ++swaps_requested_;
+    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
+    // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
+    if (fast_.load(std::memory_order_relaxed))
+        display_wake_.notify_one();
+}
+
+void Display::timing_changed() {
+    std::lock_guard lock(mutex_);
+    ++timing_changes_;
+    display_wake_.notify_one();
+}
+
+bool Display::swap_outstanding() {
+    std::lock_guard lock(mutex_);
+    return swaps_requested_ != swaps_completed_.load(std::memory_order_acquire);
 }
 
 bool Display::swap_pending() const {
@@ -60,25 +86,55 @@ void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     touch_.store(v, std::memory_order_relaxed);
 }
 
-void Display::take_swap() {
+bool Display::take_swap() {
     if (!swap_pending())
-        return;
-    for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
-        active_[i] = chip_.memory.list_word(i);
-    chip_.registers.store(REG_LIST_SWAP, 0);
-    chip_.stats.add_swap();
-    if (chip_.trace.enabled())
-        chip_.trace.line("disp", "swap");
-    chip_.coprocessor.wake();
+        return false;
+    {
+        // Requests that come from here on are for the next frame.
+        std::lock_guard lock(mutex_);
+        swaps_taken_ = swaps_requested_;
+    }
+    // The list ends at its first dl_list_end: what lies beyond it is never drawn, so it is not
+    // copied either (a gauges list is about a tenth of the 8 KiB).
+    uint32_t n = 0;
+    while (n < DISPLAY_LIST_WORDS) {
+        const uint32_t w = chip_.memory.list_word(n);
+        active_[n++] = w;
+        if (ends_list(w))
+            break;
+    }
+    active_words_ = n;
+    return true;
 }
 
-void Display::sample_touch() {
+void Display::trace_touch(const TouchRegisters& sampled) {
+    const RawTouch& raw = sampled.raw;
+    const uint64_t now = raw.pressed ? 1ull << 32 | uint64_t(uint32_t(sampled.position)) : 0;
+    if (now == traced_touch_)
+        return;
+    const char* what = !raw.pressed ? "release" : traced_touch_ ? "move" : "press";
+    traced_touch_ = now;
+    if (!raw.pressed) {
+        chip_.trace.chip_line("touch", what);
+        return;
+    }
+    const uint64_t t = touch_.load(std::memory_order_relaxed);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s x=%d y=%d raw=%d,%d REG_TOUCH_POSITION=0x%08X", what,
+                  int16_t(t >> 16), int16_t(t), raw.x, raw.y, sampled.position);
+    chip_.trace.chip_line("touch", text);
+}
+
+void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
     if (!chip_.config().touch || !(t >> 32 & 1)) {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
+        target_touch_.sample(RawTouch{});
+        if (chip_.trace.enabled())
+            trace_touch(TouchRegisters{});
         return;
     }
     // The panel measures through its own skewed map (touch_panel.h); the transform registers,
@@ -89,53 +145,106 @@ void Display::sample_touch() {
         coefficient(REG_TOUCH_TRANSFORM_C), coefficient(REG_TOUCH_TRANSFORM_D),
         coefficient(REG_TOUCH_TRANSFORM_E), coefficient(REG_TOUCH_TRANSFORM_F)};
     const ScreenTouch touch{int16_t(t >> 16), int16_t(t), true};
-    const TouchRegisters sampled = sample_touch_registers(touch, transform, frame_);
+    const TouchRegisters sampled = sample_touch_registers(touch, transform, rendered);
     r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
+    target_touch_.sample(sampled.raw);
+    if (chip_.trace.enabled())
+        trace_touch(sampled);
 }
 
-void Display::produce_frame() {
-    take_swap();
-    chip_.renderer.render_frame(active_, chip_.memory, frame_);
-    chip_.stats.set_unknown_words(chip_.renderer.stats().unknown_words);
+void Display::render_back() {
+    Frame& back = frames_[1 - shown_];
+    chip_.renderer.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
     if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
         for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
             uint32_t from = y < visible_h ? visible_w : 0;
-            std::fill(frame_.rgb.begin() + y * PANEL_WIDTH + from,
-                      frame_.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
-            std::fill(frame_.tag.begin() + y * PANEL_WIDTH + from,
-                      frame_.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
+            std::fill(back.rgb.begin() + y * PANEL_WIDTH + from,
+                      back.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
+            std::fill(back.tag.begin() + y * PANEL_WIDTH + from,
+                      back.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
         }
     }
-    sample_touch();
+}
+
+void Display::finish_frame(bool swapped) {
+    if (swapped) {
+        // Shown from this frame on: the front end has stepped its touch on the last frame, so it
+        // never sees this list's calibration target before the frame that shows it.
+        target_touch_.on_swap();
+        chip_.stats.add_swap();
+        if (chip_.trace.enabled())
+            chip_.trace.chip_line("disp", "swap");
+        unknown_words_.check(std::span(active_.data(), active_words_),
+                             frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                             chip_.trace);
+    }
+    sample_touch(frames_[1 - shown_]);
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.registers.store(REG_FRAME_COUNT, uint32_t(n));
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
+    // The swap completes with the frame: REG_LIST_SWAP reads 0, and the coprocessor goes on,
+    // only once this frame's touch registers are sampled, so what a program reads after a swap
+    // never depends on how far the display has come.
+    if (swapped) {
+        {
+            std::lock_guard lock(mutex_);
+            if (swaps_requested_ == swaps_taken_)
+                chip_.registers.store(REG_LIST_SWAP, 0);
+        }
+        chip_.coprocessor.wake();
+        swaps_completed_.store(swaps_taken_, std::memory_order_release);
+    }
+    rendered_swaps_ = swaps_completed();
+    // A swap completed, a new frame count and touch sample: a polling read may go on.
+    chip_.changes.changed();
+}
+
+void Display::produce_frame() {
+    const bool swapped = take_swap();
+    render_back();
+    finish_frame(swapped);
+    shown_ = 1 - shown_;
+    shown_swaps_ = rendered_swaps_;
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return frame_ready_ || stop_; }) && frame_ready_;
+    return frame_shown_.wait_for(lock, timeout, [&] { return frame_ready_ || stop_; }) &&
+           frame_ready_;
+}
+
+void Display::touch_given() {
+    std::lock_guard lock(mutex_);
+    touch_given_ = true;
+    display_wake_.notify_one();
 }
 
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
+    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    changed_.notify_all();
+    touch_given_ = true;
+    display_wake_.notify_one();
 }
 
 void Display::start(bool fast) {
+    fast_.store(fast, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
         frame_ready_ = false;
+        touch_given_ = true;
     }
-    thread_ = std::thread([this, fast] { thread_main(fast); });
+    thread_ = std::thread([this, fast] {
+        name_this_thread("display");
+        thread_main(fast);
+    });
 }
 
 void Display::stop() {
@@ -144,43 +253,65 @@ void Display::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
+        display_wake_.notify_one();
+        frame_shown_.notify_all();
     }
     thread_.join();
 }
 
 void Display::thread_main(bool fast) {
-    clock::time_point next = clock::now();
-    clock::time_point last = next;
+    // `shown` is when the last frame went to the front end (or the display came on); `next` when
+    // the next one is due in realtime, planned with the timing registers as of `planned`.
+    clock::time_point shown = clock::now();
+    clock::time_point next = shown;
     std::unique_lock lock(mutex_);
+    uint64_t planned = timing_changes_;
     while (!stop_) {
         std::optional<std::chrono::nanoseconds> period = frame_period(chip_.registers);
+        if (timing_changes_ != planned) {
+            // New timing: the next frame is one new period after the last.
+            planned = timing_changes_;
+            next = period ? shown + *period : clock::now();
+        }
+        auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
-            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_; });
-            next = last = clock::now();
+            display_wake_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
+            next = shown = clock::now();
             continue;
         }
-        if (fast) {
-            changed_.wait_until(lock, last + *period, [&] { return stop_ || swap_pending(); });
-        } else {
-            changed_.wait_until(lock, next, [&] { return stop_; });
-        }
+        const clock::time_point due = fast ? shown + *period : next;
+        display_wake_.wait_until(lock, due,
+                                 [&] { return stop_ || retimed() || (fast && swap_pending()); });
         if (stop_)
             break;
-        if (!fast && clock::now() < next)
+        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
             continue;
         lock.unlock();
-        produce_frame();
+        const bool swapped = take_swap();
+        render_back();
         lock.lock();
+        // The front end sets this frame's touch from the last frame it was shown.
+        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        if (stop_)
+            break;
+        touch_given_ = false;
+        lock.unlock();
+        finish_frame(swapped);
+        lock.lock();
+        // The front end may still hold the last frame: the new one is handed over once it lets go.
+        display_wake_.wait(lock, [&] { return stop_ || !frame_ready_; });
+        if (stop_)
+            break;
+        shown_ = 1 - shown_;
+        shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return stop_ || !frame_ready_; });
-        last = clock::now();
+        frame_shown_.notify_one();
+        shown = clock::now();
         next += *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace
         // from now rather than bursting to catch up.
-        if (next < last)
-            next = last;
+        if (next < shown)
+            next = shown;
     }
 }
 

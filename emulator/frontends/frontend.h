@@ -3,9 +3,10 @@
 //
 // Contract
 // - run_*() returns when the run ends: frame limit, end of the touch input, the window closed, or
-//   `interrupted` (SIGINT/SIGTERM) set. The result is NOVIXEMU_run's: 1 if the coprocessor
-//   faulted during a headless run or the touch input failed (a tap-target without a target),
-//   else 0; the library turns a run that a signal ended into 130 or 143.
+//   `interrupted` (SIGINT/SIGTERM) set. The result is NOVIXEMU_run's: 3 if a captured frame could
+//   not be written, else 1 if the coprocessor faulted during a headless run or the touch input
+//   failed (a tap-target without a target), else 0; the library turns a run that a signal ended
+//   into 130 or 143.
 // - The caller stops the chip's threads afterwards.
 #pragma once
 

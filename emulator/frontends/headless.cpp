@@ -1,7 +1,9 @@
-// The headless front end: no window. It takes each displayed frame, writes the chosen ones as PNG
-// files, calls the program's idle callback, and ends at the frame limit (counting time with the
-// display off, see frame_limit_guard.h), at the end of the touch input, on SIGINT/SIGTERM or after
-// a coprocessor fault, with a summary on stderr. The summary and the statistics line print the
+// The headless front end: no window. It takes each displayed frame, queues the chosen ones for PNG
+// files (written on the capture queue's workers), calls the program's idle callback, and ends at
+// the frame limit (counting time with the display off, see frame_limit_guard.h), at the end of
+// the touch input, on SIGINT/SIGTERM, when a captured frame cannot be written (status 3) or
+// FAULT_GRACE_FRAMES frames after a coprocessor fault the program did not recover from, with a
+// summary on stderr. The summary and the statistics line print the
 // same snapshot, taken while the last frame is held, so they agree.
 //
 // Touch input: the autopilot or a touch script (touch_feed.h), stepped once per displayed frame
@@ -29,9 +31,10 @@ const char* end_reason(const Chip& chip, const TouchStep& touch, FrameLimitGuard
         return "end of the touch input";
     if (const char* limit = frame_limit.reached(chip, frames, FrameLimitGuard::clock::now()))
         return limit;
-    // A faulted coprocessor stays stopped, so the program can only wait for it forever: end the
-    // run at the first frame that shows the state it stopped in.
-    if (chip.faulted())
+    // A faulted coprocessor stays stopped unless the program resets it: the program has
+    // FAULT_GRACE_FRAMES frames to inspect the chip and recover, then the run ends.
+    const Chip::FaultState fault = chip.fault_state();
+    if (fault.faulted && chip.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
 }
@@ -69,8 +72,8 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     TouchFeed feed(chip, run);
     feed.before_first_frame();
 
-    uint64_t frames = 0, files = 0;
-    bool capture_error = false;
+    uint64_t frames = 0;
+    PngCaptureQueue capture;
     const char* reason = "interrupted";
     std::unique_ptr<Frame> last;
     uint64_t last_number = 0;
@@ -81,15 +84,7 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         std::string path = stage.empty()
                                ? run.capture_dir + name
                                : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
-        std::string error;
-        if (write_frame_png(path, f, error)) {
-            ++files;
-            return true;
-        }
-        if (!capture_error)
-            std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());
-        capture_error = true;
-        return false;
+        return capture.queue(path, f);
     };
 
     FrameLimitGuard frame_limit(run.frame_limit, started);
@@ -106,6 +101,19 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         }
         uint64_t n = chip.frame_number();
         ++frames;
+        TouchStep touch = feed.after_frame();
+        const char* end = end_reason(chip, touch, frame_limit, frames);
+        if (touch.end)
+            failure = touch.failure;
+        if (end) {
+            // Until the touch is given the display counts no further frame: these counts are
+            // the frames shown.
+            s = chip.statistics();
+            have_snapshot = true;
+        } else {
+            // The display begins the next frame while this one is written.
+            chip.touch_given();
+        }
         bool written = false;
         if (capture_selected(run, n))
             written = write(chip.frame(), n);
@@ -114,7 +122,6 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
                 last = std::make_unique<Frame>();
             *last = chip.frame();
         }
-        TouchStep touch = feed.after_frame();
         if (run.capture_selection == NOVIXEMU_CAPTURE_STAGES && !touch.stage.empty() &&
             !run.capture_dir.empty())
             written = write(chip.frame(), n, touch.stage) || written;
@@ -122,30 +129,33 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
         last_written = written;
         if (run.idle_callback)
             run.idle_callback();
-        const char* end = end_reason(chip, touch, frame_limit, frames);
-        if (touch.end)
-            failure = touch.failure;
+        chip.release_frame();
         if (end) {
-            // While the frame is held the display draws no further one: these counts are the
-            // frames shown.
-            s = chip.statistics();
-            have_snapshot = true;
-            chip.release_frame();
             reason = end;
             break;
         }
-        chip.release_frame();
+        // Files written after a failed one would leave a gap in the sequence: stop at once.
+        if (capture.failed()) {
+            reason = "a captured frame could not be written";
+            break;
+        }
     }
     if (last && !last_written)
         write(*last, last_number);
+    capture.finish();
+    if (capture.failed())
+        std::fprintf(stderr, "novixemu: %s\n", capture.error().c_str());
 
     if (!have_snapshot)
         s = chip.statistics();
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames;
     s.seconds = std::chrono::duration<double>(clock::now() - started).count();
-    print_summary(run, reason, s, files, failure);
-    return chip.faulted() || s.faults || !failure.empty() ? 1 : 0;
+    print_summary(run, reason, s, capture.files_written(), failure);
+    if (capture.failed())
+        return 3;
+    // A run that faulted never ends with status 0, even when the program recovered.
+    return chip.fault_state().faults > 0 || !failure.empty() ? 1 : 0;
 }
 
 }  // namespace novixemu

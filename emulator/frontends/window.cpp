@@ -238,18 +238,19 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
     using clock = std::chrono::steady_clock;
     const auto started = clock::now();
     auto rate_since = started;
-    uint64_t rate_frames = 0, frames = 0, files = 0;
+    uint64_t rate_frames = 0, frames = 0;
     double rate = 0;
-    bool screenshot = false, quit = false, have_picture = false, capture_error = false;
+    bool screenshot = false, quit = false, have_picture = false, capture_error_said = false;
     const char* reason = "interrupted";
+    // The window stays open after a failed capture, to be looked at; the run still ends with
+    // status 3.
+    PngCaptureQueue capture;
     auto write = [&](const Frame& f, const std::string& file) {
         const std::string dir = run.capture_dir.empty() ? std::string(".") : run.capture_dir;
-        std::string error;
-        if (write_frame_png(dir + "/" + file, f, error)) {
-            ++files;
-        } else if (!capture_error) {
-            std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());
-            capture_error = true;
+        capture.queue(dir + "/" + file, f);
+        if (capture.failed() && !capture_error_said) {
+            std::fprintf(stderr, "novixemu: %s\n", capture.error().c_str());
+            capture_error_said = true;
         }
     };
 
@@ -311,6 +312,7 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
                 write(f, name);
             }
             step = feed.after_frame();
+            chip.touch_given();
             if (!run.capture_dir.empty() && run.capture_selection == NOVIXEMU_CAPTURE_STAGES &&
                 !step.stage.empty()) {
                 write(f, TouchFeed::stage_file_name(n, step.stage));
@@ -367,16 +369,19 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
         }
     }
 
+    capture.finish();
+    if (capture.failed() && !capture_error_said)
+        std::fprintf(stderr, "novixemu: %s\n", capture.error().c_str());
     if (run.print_stats) {
         double seconds = std::chrono::duration<double>(clock::now() - started).count();
         StatisticsSnapshot s = chip.statistics();
         std::fprintf(stderr,
                      "novixemu: window run ended (%s): %" PRIu64 " frames in %.2f s, %" PRIu64
                      " PNG files written\n",
-                     reason, frames, seconds, files);
+                     reason, frames, seconds, capture.files_written());
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
     }
-    return 0;
+    return capture.failed() ? 3 : 0;
 }
 
 }  // namespace novixemu

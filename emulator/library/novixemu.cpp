@@ -38,6 +38,7 @@
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -194,9 +195,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
-        if (ec)
-            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
-                   ec.message());
+        // A capture that cannot be written is status 3, like a file that fails during the run.
+        if (ec) {
+            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
+                         novixemu::printable_excerpt(run.capture_dir).c_str(),
+                         ec.message().c_str());
+            std::exit(3);
+        }
     }
 
     if (!the_chip)
@@ -206,10 +211,14 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
+    config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + novixemu::printable_excerpt(run.trace_path) +
-               ": cannot write the trace: " + error);
+        // A file that cannot be written is status 3, as a capture that cannot be.
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::exit(3);
     }
 
     novixemu::InterruptSignals signals(interrupted);
@@ -223,6 +232,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     newest_application = app;
     std::thread([app, entry] {
         this_application = app;
+        novixemu::name_this_thread("app");
         if (entry)
             entry();
     }).detach();
@@ -232,13 +242,22 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    chip.stop_settling();  // a read waiting for the chip to settle gives up
+    // A read of the application thread that waits for a change (poll_wait.h) returns at once,
+    // and none waits again until the next run.
+    chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    chip.trace.close();
-    // Everything is written: now say whether a signal cut the run short.
+    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    if (!trace_written) {
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+    }
+    // Everything is written: now say whether a signal cut the run short. A file that could not
+    // be written outranks how the run ended (status 3, as for a capture).
     if (int signalled = signals.exit_status())
-        return signalled;
-    return status;
+        status = signalled;
+    return trace_written ? status : 3;
 }
 
 }  // extern "C"

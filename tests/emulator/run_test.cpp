@@ -78,6 +78,27 @@ TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {
     EXPECT_EQ(status, ENDED_BY_SIGTERM);
 }
 
+TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
+    using clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> booted_after_ms{-1};
+    static clock::time_point started;
+    EmulatorParams p = headless_params();
+    p.boot_ms = 300;
+    started = clock::now();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
+            }
+            booted_after_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
+                    .count();
+        },
+        p);
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
+    EXPECT_GE(booted_after_ms.load(), 300);
+}
+
 // A frame limit ends a run whose display never comes on, after as long as that many frames take
 // at 60 frames a second: a program that faults before it programs the panel, or no program.
 TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
@@ -119,10 +140,57 @@ TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
     }
 }
 
-TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
+// Idle-loop detection: a poll of a register that nothing can change (the display is off, the
+// coprocessor idle) waits inside its reads instead of spinning, and every read still answers what
+// the register holds; NOVIXEMU_IDLE=spin turns the waiting off.
+TEST(Run, APollThatNothingCanAnswerWaitsInItsReadsUnlessIdleIsSpin) {
+    static std::atomic<uint64_t> reads{0};
+    static std::atomic<bool> answers_held{true};
+    struct Case {
+        uint8_t idle_mode;
+        uint64_t min_reads, max_reads;  // in 200 ms of polling
+    } cases[] = {
+        {NOVIXEMU_IDLE_WAIT, 1, 5'000},  // a wait of at most 1 ms per read, after a 5 us spin
+        {NOVIXEMU_IDLE_SPIN, 50'000, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        EmulatorParams p = headless_params();
+        p.idle_mode = c.idle_mode;
+        p.speed = NOVIXEMU_SPEED_REALTIME;  // the short spin before a wait
+        reads = 0;
+        answers_held = true;
+        int status = run_app(
+            [] {
+                BusPort bus = BusPort::exported();
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (std::chrono::steady_clock::now() < until) {
+                    if (bus.read(REG_FIFO_READ, 2) != 0)
+                        answers_held = false;
+                    ++reads;
+                }
+            },
+            p);
+        EXPECT_EQ(status, ENDED_BY_SIGTERM);
+        EXPECT_TRUE(answers_held.load());
+        EXPECT_GE(reads.load(), c.min_reads) << "idle mode " << int(c.idle_mode);
+        EXPECT_LE(reads.load(), c.max_reads) << "idle mode " << int(c.idle_mode);
+    }
+}
+
+// The frame count of the summary line "... ended (REASON): N frames in ...".
+uint64_t summary_frames(const std::string& err) {
+    size_t at = err.find("): ");
+    return at == std::string::npos ? 0 : std::stoull(err.substr(at + 3));
+}
+
+std::atomic<uint32_t> frame_fault_seen{0};
+
+TEST(Run, AFaultedRunGoesOnSixtyFramesForTheProgramToLookThenEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
     p.frame_limit = 600;  // a safety net only: the fault should end the run long before
+    frame_fault_seen = 0;
     p.entry_callback = [] {
         BusPort bus = BusPort::exported();
         boot_and_start_display(bus);
@@ -131,6 +199,7 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
         fifo.publish();
         while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
         }
+        frame_fault_seen = bus.read(REG_FRAME_COUNT, 4);
         // Like a real program, wait for a drain that never comes. Once the run is over, every
         // read of this stale thread answers 0, which ends the wait.
         while (bus.read(REG_FIFO_READ, 2) == 0xFFF) {
@@ -140,6 +209,44 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("headless run ended (coprocessor fault)"), std::string::npos) << err;
+    uint64_t after = summary_frames(err) - frame_fault_seen.load();
+    EXPECT_GE(after, 55u) << err;
+    EXPECT_LE(after, 60u) << err;
+}
+
+TEST(Run, AProgramThatResetsTheCoprocessorRunsOnButTheRunStillEndsWithStatusOne) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.frame_limit = 150;  // well past the fault's 60 frames of grace
+    static std::atomic<bool> recovered{false};
+    recovered = false;
+    p.entry_callback = [] {
+        BusPort bus = BusPort::exported();
+        boot_and_start_display(bus);
+        FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({CMD(0x99)});
+        fifo.publish();
+        while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
+        }
+        bus.write(REG_COPRO_RESET, 1, 1);
+        fifo.wp = 0;
+        // A screen loop from offset 0 again: one list a frame until the run ends.
+        for (uint32_t i = 0; bus.read(REG_CHIP_ID, 1) == 0x7C; ++i) {
+            fifo.put(
+                {CMD(CC_LIST_START), 0x02000000u | (i & 0xFF), 0x26000007, 0, CMD(CC_LIST_SWAP)});
+            fifo.publish();
+            if (!fifo.wait_idle())
+                return;
+            if (i == 100)
+                recovered = true;
+        }
+    };
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "a run that faulted never ends with status 0";
+    EXPECT_TRUE(recovered.load());
+    EXPECT_NE(err.find("headless run ended (frame limit reached): 150 frames"), std::string::npos)
+        << err;
 }
 
 TEST(Run, TheFrameLimitEndsARunAndTheIdleCallbackRunsOncePerFrame) {
@@ -355,5 +462,63 @@ TEST(Process, ASignalEndsTheRunAfterTheSummaryWithItsFilesComplete) {
     std::remove((output + ".trace").c_str());
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A trace that cannot be written ends the run with one line and status 3, and leaves no file.
+TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.trace_path = "/dev/full";
+    p.frame_limit = 3;
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+            for (int i = 0; i < 2000; ++i)
+                bus.read(REG_FRAME_COUNT, 4);  // reads of distinct answers: many trace lines
+        },
+        p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 3) << err;
+    EXPECT_NE(err.find("novixemu: NOVIXEMU_TRACE=/dev/full: cannot write the trace: No space left "
+                       "on device\n"),
+              std::string::npos)
+        << err;
+}
+
+TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = emulator_test::temp_path("novixemu_no_such_folder") + "/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    p.entry_callback = [] { std::abort(); };  // must never run
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(3),
+                "cannot write the trace: No such file or directory");
+}
+
+TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {
+    const std::string dir = emulator_test::temp_path("novixemu_trace_folder");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+        },
+        p);
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"trace.txt"});
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace

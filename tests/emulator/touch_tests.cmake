@@ -7,6 +7,7 @@ add_executable(emulator_touch_tests
     touch_autopilot_test.cpp
     touch_program.cpp
     touch_run_test.cpp
+    calibration_race_test.cpp
 )
 if(NOVIXEMU_WINDOW)
     target_sources(emulator_touch_tests PRIVATE window_test.cpp)
