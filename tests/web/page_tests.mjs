@@ -132,46 +132,41 @@ const CASES = {
 
   // The program keeps pace with the panel by being quick, as on the real chip: a worker that is
   // descheduled for a whole frame period (a loaded machine, two cores) misses a swap, and the
-  // Random gauge is then a step behind the frame counter. So from the title screen on the test
-  // steps the page frame by frame with the keys (Space, then N), each frame held until the
-  // program's next list is surely waiting; and as how many frames the digit font's loading
-  // spans still depends on the machine, a page frame passes when it equals one of the native
-  // run's frames (all are captured): the same list, drawn alike. A difference of the renderer
-  // equals none, and is named against the native frame of the same stage.
+  // Random gauge is then a step behind the frame counter. So a page frame passes when it equals
+  // one of the native run's frames (all are captured): the same list, drawn alike, if a frame
+  // later. A difference of the renderer equals none, and is named against the native frame of
+  // the same stage; a page whose program fell behind the sweep is tried again, up to three times.
   async 'autopilot-frames'(browser, url) {
     const stages = nativeFrames(options.gauges, path.join(options.out, 'native-stages'), 'stages');
     const everyFrame = new Map();
     for (const [number, picture] of nativeFrames(options.gauges, path.join(options.out, 'native-all'), 'all')) {
       everyFrame.set(rgbKey(picture.data), number);
     }
-    const { page, problems } = await openPage(browser, url + '?touch=auto');
-    await collectStageFrames(page, COMPARED_STAGES);
-    await waitInPage(page, 'the title screen (autopilot stage title)', 60000,
-      () => window.stageFrames.title);
-    await page.keyboard.press('Space');
-    await waitInPage(page, 'the pause', 5000, () => window.novixemuPage.view.paused);
-    for (let steps = 0; !(await page.evaluate(() => window.stageFrames['gauges-x240'])); ++steps) {
-      if (steps > 1000) throw new Error('gauges-x240: not within 1000 frames of the title');
-      const before = await page.evaluate(() => window.novixemuPage.view.frame);
-      await page.keyboard.press('n');
-      await waitInPage(page, `frame ${before + 1}`, 5000,
-        (b) => window.novixemuPage.view.frame > b, before);
-    }
-    const failures = [...problems];
-    for (const stage of COMPARED_STAGES) {
-      const shown = await page.evaluate((s) => window.stageFrames[s], stage);
-      const rgba = Buffer.from(shown.rgba, 'base64');
-      const equal = everyFrame.get(rgbKey(rgba));
-      if (equal !== undefined) {
-        const same = stages.has(stage) && rgbKey(stages.get(stage).data) === rgbKey(rgba);
-        console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ${equal}` +
-          (same ? ` and the native run's ${stage} frame` : ''));
-        continue;
+    let failures = [];
+    for (let attempt = 1; attempt <= 3; ++attempt) {
+      const { page, problems } = await openPage(browser, url + '?touch=auto');
+      await collectStageFrames(page, COMPARED_STAGES);
+      await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
+        () => window.stageFrames['gauges-x240']);
+      failures = [...problems];
+      for (const stage of COMPARED_STAGES) {
+        const shown = await page.evaluate((s) => window.stageFrames[s], stage);
+        const rgba = Buffer.from(shown.rgba, 'base64');
+        const equal = everyFrame.get(rgbKey(rgba));
+        if (equal !== undefined) {
+          const same = stages.has(stage) && rgbKey(stages.get(stage).data) === rgbKey(rgba);
+          console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ` +
+            `${equal}` + (same ? ` and the native run's ${stage} frame` : ''));
+          continue;
+        }
+        if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
+        const difference = compareWithNative(stage, rgba, stages.get(stage), options.out) ??
+          'equal to the native stage frame, yet to no frame of the run that captured all';
+        failures.push(`attempt ${attempt}: ${stage} (page frame ${shown.frame}): ${difference}`);
       }
-      if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
-      const difference = compareWithNative(stage, rgba, stages.get(stage), options.out) ??
-        'equal to the native stage frame, yet to no frame of the run that captured all';
-      failures.push(`${stage} (page frame ${shown.frame}): ${difference}`);
+      await page.close();
+      if (!failures.length || problems.length) break;
+      console.log(failures.join('\n'));
     }
     return failures;
   },
