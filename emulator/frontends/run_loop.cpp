@@ -8,6 +8,7 @@
 
 #include "frontends/frame_capture.h"
 #include "frontends/frame_limit_guard.h"
+#include "frontends/frontend.h"
 #include "frontends/gif_recorder.h"
 #include "frontends/person_touch.h"
 #include "frontends/printable_excerpt.h"
@@ -318,6 +319,10 @@ int RunLoop::finish(const char* reason) {
 int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
              const std::atomic<bool>& interrupted) {
     return RunLoop(chip, run, screen, interrupted).run();
+}
+
+int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+    return run_loop(chip, run, nullptr, interrupted);
 }
 
 }  // namespace novixemu
