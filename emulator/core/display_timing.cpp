@@ -53,6 +53,7 @@ void Display::reset() {
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
+    given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = 0;
 }
 
@@ -216,7 +217,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
-    touch_given_ = true;
+    touch_given_ = given_this_hold_ = true;
     display_wake_.notify_one();
 }
 
@@ -224,7 +225,10 @@ void Display::release_frame() {
     std::lock_guard lock(mutex_);
     released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    touch_given_ = true;
+    // Said once per frame: a touch given already may have been used by the next frame, and
+    // must not count again for the one after it.
+    if (!given_this_hold_)
+        touch_given_ = true;
     display_wake_.notify_one();
 }
 
@@ -300,6 +304,7 @@ void Display::thread_main(bool fast) {
         shown_ = 1 - shown_;
         shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
+        given_this_hold_ = false;
         frame_shown_.notify_one();
         shown = clock::now();
         next += *period;
