@@ -72,6 +72,11 @@ void Display::timing_changed() {
     display_wake_.notify_one();
 }
 
+bool Display::swap_outstanding() {
+    std::lock_guard lock(mutex_);
+    return swaps_requested_ != swaps_completed_.load(std::memory_order_acquire);
+}
+
 bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
 }
@@ -223,6 +228,7 @@ void Display::touch_given() {
 
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
+    released_at_ = std::chrono::steady_clock::now();
     released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
     // Said once per frame: a touch given already may have been used by the next frame, and
@@ -275,15 +281,22 @@ void Display::thread_main(bool fast) {
         auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
             display_wake_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
-            next = shown = clock::now();
+            next = shown = released_at_ = clock::now();
             continue;
         }
-        const clock::time_point due = fast ? shown + *period : next;
-        display_wake_.wait_until(lock, due,
-                                 [&] { return stop_ || retimed() || (fast && swap_pending()); });
+        // Fast: a frame without a swap comes one period after the front end let go of the last
+        // one (not after it was handed over), so a front end that holds frames a while does not
+        // shorten the time the program has to build its next list.
+        const clock::time_point due = !fast          ? next
+                                      : frame_ready_ ? clock::time_point::max()
+                                                     : released_at_ + *period;
+        display_wake_.wait_until(lock, due, [&] {
+            return stop_ || retimed() || (fast && swap_pending()) ||
+                   (fast && !frame_ready_ && due == clock::time_point::max());
+        });
         if (stop_)
             break;
-        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
+        if (retimed() || (!(fast && swap_pending()) && (frame_ready_ || clock::now() < due)))
             continue;
         lock.unlock();
         const bool swapped = take_swap();
