@@ -10,6 +10,7 @@
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
 #include "memory/memory_map.h"
+#include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"
@@ -535,7 +536,10 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
 
 void Coprocessor::start() {
     stop_.store(false, std::memory_order_relaxed);
-    thread_ = std::thread([this] { thread_main(); });
+    thread_ = std::thread([this] {
+        name_this_thread("coprocessor");
+        thread_main();
+    });
 }
 
 void Coprocessor::stop() {
@@ -552,8 +556,11 @@ void Coprocessor::thread_main() {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
         if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
             hook(chip_);
-        if (step())
+        if (step()) {
+            // REG_FIFO_READ moved, or what a command wrote: a polling read may go on.
+            chip_.changes.changed();
             continue;
+        }
         settled_seq_.store(seen, std::memory_order_release);
         bool woken = false;
         const auto until =

@@ -17,10 +17,8 @@
 // keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
 // process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
 // generation agree before the mark is read.
-#include <linux/membarrier.h>
 #include <novixemu.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <unistd.h>  // environ
 
 #include <atomic>
 #include <cstdio>
@@ -39,6 +37,8 @@
 #include "frontends/touch_feed.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
+#include "platform/memory_barrier.h"
+#include "platform/thread_name.h"
 
 namespace {
 
@@ -121,24 +121,10 @@ uint32_t chip_transfer(uint32_t value) {
     return novixemu::bus_transfer(*the_chip, call.bus(), value);
 }
 
-// membarrier(2) with the private expedited command: a full memory barrier on every thread of
-// the process. Registered once; where the kernel lacks it, the global command serves, slower.
-void barrier_on_every_thread() {
-    static const int command = [] {
-        if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
-            return int(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-        return int(MEMBARRIER_CMD_GLOBAL);
-    }();
-    if (syscall(SYS_membarrier, command, 0, 0) != 0) {
-        // No membarrier at all: give a call that passed the check time to leave the chip.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
 // starts from now on sees the stale generation and leaves the chip alone.
 void wait_until_out_of_the_chip(const ApplicationThread& app) {
-    barrier_on_every_thread();
+    novixemu::platform::barrier_on_every_thread();
     while (app.in_chip.load(std::memory_order_acquire))
         std::this_thread::yield();
 }
@@ -212,9 +198,13 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
-        if (ec)
-            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
-                   ec.message());
+        // A capture that cannot be written is status 3, like a file that fails during the run.
+        if (ec) {
+            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
+                         novixemu::printable_excerpt(run.capture_dir).c_str(),
+                         ec.message().c_str());
+            std::exit(3);
+        }
     }
 
     if (!the_chip)
@@ -224,6 +214,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
@@ -244,6 +235,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     newest_application = app;
     std::thread([app, entry] {
         this_application = app;
+        novixemu::name_this_thread("app");
         if (entry)
             entry();
     }).detach();
@@ -256,6 +248,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
     chip.stop_settling();  // a read waiting for the chip to settle gives up
+    // A read of the application thread that waits for a change (poll_wait.h) returns at once,
+    // and none waits again until the next run.
+    chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());

@@ -197,7 +197,14 @@ TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
 TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     EmulatorParams p = window_params();
     p.capture_dir = dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_ALL;
     const int status = run_with_user(p, [](const std::string& id) {
+        // The overlays on: the status line, the crosshair under the mouse, the key list.
+        xdotool("mousemove --window " + id + " 300 200");
+        type_key(id, "s");
+        type_key(id, "c");
+        type_key(id, "F1");
+        std::this_thread::sleep_for(100ms);
         type_key(id, "F12");
         type_key(id, "r");
         std::this_thread::sleep_for(500ms);
@@ -216,6 +223,9 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     const std::string screenshot = path_after("screenshot written to ");
     EXPECT_EQ(screenshot.rfind(dir + "/screenshot-", 0), 0u) << err;
     EXPECT_EQ(emulator_test::read_png(screenshot).size(), size_t(480 * 272)) << err;
+    // The overlays are the window's own: the screenshot is the captured frame exactly.
+    const std::string frame = dir + "/frame-" + screenshot.substr(screenshot.rfind('-') + 1);
+    EXPECT_EQ(emulator_test::read_png(screenshot), emulator_test::read_png(frame)) << frame;
     const std::string recording = path_after("recording written to ");
     EXPECT_EQ(recording.rfind(dir + "/recording-", 0), 0u) << err;
     emulator_test::DecodedGif gif = emulator_test::decode_gif(recording);
@@ -231,6 +241,33 @@ std::pair<int, int> window_size(const std::string& id) {
         return at == std::string::npos ? 0 : std::atoi(g.c_str() + at + std::strlen(name));
     };
     return {value("WIDTH="), value("HEIGHT=")};
+}
+
+// F fits the panel to the window: the letterbox's black band becomes panel, and the mouse
+// follows the new rectangle.
+TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
+    EmulatorParams p = window_params();
+    const std::string touches = dir + "/touches.txt";
+    p.touch_record_path = touches.c_str();
+    const int status = run_with_user(p, [](const std::string& id) {
+        xdotool("windowsize --sync " + id + " 1000 700");
+        std::this_thread::sleep_for(300ms);
+        // Whole scales: the panel is 960 wide from x 20, so x 5 is the black band.
+        xdotool("mousemove --window " + id + " 5 350 click 1");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "f");
+        std::this_thread::sleep_for(100ms);
+        // Fitted: 1000 x 567 from y 66; window (5, 350) is panel (2, 136).
+        xdotool("mousemove --window " + id + " 5 350 mousedown 1");
+        std::this_thread::sleep_for(200ms);
+        xdotool("mouseup 1");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::string script = file_text(touches);
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 4) << script;  // press, release
+    EXPECT_NE(script.find(" press 2 136\n"), std::string::npos) << script;
 }
 
 TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
