@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 #include "render/display_list_words.h"
 
 namespace novixemu {
@@ -198,7 +198,8 @@ std::string describe_transaction(const BusTransactionRecord& t) {
 
 bool Trace::open(const std::string& path, std::string& error) {
     std::lock_guard lock(mutex_);
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    // Binary: the same bytes on every system (no CR before each newline on Windows).
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = std::strerror(errno);
         return false;

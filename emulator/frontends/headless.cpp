@@ -13,6 +13,7 @@
 #include "frontends/frontend.h"
 #include "frontends/png_capture.h"
 #include "frontends/touch_feed.h"
+#include "platform/paths.h"
 
 namespace novixemu {
 
@@ -31,10 +32,9 @@ int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& in
     bool last_written = false;
     auto write = [&](const Frame& f, uint64_t n, const std::string& stage = {}) {
         char name[64];
-        std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", n);
-        std::string path = stage.empty()
-                               ? run.capture_dir + name
-                               : run.capture_dir + "/" + TouchFeed::stage_file_name(n, stage);
+        std::snprintf(name, sizeof name, "frame-%06" PRIu64 ".png", n);
+        std::string path = platform::path_in_folder(
+            run.capture_dir, stage.empty() ? name : TouchFeed::stage_file_name(n, stage));
         std::string error;
         if (write_frame_png(path, f, error)) {
             ++files;

@@ -14,6 +14,7 @@
 #include "frontends/frontend.h"
 #include "frontends/png_capture.h"
 #include "frontends/touch_feed.h"
+#include "platform/paths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -245,7 +246,7 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
     auto write = [&](const Frame& f, const std::string& file) {
         const std::string dir = run.capture_dir.empty() ? std::string(".") : run.capture_dir;
         std::string error;
-        if (write_frame_png(dir + "/" + file, f, error)) {
+        if (write_frame_png(platform::path_in_folder(dir, file), f, error)) {
             ++files;
         } else if (!capture_error) {
             std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());

@@ -15,15 +15,11 @@
 // the chip when the next run resets it. So each call marks itself in flight, and the end of a run
 // waits until the application thread is out of the chip. The mark is a plain relaxed store, which
 // keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
-// process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
-// generation agree before the mark is read.
-#include <linux/membarrier.h>
+// process-wide memory barrier (platform/memory_barrier.h) that makes the thread's mark and its view
+// of the generation agree before the mark is read.
 #include <novixemu.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,9 +28,12 @@
 
 #include "core/bus.h"
 #include "core/chip.h"
-#include "library/settings.h"
 #include "frontends/frontend.h"
 #include "frontends/touch_feed.h"
+#include "library/settings.h"
+#include "platform/interruption.h"
+#include "platform/memory_barrier.h"
+#include "platform/timer_resolution.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ ApplicationThread* newest_application = nullptr;
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
 
-void on_signal(int) {
+void on_interruption(novixemu::platform::Interruption) {
     interrupted.store(true, std::memory_order_relaxed);
 }
 
@@ -103,7 +102,7 @@ class BusCall {
     bool current_ = false;
 };
 
-void chip_select(uint32_t select) {
+void NOVIXEMU_CALL chip_select(uint32_t select) {
     {
         BusCall call;
         if (call.current()) [[likely]] {
@@ -114,59 +113,30 @@ void chip_select(uint32_t select) {
     stale_select(select);
 }
 
-uint32_t chip_transfer(uint32_t value) {
+uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
     BusCall call;
     if (!call.current()) [[unlikely]]
         return 0;
     return novixemu::bus_transfer(*the_chip, call.bus(), value);
 }
 
-// membarrier(2) with the private expedited command: a full memory barrier on every thread of
-// the process. Registered once; where the kernel lacks it, the global command serves, slower.
-void barrier_on_every_thread() {
-    static const int command = [] {
-        if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
-            return int(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-        return int(MEMBARRIER_CMD_GLOBAL);
-    }();
-    if (syscall(SYS_membarrier, command, 0, 0) != 0) {
-        // No membarrier at all: give a call that passed the check time to leave the chip.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
 // starts from now on sees the stale generation and leaves the chip alone.
 void wait_until_out_of_the_chip(const ApplicationThread& app) {
-    barrier_on_every_thread();
+    novixemu::platform::barrier_on_every_thread();
     while (app.in_chip.load(std::memory_order_acquire))
         std::this_thread::yield();
 }
-
-struct SignalHandlers {
-    struct sigaction old_int {
-    }, old_term{};
-    SignalHandlers() {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-    }
-};
 
 }  // namespace
 
 extern "C" {
 
-NOVIXEMU_API void (*NOVIXEMU_cs)(uint32_t select) = chip_select;
-NOVIXEMU_API uint32_t (*NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
+NOVIXEMU_API void(NOVIXEMU_CALL* NOVIXEMU_cs)(uint32_t select) = chip_select;
+NOVIXEMU_API uint32_t(NOVIXEMU_CALL* NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
 
-NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, uint32_t model) {
+NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorParams* params,
+                                                  uint32_t model) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_defaults: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -184,7 +154,7 @@ NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, ui
     }
 }
 
-NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
+NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -227,7 +197,8 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     }
 
     interrupted.store(false, std::memory_order_relaxed);
-    SignalHandlers signals;
+    novixemu::platform::InterruptionHandlers interruption_handlers(on_interruption);
+    novixemu::platform::FineTimerResolution fine_timers;
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();

@@ -1,14 +1,13 @@
 #include "library/settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/process.h"
 
 namespace novixemu {
 namespace {
@@ -49,12 +48,24 @@ bool keep(char* storage, std::string_view value, const char*& field, std::string
     return true;
 }
 
+// A regular file that this process can open for reading.
+bool readable_file(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
 const char* default_capture_dir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string dir = (base / ("novixemu-frames-" + std::to_string(getpid()))).string();
+    std::string dir =
+        (base / ("novixemu-frames-" + std::to_string(platform::process_id()))).string();
     std::snprintf(capture_dir_storage, PATH_CAPACITY, "%s", dir.c_str());
     return capture_dir_storage;
 }
@@ -133,10 +144,7 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
         } else if (v == "none") {
             p.touch_source = NOVIXEMU_TOUCH_NONE;
         } else {
-            std::string path(v);
-            struct stat st {};
-            if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                access(path.c_str(), R_OK) != 0) {
+            if (!readable_file(std::string(v))) {
                 return bad(error, "NOVIXEMU_TOUCH", v,
                            "auto, none or the path of a readable touch script");
             }
@@ -147,9 +155,9 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
         }
     }
     if (std::string_view v = get("NOVIXEMU_CAPTURE"); !v.empty()) {
-        std::string path(v);
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::string(v), ec) &&
+            !std::filesystem::is_directory(std::string(v), ec)) {
             return bad(error, "NOVIXEMU_CAPTURE", v, "a folder (this path is a file)");
         }
         if (!keep(capture_dir_storage, v, p.capture_dir, error, "NOVIXEMU_CAPTURE"))

@@ -20,10 +20,14 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
 
 constexpr int EIGHT = 8;
 
-// wmemset stores 32-bit units on this platform's C library, with the same tuned paths as memset.
-static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+// Where wchar_t is 32 bits (Linux), wmemset stores 32-bit units with the C library's tuned
+// memset paths; elsewhere (Windows' 16-bit wchar_t) the compiler's vectorised loop does.
 void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
+    } else {
+        std::fill_n(dst, count, rgb);
+    }
 }
 
 // Glyph cells are mostly empty: true (and the index moved on) when eight transparent texels

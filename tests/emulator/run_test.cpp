@@ -1,12 +1,14 @@
 // Whole runs through the library's four entry points: the test's code runs as the application
 // thread and talks to the chip with chip select and bytes, as the program does.
 #include <gtest/gtest.h>
-#include <signal.h>
+#ifdef NOVIXEMU_EXIT_PROBE
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -26,7 +28,7 @@ std::function<void()>* app_body = nullptr;
 void app_entry() {
     (*app_body)();
     // End the run the way a user does: SIGTERM. The library's handler turns it into a clean end.
-    raise(SIGTERM);
+    std::raise(SIGTERM);
 }
 
 int run_app(std::function<void()> body, EmulatorParams p = headless_params()) {
@@ -160,7 +162,7 @@ TEST(Run, ManyRunsInARowWithStaleThreadsStillPolling) {
             while (!ready && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            kill(getpid(), SIGINT);
+            std::raise(SIGINT);
         });
         int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         stopper.join();

@@ -11,5 +11,5 @@ add_executable(emulator_touch_tests
 if(NOVIXEMU_WINDOW)
     target_sources(emulator_touch_tests PRIVATE window_test.cpp)
 endif()
-target_link_libraries(emulator_touch_tests PRIVATE novixemu_static GTest::gtest_main)
+target_link_libraries(emulator_touch_tests PRIVATE novixemu_static test_support GTest::gtest_main)
 gtest_discover_tests(emulator_touch_tests DISCOVERY_TIMEOUT 30)

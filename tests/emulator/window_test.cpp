@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/touch_panel.h"
+#include "environment.h"
 #include "frontends/frontend.h"
 #include "frontends/window.h"
 #include "touch_program.h"
@@ -18,7 +19,7 @@ using testing::touch_program_log;
 EmulatorParams window_params() {
     // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's threads,
     // which ThreadSanitizer cannot see into, out of the test.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
+    test_support::set_environment("SDL_RENDER_DRIVER", "software", false);
     EmulatorParams p;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
     p.entry_callback = testing::touch_program;

@@ -1,33 +1,19 @@
 // The whole program against the real emulator library, run headless as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "child_process.h"
 
 namespace {
 
-struct ProcessResult {
-    int status = -1;     // the process's exit status
-    std::string output;  // stdout and stderr
-};
+using test_support::ProcessResult;
 
-ProcessResult run_gauges(const std::string& settings) {
-    const std::string command = "env " + settings + " '" GAUGES_PATH "' 2>&1";
-    ProcessResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+ProcessResult run_gauges(const std::vector<std::string>& settings) {
+    return test_support::run_child(GAUGES_PATH, settings);
 }
 
 bool file_has_line_containing(const std::string& path, const std::string& text) {
@@ -43,9 +29,8 @@ bool file_has_line_containing(const std::string& path, const std::string& text) 
 
 TEST(ProgramRun, AutopilotTapsThroughToTheGaugesAndTheRunEndsWithStatusZero) {
     const std::string trace = testing::TempDir() + "program_run_trace.txt";
-    ProcessResult run = run_gauges(
-        "NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=auto NOVIXEMU_FRAMES=5000 NOVIXEMU_TRACE='" +
-        trace + "'");
+    ProcessResult run = run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
+                                    "NOVIXEMU_FRAMES=5000", "NOVIXEMU_TRACE=" + trace});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(" 0 faults"), std::string::npos) << run.output;
     // Only the gauges screen binds font 13: the play button was pressed and released.
@@ -56,7 +41,7 @@ TEST(ProgramRun, AutopilotTapsThroughToTheGaugesAndTheRunEndsWithStatusZero) {
 TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatusZero) {
     // Nothing touches: calibration waits for good, and the frame limit ends the run.
     ProcessResult run =
-        run_gauges("NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=none NOVIXEMU_FRAMES=200");
+        run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=200"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("frame limit"), std::string::npos) << run.output;
 }
