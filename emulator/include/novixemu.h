@@ -29,8 +29,12 @@
  *   only reads them, during NOVIXEMU_run.
  *
  * Record layout: entry_callback, idle_callback and flags come first with natural alignment, so
- * flags is at offset 8 in a 32-bit build and at offset 16 in a 64-bit one. The whole record is
- * 60 bytes in a 32-bit build and 88 bytes in a 64-bit one.
+ * flags is at offset 8 in a 32-bit build and at offset 16 in a 64-bit one. The settings follow:
+ * the small ones one byte each, then the 16- and 32-bit numbers, then the strings. The whole
+ * record is 60 bytes in a 32-bit build and 96 bytes in a 64-bit one; every field's offset is
+ * fixed (see the comments on the fields) and checked by the emulator's tests. The reserved
+ * fields are 0 (NOVIXEMU_defaults writes 0 and NOVIXEMU_run refuses anything else), so that a
+ * later version can give them a meaning without breaking a program built against this one.
  */
 #ifndef NOVIXEMU_H
 #define NOVIXEMU_H
@@ -99,37 +103,68 @@ extern "C" {
 #define NOVIXEMU_CAPTURE_LIST 3u   /* the frame numbers in capture_frame_list */
 #define NOVIXEMU_CAPTURE_STAGES 4u /* one frame per autopilot stage */
 
+/* EmulatorParams.idle_mode: what the threads of a run do while they wait for work */
+#define NOVIXEMU_IDLE_WAIT 0u /* sleep until woken (default): little CPU, a few microseconds late \
+                               */
+#define NOVIXEMU_IDLE_SPIN 1u /* spin: the lowest latency, a core each */
+
+/* EmulatorParams.boot_ms: the largest boot time, in milliseconds */
+#define NOVIXEMU_BOOT_MS_MAX 10000u
+
 typedef struct EmulatorParams {
-    /* Called once, on the application thread, when the chip has been reset. */
+    /* Offsets are given as 32-bit build / 64-bit build. */
+
+    /* 0/0: called once, on the application thread, when the chip has been reset; may be NULL
+     * (the chip then boots and shows nothing, and the run ends by its frame limit). */
     void (*entry_callback)(void);
-    /* Called on the front end's thread once per displayed frame; may be NULL. */
+    /* 4/8: called on the front end's thread once per displayed frame; may be NULL. */
     void (*idle_callback)(void);
-    /* NOVIXEMU_FLAG_* bits; NOVIXEMU_FLAGS_DEFAULT by default. */
+    /* 8/16: NOVIXEMU_FLAG_* bits; NOVIXEMU_FLAGS_DEFAULT by default. */
     uint32_t flags;
-    /* NOVIXEMU_FRONTEND_*; NOVIXEMU_FRONTEND_AUTO by default. */
-    uint32_t frontend;
-    /* Window scale, 1 to 8; 0: 2, or the largest that fits the screen. */
-    uint32_t scale;
-    /* NOVIXEMU_SPEED_*; realtime for a window, fast headless. */
-    uint32_t speed;
-    /* NOVIXEMU_TOUCH_*; the mouse for a window, the autopilot headless. */
-    uint32_t touch_source;
-    /* Stop after this many displayed frames; 0: no limit. */
+    /* 12/20: NOVIXEMU_FRONTEND_*; NOVIXEMU_FRONTEND_AUTO by default. */
+    uint8_t frontend;
+    /* 13/21: window scale, 1 to 8; 0 (default): 2, or the largest that fits the screen. */
+    uint8_t scale;
+    /* 14/22: NOVIXEMU_SPEED_*; realtime for a window, fast headless. */
+    uint8_t speed;
+    /* 15/23: NOVIXEMU_TOUCH_*; the mouse for a window, the autopilot headless. */
+    uint8_t touch_source;
+    /* 16/24: 1: print the statistics when the run ends (default headless); 0: do not (default
+     * window). */
+    uint8_t print_stats;
+    /* 17/25: NOVIXEMU_CAPTURE_*; stages with the autopilot, else every 60th frame. */
+    uint8_t capture_selection;
+    /* 18/26: NOVIXEMU_IDLE_*; NOVIXEMU_IDLE_WAIT by default. */
+    uint8_t idle_mode;
+    /* 19/27: 0. */
+    uint8_t reserved0;
+    /* 20/28: how long the chip takes to boot after a reset, in milliseconds, 0 to
+     * NOVIXEMU_BOOT_MS_MAX; 20 by default. */
+    uint16_t boot_ms;
+    /* 22/30: 0. */
+    uint16_t reserved1;
+    /* 24/32: stop after this many displayed frames; 0 (default): no limit. A headless run also
+     * stops after as long as that many frames take at the programmed or default frame period,
+     * even when no frame is displayed. */
     uint32_t frame_limit;
-    /* 1: print the statistics when the run ends (default headless); 0: do not (default window). */
-    uint32_t print_stats;
-    /* NOVIXEMU_CAPTURE_*. */
-    uint32_t capture_selection;
-    /* With NOVIXEMU_CAPTURE_EVERY: the period in frames, at least 1. */
+    /* 28/36: with NOVIXEMU_CAPTURE_EVERY: the period in frames, at least 1; 60 by default. */
     uint32_t capture_every;
-    /* With NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
+    /* 32/40: 0. */
+    uint32_t reserved2;
+    /* 36/48: with NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
     const char* touch_script_path;
-    /* Folder for captured PNG frames, created if missing; NULL: capture nothing. */
+    /* 40/56: folder for captured PNG frames, created if missing; NULL: capture nothing. */
     const char* capture_dir;
-    /* File for the decoded bus and command trace; NULL: no trace. */
+    /* 44/64: file for the decoded bus and command trace; NULL (default): no trace. */
     const char* trace_path;
-    /* With NOVIXEMU_CAPTURE_LIST: frame numbers separated by commas, such as "120,300". */
+    /* 48/72: with NOVIXEMU_CAPTURE_LIST: frame numbers from 1 separated by commas, such as
+     * "120,300"; otherwise NULL. */
     const char* capture_frame_list;
+    /* 52/80: file for an animated GIF of the displayed frames; NULL (default): none. */
+    const char* record_path;
+    /* 56/88: file for a touch script written from the touches of a window session; NULL
+     * (default): none. */
+    const char* touch_record_path;
 } EmulatorParams;
 
 /* Fills every byte of *params (see the contract above). */

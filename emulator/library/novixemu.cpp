@@ -24,7 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/bus.h"
 #include "core/chip.h"
@@ -128,6 +131,17 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
         std::this_thread::yield();
 }
 
+// The names of the process's environment variables that could be meant as settings.
+std::vector<std::string> environment_names() {
+    std::vector<std::string> names;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view assignment(*entry);
+        if (assignment.starts_with("NOVIXEMU_"))
+            names.emplace_back(assignment.substr(0, assignment.find('=')));
+    }
+    return names;
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,6 +166,8 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
     if (!novixemu::fill_defaults(*params, novixemu::window_available(), std::getenv, error)) {
         refuse(error);
     }
+    for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
+        std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
 }
 
 NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {

@@ -6,19 +6,24 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
+#include "frontends/printable_excerpt.h"
 #include "platform/process.h"
 
 namespace novixemu {
 namespace {
 
 constexpr size_t PATH_CAPACITY = 4096;
+constexpr uint16_t DEFAULT_BOOT_MS = 20;
 
 // The record's strings: one static buffer per field, never freed (see settings.h).
 char touch_script_storage[PATH_CAPACITY];
 char capture_dir_storage[PATH_CAPACITY];
 char trace_path_storage[PATH_CAPACITY];
 char frame_list_storage[PATH_CAPACITY];
+char record_storage[PATH_CAPACITY];
+char touch_record_storage[PATH_CAPACITY];
 
 bool parse_whole(std::string_view text, uint64_t max, uint64_t& value) {
     if (text.empty() || text.size() > 20)
@@ -31,21 +36,31 @@ bool parse_whole(std::string_view text, uint64_t max, uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
-bool bad(std::string& error, const char* name, std::string_view value,
-         const std::string& expected) {
-    error = std::string(name) + "=" + std::string(value) + ": expected " + expected;
-    return false;
+// A setting that takes a whole number from `min` to `max`.
+template <typename Field>
+bool parse_into(std::string_view text, uint64_t min, uint64_t max, Field& field) {
+    uint64_t n = 0;
+    if (!parse_whole(text, max, n) || n < min)
+        return false;
+    field = Field(n);
+    return true;
 }
 
-bool keep(char* storage, std::string_view value, const char*& field, std::string& error,
-          const char* name) {
+// Copies a value into the field's static buffer.
+bool keep(char* storage, std::string_view value, const char*& field, std::string& expected) {
     if (value.size() >= PATH_CAPACITY) {
-        return bad(error, name, value.substr(0, 40), "a path shorter than 4096 bytes");
+        expected = "a path shorter than 4096 bytes";
+        return false;
     }
     std::memcpy(storage, value.data(), value.size());
     storage[value.size()] = 0;
     field = storage;
     return true;
+}
+
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 // A regular file that this process can open for reading.
@@ -59,6 +74,16 @@ bool readable_file(const std::string& path) {
     return f != nullptr;
 }
 
+// A file the run will write: anything but an existing folder.
+bool keep_output_file(char* storage, std::string_view value, const char*& field,
+                      std::string& expected) {
+    if (is_folder(std::string(value))) {
+        expected = "a file's path (this path is a folder)";
+        return false;
+    }
+    return keep(storage, value, field, expected);
+}
+
 const char* default_capture_dir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
@@ -70,7 +95,230 @@ const char* default_capture_dir() {
     return capture_dir_storage;
 }
 
+// The defaults that follow the front end that will run.
+void apply_front_end_defaults(EmulatorParams& p, bool auto_gets_window) {
+    bool window = p.frontend == NOVIXEMU_FRONTEND_WINDOW ||
+                  (p.frontend == NOVIXEMU_FRONTEND_AUTO && auto_gets_window);
+    p.speed = window ? NOVIXEMU_SPEED_REALTIME : NOVIXEMU_SPEED_FAST;
+    p.touch_source = window ? NOVIXEMU_TOUCH_MOUSE : NOVIXEMU_TOUCH_AUTOPILOT;
+    p.print_stats = window ? 0 : 1;
+    p.capture_dir =
+        p.frontend == NOVIXEMU_FRONTEND_AUTO && !window ? default_capture_dir() : nullptr;
+}
+
+// The capture selection's default follows the touch source: the autopilot names its stages.
+void apply_touch_source(EmulatorParams& p, uint8_t touch_source) {
+    p.touch_source = touch_source;
+    p.capture_selection =
+        touch_source == NOVIXEMU_TOUCH_AUTOPILOT ? NOVIXEMU_CAPTURE_STAGES : NOVIXEMU_CAPTURE_EVERY;
+}
+
+struct Choice {
+    std::string_view word;
+    uint8_t value;
+};
+
+// A setting that takes one of a few words.
+bool choose(std::string_view v, std::initializer_list<Choice> choices, uint8_t& field) {
+    for (const Choice& c : choices) {
+        if (v == c.word) {
+            field = c.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool apply_frontend(std::string_view v, EmulatorParams& p, std::string&) {
+    return choose(v,
+                  {{"auto", NOVIXEMU_FRONTEND_AUTO},
+                   {"window", NOVIXEMU_FRONTEND_WINDOW},
+                   {"headless", NOVIXEMU_FRONTEND_HEADLESS}},
+                  p.frontend);
+}
+
+bool apply_scale(std::string_view v, EmulatorParams& p, std::string&) {
+    return parse_into(v, 1, 8, p.scale);
+}
+
+bool apply_speed(std::string_view v, EmulatorParams& p, std::string& expected) {
+    if (v == "realtime") {
+        p.speed = NOVIXEMU_SPEED_REALTIME;
+    } else if (v == "fast" && p.frontend != NOVIXEMU_FRONTEND_WINDOW) {
+        p.speed = NOVIXEMU_SPEED_FAST;
+    } else if (v == "fast") {
+        expected = "realtime with NOVIXEMU_FRONTEND=window (fast runs headless only)";
+        return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool apply_touch(std::string_view v, EmulatorParams& p, std::string& expected) {
+    if (v == "auto") {
+        apply_touch_source(p, NOVIXEMU_TOUCH_AUTOPILOT);
+    } else if (v == "none") {
+        apply_touch_source(p, NOVIXEMU_TOUCH_NONE);
+    } else {
+        if (!readable_file(std::string(v)))
+            return false;
+        if (!keep(touch_script_storage, v, p.touch_script_path, expected))
+            return false;
+        apply_touch_source(p, NOVIXEMU_TOUCH_SCRIPT);
+    }
+    return true;
+}
+
+bool apply_capture(std::string_view v, EmulatorParams& p, std::string& expected) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::string(v), ec) && !is_folder(std::string(v))) {
+        expected = "a folder (this path is a file)";
+        return false;
+    }
+    return keep(capture_dir_storage, v, p.capture_dir, expected);
+}
+
+bool apply_capture_frames(std::string_view v, EmulatorParams& p, std::string& expected) {
+    std::vector<uint64_t> frames;
+    uint64_t n = 0;
+    if (v == "all") {
+        p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    } else if (v == "stages") {
+        p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
+    } else if (v.starts_with("every:")) {
+        if (!parse_whole(v.substr(6), UINT32_MAX, n) || n < 1)
+            return false;
+        p.capture_selection = NOVIXEMU_CAPTURE_EVERY;
+        p.capture_every = uint32_t(n);
+    } else if (parse_frame_list(v, frames)) {
+        if (!keep(frame_list_storage, v, p.capture_frame_list, expected))
+            return false;
+        p.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool apply_frames(std::string_view v, EmulatorParams& p, std::string&) {
+    return parse_into(v, 0, UINT32_MAX, p.frame_limit);
+}
+
+bool apply_trace(std::string_view v, EmulatorParams& p, std::string& expected) {
+    return keep_output_file(trace_path_storage, v, p.trace_path, expected);
+}
+
+bool apply_stats(std::string_view v, EmulatorParams& p, std::string&) {
+    return choose(v, {{"0", 0}, {"1", 1}}, p.print_stats);
+}
+
+bool apply_record(std::string_view v, EmulatorParams& p, std::string& expected) {
+    return keep_output_file(record_storage, v, p.record_path, expected);
+}
+
+bool apply_touch_record(std::string_view v, EmulatorParams& p, std::string& expected) {
+    return keep_output_file(touch_record_storage, v, p.touch_record_path, expected);
+}
+
+bool apply_boot_ms(std::string_view v, EmulatorParams& p, std::string&) {
+    return parse_into(v, 0, NOVIXEMU_BOOT_MS_MAX, p.boot_ms);
+}
+
+bool apply_idle(std::string_view v, EmulatorParams& p, std::string&) {
+    return choose(v, {{"wait", NOVIXEMU_IDLE_WAIT}, {"spin", NOVIXEMU_IDLE_SPIN}}, p.idle_mode);
+}
+
+// The one table of settings (see settings.h for the order).
+constexpr Setting SETTINGS[] = {
+    {"NOVIXEMU_FRONTEND", "`auto`, `window`, `headless`",
+     "`auto`: the window when a display opens, else headless", "NOVIXEMU_FRONTEND=headless",
+     "auto, window or headless", apply_frontend},
+    {"NOVIXEMU_SCALE", "1 to 8 (window)", "2, or the largest that fits", "NOVIXEMU_SCALE=3",
+     "a whole number from 1 to 8", apply_scale},
+    {"NOVIXEMU_SPEED", "`realtime`, `fast` (headless only)",
+     "`realtime` for a window, `fast` headless", "NOVIXEMU_SPEED=realtime", "realtime or fast",
+     apply_speed},
+    {"NOVIXEMU_TOUCH", "`auto` (autopilot), `none`, or a touch script's path",
+     "the mouse in a window, `auto` headless", "NOVIXEMU_TOUCH=taps.txt",
+     "auto, none or the path of a readable touch script", apply_touch},
+    {"NOVIXEMU_CAPTURE", "a folder for PNG frames, created if missing",
+     "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-<pid>`, named in the "
+     "summary",
+     "NOVIXEMU_CAPTURE=/tmp/frames", "a folder", apply_capture},
+    {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",
+     "`stages` with the autopilot, else `every:60`", "NOVIXEMU_CAPTURE_FRAMES=every:30",
+     "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames},
+    {"NOVIXEMU_FRAMES", "stop after this many displayed frames; 0 = no limit", "0",
+     "NOVIXEMU_FRAMES=600", "a whole number of frames, 0 for no limit", apply_frames},
+    {"NOVIXEMU_TRACE", "a file for the decoded trace", "none", "NOVIXEMU_TRACE=/tmp/trace.txt",
+     "a file's path", apply_trace},
+    {"NOVIXEMU_STATS", "`1` print the statistics at the end, `0` not", "`1` headless, `0` window",
+     "NOVIXEMU_STATS=0", "1 (print the statistics) or 0", apply_stats},
+    {"NOVIXEMU_RECORD", "a file for an animated GIF of the displayed frames", "none",
+     "NOVIXEMU_RECORD=/tmp/run.gif", "a file's path", apply_record},
+    {"NOVIXEMU_TOUCH_RECORD", "a file for a touch script of the window session's touches", "none",
+     "NOVIXEMU_TOUCH_RECORD=/tmp/session.txt", "a file's path", apply_touch_record},
+    {"NOVIXEMU_BOOT_MS", "how long the chip takes to boot, in milliseconds, 0 to 10000", "20",
+     "NOVIXEMU_BOOT_MS=0", "a whole number of milliseconds from 0 to 10000", apply_boot_ms},
+    {"NOVIXEMU_IDLE", "`wait` (threads sleep until there is work), `spin` (they spin)", "`wait`",
+     "NOVIXEMU_IDLE=spin", "wait or spin", apply_idle},
+};
+
+// The classic edit distance: insertions, deletions and substitutions of one character.
+size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 }  // namespace
+
+std::span<const Setting> settings_table() {
+    return SETTINGS;
+}
+
+std::string settings_markdown_table() {
+    std::string table = "| Variable | Values | Default | Example |\n|---|---|---|---|\n";
+    for (const Setting& s : SETTINGS) {
+        table += std::string("| `") + s.name + "` | " + s.values + " | " + s.default_value +
+                 " | `" + s.example + "` |\n";
+    }
+    return table;
+}
+
+std::vector<std::string> unknown_setting_warnings(std::span<const std::string> names) {
+    std::vector<std::string> warnings;
+    for (const std::string& name : names) {
+        if (!name.starts_with("NOVIXEMU_"))
+            continue;
+        const Setting* nearest = nullptr;
+        size_t nearest_distance = SIZE_MAX;
+        for (const Setting& s : SETTINGS) {
+            size_t d = edit_distance(name, s.name);
+            if (d < nearest_distance) {
+                nearest = &s;
+                nearest_distance = d;
+            }
+        }
+        if (nearest_distance == 0)
+            continue;
+        warnings.push_back("warning: " + printable_excerpt(name) +
+                           " is not a setting of this emulator and is ignored; did you mean " +
+                           nearest->name + "?");
+    }
+    return warnings;
+}
 
 bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames) {
     frames.clear();
@@ -91,122 +339,24 @@ bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames) {
 bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error) {
     std::memset(static_cast<void*>(&p), 0, sizeof p);
-    auto get = [&](const char* name) -> std::string_view {
-        const char* v = env(name);
-        return v ? std::string_view(v) : std::string_view();
-    };
-
     p.flags = NOVIXEMU_FLAGS_DEFAULT;
     p.frontend = NOVIXEMU_FRONTEND_AUTO;
-    if (std::string_view v = get("NOVIXEMU_FRONTEND"); !v.empty()) {
-        if (v == "auto") {
-            p.frontend = NOVIXEMU_FRONTEND_AUTO;
-        } else if (v == "window") {
-            p.frontend = NOVIXEMU_FRONTEND_WINDOW;
-        } else if (v == "headless") {
-            p.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-        } else {
-            return bad(error, "NOVIXEMU_FRONTEND", v, "auto, window or headless");
-        }
-    }
-    bool window = p.frontend == NOVIXEMU_FRONTEND_WINDOW ||
-                  (p.frontend == NOVIXEMU_FRONTEND_AUTO && auto_gets_window);
-    p.scale = 0;
-    p.speed = window ? NOVIXEMU_SPEED_REALTIME : NOVIXEMU_SPEED_FAST;
-    p.touch_source = window ? NOVIXEMU_TOUCH_MOUSE : NOVIXEMU_TOUCH_AUTOPILOT;
-    p.print_stats = window ? 0 : 1;
     p.capture_every = 60;
-    p.capture_dir =
-        p.frontend == NOVIXEMU_FRONTEND_AUTO && !window ? default_capture_dir() : nullptr;
-
-    if (std::string_view v = get("NOVIXEMU_SCALE"); !v.empty()) {
-        uint64_t n = 0;
-        if (!parse_whole(v, 8, n) || n < 1) {
-            return bad(error, "NOVIXEMU_SCALE", v, "a whole number from 1 to 8");
-        }
-        p.scale = uint32_t(n);
-    }
-    if (std::string_view v = get("NOVIXEMU_SPEED"); !v.empty()) {
-        if (v == "realtime") {
-            p.speed = NOVIXEMU_SPEED_REALTIME;
-        } else if (v == "fast" && p.frontend != NOVIXEMU_FRONTEND_WINDOW) {
-            p.speed = NOVIXEMU_SPEED_FAST;
-        } else if (v == "fast") {
-            return bad(error, "NOVIXEMU_SPEED", v,
-                       "realtime with NOVIXEMU_FRONTEND=window (fast runs headless only)");
-        } else {
-            return bad(error, "NOVIXEMU_SPEED", v, "realtime or fast");
-        }
-    }
-    if (std::string_view v = get("NOVIXEMU_TOUCH"); !v.empty()) {
-        if (v == "auto") {
-            p.touch_source = NOVIXEMU_TOUCH_AUTOPILOT;
-        } else if (v == "none") {
-            p.touch_source = NOVIXEMU_TOUCH_NONE;
-        } else {
-            if (!readable_file(std::string(v))) {
-                return bad(error, "NOVIXEMU_TOUCH", v,
-                           "auto, none or the path of a readable touch script");
-            }
-            if (!keep(touch_script_storage, v, p.touch_script_path, error, "NOVIXEMU_TOUCH")) {
+    p.boot_ms = DEFAULT_BOOT_MS;
+    p.idle_mode = NOVIXEMU_IDLE_WAIT;
+    for (const Setting& s : SETTINGS) {
+        const char* value = env(s.name);
+        if (value && *value) {
+            std::string expected = s.expected;
+            if (!s.apply(value, p, expected)) {
+                error =
+                    std::string(s.name) + "=" + printable_excerpt(value) + ": expected " + expected;
                 return false;
             }
-            p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
         }
-    }
-    if (std::string_view v = get("NOVIXEMU_CAPTURE"); !v.empty()) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::string(v), ec) &&
-            !std::filesystem::is_directory(std::string(v), ec)) {
-            return bad(error, "NOVIXEMU_CAPTURE", v, "a folder (this path is a file)");
-        }
-        if (!keep(capture_dir_storage, v, p.capture_dir, error, "NOVIXEMU_CAPTURE"))
-            return false;
-    }
-    p.capture_selection = p.touch_source == NOVIXEMU_TOUCH_AUTOPILOT ? NOVIXEMU_CAPTURE_STAGES
-                                                                     : NOVIXEMU_CAPTURE_EVERY;
-    if (std::string_view v = get("NOVIXEMU_CAPTURE_FRAMES"); !v.empty()) {
-        const char* expected = "all, every:N (N from 1), stages, or frame numbers such as 120,300";
-        std::vector<uint64_t> frames;
-        uint64_t n = 0;
-        if (v == "all") {
-            p.capture_selection = NOVIXEMU_CAPTURE_ALL;
-        } else if (v == "stages") {
-            p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
-        } else if (v.starts_with("every:")) {
-            if (!parse_whole(v.substr(6), UINT32_MAX, n) || n < 1) {
-                return bad(error, "NOVIXEMU_CAPTURE_FRAMES", v, expected);
-            }
-            p.capture_selection = NOVIXEMU_CAPTURE_EVERY;
-            p.capture_every = uint32_t(n);
-        } else if (parse_frame_list(v, frames)) {
-            if (!keep(frame_list_storage, v, p.capture_frame_list, error,
-                      "NOVIXEMU_CAPTURE_FRAMES")) {
-                return false;
-            }
-            p.capture_selection = NOVIXEMU_CAPTURE_LIST;
-        } else {
-            return bad(error, "NOVIXEMU_CAPTURE_FRAMES", v, expected);
-        }
-    }
-    if (std::string_view v = get("NOVIXEMU_FRAMES"); !v.empty()) {
-        uint64_t n = 0;
-        if (!parse_whole(v, UINT32_MAX, n)) {
-            return bad(error, "NOVIXEMU_FRAMES", v, "a whole number of frames, 0 for no limit");
-        }
-        p.frame_limit = uint32_t(n);
-    }
-    if (std::string_view v = get("NOVIXEMU_TRACE"); !v.empty()) {
-        if (!keep(trace_path_storage, v, p.trace_path, error, "NOVIXEMU_TRACE"))
-            return false;
-    }
-    if (std::string_view v = get("NOVIXEMU_STATS"); !v.empty()) {
-        if (v == "1") {
-            p.print_stats = 1;
-        } else if (v == "0") {
-            p.print_stats = 0;
-        } else {
-            return bad(error, "NOVIXEMU_STATS", v, "1 (print the statistics) or 0");
+        if (&s == &SETTINGS[0]) {
+            apply_front_end_defaults(p, auto_gets_window);
+            apply_touch_source(p, p.touch_source);
         }
     }
     return true;
@@ -229,6 +379,8 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     }
     if (p.scale > 8)
         return field("scale", p.scale, "0 (automatic) or 1 to 8");
+    if (p.print_stats > 1)
+        return field("print_stats", p.print_stats, "0 or 1");
     if (p.capture_selection > NOVIXEMU_CAPTURE_STAGES) {
         return field("capture_selection", p.capture_selection,
                      "a NOVIXEMU_CAPTURE_* value (0 to 4)");
@@ -236,6 +388,16 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     if (p.capture_selection == NOVIXEMU_CAPTURE_EVERY && p.capture_every == 0) {
         return field("capture_every", 0, "at least 1 with NOVIXEMU_CAPTURE_EVERY");
     }
+    if (p.idle_mode > NOVIXEMU_IDLE_SPIN)
+        return field("idle_mode", p.idle_mode, "a NOVIXEMU_IDLE_* value (0 or 1)");
+    if (p.boot_ms > NOVIXEMU_BOOT_MS_MAX)
+        return field("boot_ms", p.boot_ms, "0 to 10000 milliseconds");
+    if (p.reserved0 != 0)
+        return field("reserved0", p.reserved0, "0");
+    if (p.reserved1 != 0)
+        return field("reserved1", p.reserved1, "0");
+    if (p.reserved2 != 0)
+        return field("reserved2", p.reserved2, "0");
     if (p.touch_source == NOVIXEMU_TOUCH_SCRIPT && !p.touch_script_path) {
         error = "EmulatorParams.touch_script_path is NULL: expected a touch script's path";
         return false;
@@ -244,7 +406,7 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     if (p.capture_selection == NOVIXEMU_CAPTURE_LIST &&
         (!p.capture_frame_list || !parse_frame_list(p.capture_frame_list, run.capture_frames))) {
         error = std::string("EmulatorParams.capture_frame_list is \"") +
-                (p.capture_frame_list ? p.capture_frame_list : "(null)") +
+                (p.capture_frame_list ? printable_excerpt(p.capture_frame_list) : "(null)") +
                 "\": expected frame numbers such as 120,300";
         return false;
     }
@@ -252,6 +414,8 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     // A window always paces by the wall clock; fast is for headless runs.
     run.fast = !run.window && p.speed == NOVIXEMU_SPEED_FAST;
     run.flags = p.flags;
+    run.idle_mode = p.idle_mode;
+    run.boot_ms = p.boot_ms;
     run.touch_source = p.touch_source;
     run.scale = p.scale;
     run.frame_limit = p.frame_limit;
@@ -264,10 +428,13 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
         run.trace_path = p.trace_path;
     if (p.touch_script_path)
         run.touch_script_path = p.touch_script_path;
+    if (p.record_path)
+        run.record_path = p.record_path;
+    if (p.touch_record_path)
+        run.touch_record_path = p.touch_record_path;
     run.idle_callback = p.idle_callback;
     return true;
 }
-
 bool capture_selected(const RunSettings& run, uint64_t frame) {
     switch (run.capture_selection) {
         case NOVIXEMU_CAPTURE_ALL:

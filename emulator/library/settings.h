@@ -6,8 +6,12 @@
 //   built-in defaults for the front end that will run, then the environment. `auto_gets_window`
 //   says whether NOVIXEMU_FRONTEND=auto would open a window; the defaults that depend on the
 //   front end (speed, touch source, capture, statistics) follow it.
+// - Every NOVIXEMU_* variable is a row of one table (settings_table()): its name, its values, its
+//   default, an example and the message for a bad value. Parsing, the warning for an unknown
+//   variable and the README's table of settings all come from it.
 // - An empty variable counts as unset. A bad value gives false and one line in `error`: the
-//   variable, the value and what is expected. The caller prints it and exits with status 2.
+//   variable, the value (at most 200 bytes of it, control characters escaped) and what is
+//   expected. The caller prints it and exits with status 2.
 // - Strings the record points to are copies in static storage that is never freed, so the record
 //   stays valid for the whole process.
 #pragma once
@@ -16,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +28,30 @@
 namespace novixemu {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// One NOVIXEMU_* environment variable.
+struct Setting {
+    const char* name;
+    const char* values;         // what it takes, as the README's table says it (Markdown)
+    const char* default_value;  // the README's "Default" column (Markdown)
+    const char* example;        // a whole assignment, such as NOVIXEMU_SCALE=3
+    const char* expected;       // a bad value's line ends ": expected <this>"
+    // Writes a (non-empty) value into the record. False for a bad value; `expected` holds the
+    // row's message and may be replaced by a more particular one.
+    bool (*apply)(std::string_view value, EmulatorParams& params, std::string& expected);
+};
+
+// Every setting, in the order they are applied: the front end first, since the defaults of the
+// others depend on it, and the touch source before the capture selection, whose default follows it.
+std::span<const Setting> settings_table();
+
+// The README's table of settings, generated from settings_table(): a header row and one row a
+// setting, each line ending in a newline.
+std::string settings_markdown_table();
+
+// One warning line (without the "novixemu: " prefix) for each NOVIXEMU_-prefixed variable in
+// `names` that is no setting, naming the setting whose name is nearest to it.
+std::vector<std::string> unknown_setting_warnings(std::span<const std::string> names);
 
 bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error);
@@ -32,6 +61,8 @@ struct RunSettings {
     bool window = false;  // the window front end; otherwise headless
     bool fast = false;
     uint32_t flags = 0;
+    uint32_t idle_mode = NOVIXEMU_IDLE_WAIT;
+    uint32_t boot_ms = 20;
     uint32_t touch_source = NOVIXEMU_TOUCH_NONE;
     uint32_t scale = 0;
     uint64_t frame_limit = 0;  // 0: none
@@ -42,6 +73,8 @@ struct RunSettings {
     std::string capture_dir;               // empty: no capture
     std::string trace_path;                // empty: no trace
     std::string touch_script_path;
+    std::string record_path;        // empty: no GIF recording
+    std::string touch_record_path;  // empty: no touch recording
     void (*idle_callback)() = nullptr;
 };
 

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "environment.h"
 #include "library/settings.h"
@@ -26,10 +29,37 @@ struct Env {
     }
 };
 
-TEST(Settings, RecordLayoutMatchesTheProgramsView) {
-    EXPECT_EQ(offsetof(EmulatorParams, flags), 2 * sizeof(void*));
-    EXPECT_EQ(sizeof(EmulatorParams), sizeof(void*) == 4 ? 60u : 88u);
+// The record's layout is part of the interface: a program built against this header finds every
+// field where the library reads it, in 32- and in 64-bit builds. A wrong offset fails the build.
+constexpr size_t at(size_t offset_in_32_bits, size_t offset_in_64_bits) {
+    return sizeof(void*) == 4 ? offset_in_32_bits : offset_in_64_bits;
 }
+static_assert(offsetof(EmulatorParams, entry_callback) == at(0, 0));
+static_assert(offsetof(EmulatorParams, idle_callback) == at(4, 8));
+static_assert(offsetof(EmulatorParams, flags) == at(8, 16));
+static_assert(offsetof(EmulatorParams, frontend) == at(12, 20));
+static_assert(offsetof(EmulatorParams, scale) == at(13, 21));
+static_assert(offsetof(EmulatorParams, speed) == at(14, 22));
+static_assert(offsetof(EmulatorParams, touch_source) == at(15, 23));
+static_assert(offsetof(EmulatorParams, print_stats) == at(16, 24));
+static_assert(offsetof(EmulatorParams, capture_selection) == at(17, 25));
+static_assert(offsetof(EmulatorParams, idle_mode) == at(18, 26));
+static_assert(offsetof(EmulatorParams, reserved0) == at(19, 27));
+static_assert(offsetof(EmulatorParams, boot_ms) == at(20, 28));
+static_assert(offsetof(EmulatorParams, reserved1) == at(22, 30));
+static_assert(offsetof(EmulatorParams, frame_limit) == at(24, 32));
+static_assert(offsetof(EmulatorParams, capture_every) == at(28, 36));
+static_assert(offsetof(EmulatorParams, reserved2) == at(32, 40));
+static_assert(offsetof(EmulatorParams, touch_script_path) == at(36, 48));
+static_assert(offsetof(EmulatorParams, capture_dir) == at(40, 56));
+static_assert(offsetof(EmulatorParams, trace_path) == at(44, 64));
+static_assert(offsetof(EmulatorParams, capture_frame_list) == at(48, 72));
+static_assert(offsetof(EmulatorParams, record_path) == at(52, 80));
+static_assert(offsetof(EmulatorParams, touch_record_path) == at(56, 88));
+static_assert(sizeof(EmulatorParams) == at(60, 96));
+// The 48 bytes after flags that a 32-bit program has always had.
+static_assert(sizeof(void*) != 4 ||
+              sizeof(EmulatorParams) - offsetof(EmulatorParams, flags) - sizeof(uint32_t) == 48);
 
 TEST(Settings, DefaultsFillEveryByte) {
     EmulatorParams p;
@@ -113,6 +143,18 @@ TEST(Settings, GoodValues) {
         {"NOVIXEMU_STATS", "0", [](auto& p) { return p.print_stats == 0; }},
         {"NOVIXEMU_STATS", "1", [](auto& p) { return p.print_stats == 1; }},
         {"NOVIXEMU_SCALE", "", [](auto& p) { return p.scale == 0; }},  // empty: unset
+        {"NOVIXEMU_BOOT_MS", "", [](auto& p) { return p.boot_ms == 20; }},
+        {"NOVIXEMU_BOOT_MS", "0", [](auto& p) { return p.boot_ms == 0; }},
+        {"NOVIXEMU_BOOT_MS", "10000", [](auto& p) { return p.boot_ms == 10000; }},
+        {"NOVIXEMU_IDLE", "", [](auto& p) { return p.idle_mode == NOVIXEMU_IDLE_WAIT; }},
+        {"NOVIXEMU_IDLE", "spin", [](auto& p) { return p.idle_mode == NOVIXEMU_IDLE_SPIN; }},
+        {"NOVIXEMU_IDLE", "wait", [](auto& p) { return p.idle_mode == NOVIXEMU_IDLE_WAIT; }},
+        {"NOVIXEMU_RECORD", "", [](auto& p) { return p.record_path == nullptr; }},
+        {"NOVIXEMU_RECORD", "/tmp/run.gif",
+         [](auto& p) { return std::string(p.record_path) == "/tmp/run.gif"; }},
+        {"NOVIXEMU_TOUCH_RECORD", "", [](auto& p) { return p.touch_record_path == nullptr; }},
+        {"NOVIXEMU_TOUCH_RECORD", "/tmp/session.txt",
+         [](auto& p) { return std::string(p.touch_record_path) == "/tmp/session.txt"; }},
     };
     for (const Case& c : cases) {
         Env env;
@@ -156,6 +198,13 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
         {"NOVIXEMU_FRAMES", "-1", "whole number"},
         {"NOVIXEMU_FRAMES", "99999999999", "whole number"},
         {"NOVIXEMU_STATS", "yes", "1 (print the statistics) or 0"},
+        {"NOVIXEMU_TRACE", "/tmp", "a file's path (this path is a folder)"},
+        {"NOVIXEMU_RECORD", "/tmp", "a file's path (this path is a folder)"},
+        {"NOVIXEMU_TOUCH_RECORD", "/", "a file's path (this path is a folder)"},
+        {"NOVIXEMU_BOOT_MS", "10001", "from 0 to 10000"},
+        {"NOVIXEMU_BOOT_MS", "-1", "from 0 to 10000"},
+        {"NOVIXEMU_BOOT_MS", "20ms", "from 0 to 10000"},
+        {"NOVIXEMU_IDLE", "busy", "wait or spin"},
     };
     for (const Case& c : cases) {
         Env env;
@@ -173,6 +222,102 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
     std::string error;
     EXPECT_FALSE(fill_defaults(p, false, env.lookup(), error));
     EXPECT_NE(error.find("headless only"), std::string::npos) << error;
+}
+
+TEST(Settings, AMessageQuotesAtMost200BytesOfAValueWithControlCharactersEscaped) {
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(131072, '9'), std::string(200, '9') + "... (131072 bytes)"},
+        {"3\n\x1b[2J\t\x7f", "3\\n\\x1B[2J\\t\\x7F"},
+        // The cut backs up to the start of a character rather than split one.
+        {std::string(199, 'a') + "\xc3\xa9z", std::string(199, 'a') + "... (202 bytes)"},
+    };
+    for (const Case& c : cases) {
+        Env env;
+        env.vars["NOVIXEMU_SCALE"] = c.value;
+        EmulatorParams p;
+        std::string error;
+        ASSERT_FALSE(fill_defaults(p, false, env.lookup(), error));
+        EXPECT_EQ(error, "NOVIXEMU_SCALE=" + c.shown + ": expected a whole number from 1 to 8");
+    }
+}
+
+TEST(Settings, RunRefusesARecordFieldOutOfRange) {
+    struct Case {
+        std::function<void(EmulatorParams&)> change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {[](auto& p) { p.frontend = 3; }, "EmulatorParams.frontend is 3"},
+        {[](auto& p) { p.scale = 9; }, "EmulatorParams.scale is 9"},
+        {[](auto& p) { p.print_stats = 2; }, "EmulatorParams.print_stats is 2"},
+        {[](auto& p) { p.idle_mode = 2; }, "EmulatorParams.idle_mode is 2"},
+        {[](auto& p) { p.boot_ms = 10001; }, "EmulatorParams.boot_ms is 10001"},
+        {[](auto& p) { p.reserved0 = 1; }, "EmulatorParams.reserved0 is 1: expected 0"},
+        {[](auto& p) { p.reserved1 = 1; }, "EmulatorParams.reserved1 is 1: expected 0"},
+        {[](auto& p) { p.reserved2 = 1; }, "EmulatorParams.reserved2 is 1: expected 0"},
+    };
+    Env env;
+    EmulatorParams defaults;
+    std::string error;
+    ASSERT_TRUE(fill_defaults(defaults, false, env.lookup(), error));
+    RunSettings run;
+    ASSERT_TRUE(resolve_run_settings(defaults, false, run, error)) << error;
+    EXPECT_EQ(run.boot_ms, 20u);
+    EXPECT_EQ(run.idle_mode, NOVIXEMU_IDLE_WAIT);
+    for (const Case& c : cases) {
+        EmulatorParams p = defaults;
+        c.change(p);
+        EXPECT_FALSE(resolve_run_settings(p, false, run, error)) << c.error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(Settings, AnUnknownVariableIsNamedWithTheNearestSetting) {
+    const std::string names[] = {"NOVIXEMU_FRAME",    "NOVIXEMU_CAPTURE_FRAME", "NOVIXEMU_BOOTMS",
+                                 "NOVIXEMU_TOUCH",    "NOVIXEMU_touch_record",  "PATH",
+                                 "NOVIXEMU_FRONTEND", "NOVIXEMU_IDEL"};
+    std::vector<std::string> warnings = unknown_setting_warnings(names);
+    ASSERT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0],
+              "warning: NOVIXEMU_FRAME is not a setting of this emulator and is ignored; did you "
+              "mean NOVIXEMU_FRAMES?");
+    EXPECT_NE(warnings[1].find("did you mean NOVIXEMU_CAPTURE_FRAMES?"), std::string::npos);
+    EXPECT_NE(warnings[2].find("did you mean NOVIXEMU_BOOT_MS?"), std::string::npos);
+    EXPECT_NE(warnings[3].find("NOVIXEMU_touch_record is not"), std::string::npos);
+    EXPECT_NE(warnings[4].find("did you mean NOVIXEMU_IDLE?"), std::string::npos);
+
+    // Through the entry point: one line on stderr, and the record is filled as usual.
+    test_support::set_environment("NOVIXEMU_FRAMS", "600");
+    testing::internal::CaptureStderr();
+    EmulatorParams p;
+    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
+    std::string printed = testing::internal::GetCapturedStderr();
+    test_support::unset_environment("NOVIXEMU_FRAMS");
+    EXPECT_EQ(printed,
+              "novixemu: warning: NOVIXEMU_FRAMS is not a setting of this emulator and is "
+              "ignored; did you mean NOVIXEMU_FRAMES?\n");
+    EXPECT_EQ(p.frame_limit, 0u);
+}
+
+// The README's table of settings is the table the library parses, row for row.
+TEST(Settings, TheReadmeListsExactlyTheSettingsOfTheTable) {
+    std::ifstream file(NOVIXEMU_README);
+    ASSERT_TRUE(file) << NOVIXEMU_README;
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string expected = settings_markdown_table();
+    EXPECT_NE(readme.str().find(expected), std::string::npos)
+        << "emulator/README.md should hold this table:\n"
+        << expected;
+    std::string line;
+    size_t rows = 0;
+    while (std::getline(readme, line))
+        rows += line.starts_with("| `NOVIXEMU_");
+    EXPECT_EQ(rows, settings_table().size());
 }
 
 TEST(SettingsDeathTest, ABadSettingEndsTheProcessWithStatusTwo) {

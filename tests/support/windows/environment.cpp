@@ -9,4 +9,9 @@ void set_environment(const char* name, const char* value, bool replace) {
         _putenv_s(name, value);
 }
 
+// An empty value removes the variable on Windows.
+void unset_environment(const char* name) {
+    _putenv_s(name, "");
+}
+
 }  // namespace test_support
