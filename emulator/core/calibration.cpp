@@ -71,15 +71,20 @@ std::optional<CalibrationTarget> CalibrationStatus::target() const {
 }
 
 void CalibrationStatus::show(uint32_t index, ScreenPoint p) {
-    uint64_t current = packed_.load(std::memory_order_relaxed);
+    uint64_t current = requested_.load(std::memory_order_relaxed);
     if (current != 0 && uint32_t(current >> 18 & 3) == index)
         return;
-    packed_.store(uint64_t(next_sequence_++) << 32 | uint64_t(index & 3) << 18 |
-                      uint64_t(p.x & 0x1FF) << 9 | uint64_t(p.y & 0x1FF),
-                  std::memory_order_release);
+    requested_.store(uint64_t(next_sequence_++) << 32 | uint64_t(index & 3) << 18 |
+                         uint64_t(p.x & 0x1FF) << 9 | uint64_t(p.y & 0x1FF),
+                     std::memory_order_release);
+}
+
+void CalibrationStatus::list_displayed() {
+    packed_.store(requested_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void CalibrationStatus::clear() {
+    requested_.store(0, std::memory_order_release);
     packed_.store(0, std::memory_order_release);
 }
 

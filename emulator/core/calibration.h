@@ -56,17 +56,23 @@ struct CalibrationTarget {
     ScreenPoint point;
 };
 
+// A target counts as shown from the frame that displays its list: the coprocessor names the
+// target with the list it writes (show), and the display makes it the shown one when it takes
+// that list's swap (list_displayed). A front end that asks while holding a frame so learns the
+// target of that very frame, however late the coprocessor thread ran.
 class CalibrationStatus {
   public:
     // The target on screen now; nullopt outside CC_TOUCH_CALIBRATE.
     std::optional<CalibrationTarget> target() const;
     void show(uint32_t index, ScreenPoint point);
+    void list_displayed();
     void clear();
 
   private:
     // sequence << 32 | index << 18 | x << 9 | y; 0 while no target is shown.
     std::atomic<uint64_t> packed_{0};
-    uint32_t next_sequence_ = 1;  // the coprocessor's own
+    std::atomic<uint64_t> requested_{0};  // the same, for the list waiting for its swap
+    uint32_t next_sequence_ = 1;          // the coprocessor's own
 };
 
 // One calibration as a sequence of frames, apart from the chip so that it can be stepped.
@@ -105,6 +111,7 @@ class CalibrationRoutine {
     uint32_t result() const { return solved_ ? 1u : 0u; }
     TouchTransform transform() const { return solved_.value_or(TouchTransform{}); }
     const CalibrationStatus& status() const { return status_; }
+    CalibrationStatus& status() { return status_; }
 
   private:
     bool running_ = false;

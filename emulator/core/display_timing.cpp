@@ -66,6 +66,7 @@ void Display::take_swap() {
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
     chip_.registers.store(REG_LIST_SWAP, 0);
+    chip_.coprocessor.calibration.status().list_displayed();
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
         chip_.trace.line("disp", "swap");

@@ -78,6 +78,9 @@ CalibrationRun run_calibration(CalibrationRoutine& routine, FakeChip& chip, Tap 
         run.last = routine.step(chip);
         if (run.last == RoutineStep::Finished)
             break;
+        // The display takes the new list's swap: its target is the one shown from this frame.
+        if (chip.swap_pending())
+            routine.status().list_displayed();
         std::optional<CalibrationTarget> t = routine.status().target();
         if (t && (run.targets_seen.empty() || run.targets_seen.back() != t->index)) {
             run.targets_seen.push_back(t->index);
@@ -164,6 +167,7 @@ TEST(CalibrationRoutine, APressHeldFromBeforeTheTargetDoesNotCount) {
     ScreenTouch held{48, 34, true};
     for (; frame < 30; ++frame) {
         routine.step(chip);
+        routine.status().list_displayed();
         chip.display_frame(held);
     }
     EXPECT_EQ(routine.status().target()->index, 0u);
@@ -200,14 +204,20 @@ TEST(CalibrationStatus, CountsTargetsAcrossCalibrations) {
     CalibrationStatus s;
     EXPECT_FALSE(s.target());
     s.show(0, {48, 34});
+    EXPECT_FALSE(s.target()) << "shown only once its list is displayed";
+    s.list_displayed();
     s.show(0, {48, 34});
+    s.list_displayed();
     EXPECT_EQ(s.target()->sequence, 1u);
     s.show(1, {432, 34});
+    EXPECT_EQ(s.target()->index, 0u) << "the displayed list still shows the first target";
+    s.list_displayed();
     EXPECT_EQ(s.target()->sequence, 2u);
     EXPECT_EQ(s.target()->point.x, 432);
     s.clear();
     EXPECT_FALSE(s.target());
     s.show(0, {48, 34});
+    s.list_displayed();
     EXPECT_EQ(s.target()->sequence, 3u);
     EXPECT_EQ(s.target()->index, 0u);
 }
