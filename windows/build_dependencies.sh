@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds libpng and SDL2 for a Windows target from Debian's own source packages of this release,
+# Builds libpng, giflib and SDL2 for a Windows target from Debian's own source packages of this release,
 # with Debian's MinGW-w64 compilers, into a prefix that the cross build finds through its
 # toolchain file. zlib comes ready-built from libz-mingw-w64-dev.
 #
@@ -84,9 +84,10 @@ build_with_cmake() {
 
 ensure_source_index
 IFS='|' read -r png_source png_version < <(fetch_source libpng1.6)
+IFS='|' read -r gif_source gif_version < <(fetch_source giflib)
 IFS='|' read -r sdl_source sdl_version < <(fetch_source libsdl2)
 stamp=$prefix/.built-from
-wanted="libpng1.6 $png_version, libsdl2 $sdl_version"
+wanted="libpng1.6 $png_version, giflib $gif_version, libsdl2 $sdl_version"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
     exit 0
 fi
@@ -97,6 +98,17 @@ echo "build_dependencies: building $wanted for $arch-w64-mingw32"
 build_with_cmake libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON
 
+# giflib has only a Makefile for Unix: its library is the eight C files that Makefile lists.
+gif_work=$deps/work-$arch/giflib
+rm -rf "$gif_work"
+mkdir -p "$gif_work" "$prefix/lib" "$prefix/include"
+for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+    "$arch-w64-mingw32-gcc-posix" -O2 -c "$gif_source/$c.c" -o "$gif_work/$c.o"
+done
+"$arch-w64-mingw32-ar" rcs "$prefix/lib/libgif.a" "$gif_work"/*.o
+cp "$gif_source/gif_lib.h" "$prefix/include/"
+rm -rf "$gif_work"
+
 # Only what the window uses: video, events, rendering and timers. No audio, joystick, haptic
 # or sensors, which also keeps the build short.
 build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
@@ -106,5 +118,6 @@ build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=
 # Licences travel with the program's zip.
 mkdir -p "$prefix/licences"
 cp "$png_source/LICENSE" "$prefix/licences/libpng.txt"
+cp "$gif_source/COPYING" "$prefix/licences/giflib.txt"
 cp "$sdl_source/LICENSE.txt" "$prefix/licences/SDL2.txt"
 echo "$wanted" >"$stamp"

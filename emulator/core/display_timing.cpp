@@ -40,6 +40,7 @@ void Display::reset() {
     frame_.tag.fill(0);
     frame_number_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
+    sampled_touch_ = 0;
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
 }
@@ -76,6 +77,7 @@ void Display::take_swap() {
 void Display::sample_touch() {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
+    sampled_touch_ = t;
     if (!chip_.config().touch || !(t >> 32 & 1)) {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
@@ -136,7 +138,18 @@ void Display::start(bool fast) {
         stop_ = false;
         frame_ready_ = false;
     }
-    thread_ = std::thread([this, fast] { thread_main(fast); });
+    fast_.store(fast, std::memory_order_relaxed);
+    thread_ = std::thread([this] { thread_main(); });
+}
+
+void Display::set_fast(bool fast) {
+    fast_.store(fast, std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+ScreenTouch Display::sampled_touch() const {
+    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_), (sampled_touch_ >> 32 & 1) != 0};
 }
 
 void Display::stop() {
@@ -150,7 +163,7 @@ void Display::stop() {
     thread_.join();
 }
 
-void Display::thread_main(bool fast) {
+void Display::thread_main() {
     clock::time_point next = clock::now();
     clock::time_point last = next;
     std::unique_lock lock(mutex_);
@@ -161,6 +174,7 @@ void Display::thread_main(bool fast) {
             next = last = clock::now();
             continue;
         }
+        const bool fast = fast_.load(std::memory_order_relaxed);
         if (fast) {
             changed_.wait_until(lock, last + *period, [&] { return stop_ || swap_pending(); });
         } else {
@@ -177,7 +191,8 @@ void Display::thread_main(bool fast) {
         changed_.notify_all();
         changed_.wait(lock, [&] { return stop_ || !frame_ready_; });
         last = clock::now();
-        next += *period;
+        // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
+        next = fast ? last + *period : next + *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace
         // from now rather than bursting to catch up.
         if (next < last)

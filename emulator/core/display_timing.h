@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "core/registers.h"
+#include "core/touch_panel.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -44,6 +45,8 @@ class Display {
     void reset();
     void start(bool fast);
     void stop();
+    // Fast-forward: switches between the two speeds while the display runs.
+    void set_fast(bool fast);
 
     // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
     void request_swap();
@@ -58,9 +61,12 @@ class Display {
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
+    // The touch the frame held by the front end sampled (valid between wait_frame and
+    // release_frame).
+    ScreenTouch sampled_touch() const;
 
   private:
-    void thread_main(bool fast);
+    void thread_main();
     void take_swap();
     void sample_touch();
 
@@ -70,6 +76,8 @@ class Display {
     std::atomic<uint64_t> frame_number_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
+    uint64_t sampled_touch_ = 0;  // touch_ as the last frame sampled it; display thread's own
+    std::atomic<bool> fast_{false};
 
     std::mutex mutex_;
     std::condition_variable changed_;

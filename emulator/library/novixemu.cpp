@@ -163,7 +163,11 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
     if (!params)
         refuse("NOVIXEMU_defaults: the record pointer is NULL: expected a record to fill");
     std::string error;
-    if (!novixemu::fill_defaults(*params, novixemu::window_available(), std::getenv, error)) {
+    // Only a run that may get a window looks for one: a headless run loads no display library.
+    const char* frontend = std::getenv("NOVIXEMU_FRONTEND");
+    const bool may_get_window = !frontend || std::string_view(frontend) != "headless";
+    if (!novixemu::fill_defaults(*params, may_get_window && novixemu::window_available(),
+                                 std::getenv, error)) {
         refuse(error);
     }
     for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
@@ -182,17 +186,16 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
 
     novixemu::RunSettings run;
     std::string error;
-    bool window = novixemu::window_available();
+    std::string no_window;
+    const bool window = params->frontend != NOVIXEMU_FRONTEND_HEADLESS &&
+                        novixemu::window_available(&no_window);
+    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
+        refuse("NOVIXEMU_FRONTEND=window: cannot open a window: " + no_window);
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
-    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        std::fprintf(stderr,
-                     "novixemu: not implemented by this emulator: a window in this build or on "
-                     "this display; running headless\n");
-    }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);

@@ -1,38 +1,25 @@
-// Loading a module (a shared library, or a DLL on Windows) at run time, by the name of a file
-// that sits beside the emulator library itself.
+// Loading a module (a shared library) while the program runs, and finding a symbol in it.
 //
 // Contract
-// - LoadedModule::open(name, error) looks for `name` in the folder of the library this code is
-//   linked into (the folder of novixemu.dll or libnovixemu.so; of the executable when linked
-//   statically), then where the system looks for libraries. On failure it returns an empty
-//   object and says why in `error`.
-// - symbol(name) is the address of an exported function or variable, or nullptr.
-// - A module stays loaded for the rest of the process (what it created may outlive the
-//   object, and unloading buys nothing in a program of one run).
+// - open_module() loads the file at `path` with everything it needs, or returns nullptr and
+//   sets `error` to one line: the path and why it could not be loaded (a missing file, or a
+//   library the module needs that is not installed).
+// - find_module_symbol() returns the address of an exported symbol, or nullptr with `error` set.
+// - A module stays loaded until the process ends: the window module owns threads of its display
+//   libraries that must not lose their code under them.
+// - folder_of_this_library() is the folder of the file (library or program) this code is linked
+//   into, so that a library can find the modules installed beside it.
+// - module_file_name() is a module's file on this system: "novixemu-window" is
+//   libnovixemu-window.so on Linux and novixemu-window.dll on Windows.
 #pragma once
 
 #include <string>
 
-namespace novixemu::platform {
+namespace novixemu {
 
-class LoadedModule {
-  public:
-    LoadedModule() = default;
-    static LoadedModule open(const std::string& file_name, std::string& error);
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    void* symbol(const char* name) const;
-
-  private:
-    explicit LoadedModule(void* handle) : handle_(handle) {}
-    void* handle_ = nullptr;
-};
-
-// The folder of the library this code is linked into, with a trailing separator.
-std::string library_folder();
-
-// A module's file name on this system: "novixemu-window" -> "novixemu-window.dll" on Windows,
-// "libnovixemu-window.so" on Linux.
+void* open_module(const std::string& path, std::string& error);
+void* find_module_symbol(void* module, const char* name, std::string& error);
+std::string folder_of_this_library();
 std::string module_file_name(const std::string& base_name);
 
-}  // namespace novixemu::platform
+}  // namespace novixemu

@@ -1,4 +1,4 @@
-# The touch panel, calibration, logo, touch scripts, autopilot and window front end.
+# The touch panel, calibration, logo, touch scripts and autopilot.
 add_executable(emulator_touch_tests
     touch_panel_test.cpp
     calibration_test.cpp
@@ -8,8 +8,5 @@ add_executable(emulator_touch_tests
     touch_program.cpp
     touch_run_test.cpp
 )
-if(NOVIXEMU_WINDOW)
-    target_sources(emulator_touch_tests PRIVATE window_test.cpp)
-endif()
-target_link_libraries(emulator_touch_tests PRIVATE novixemu_static test_support GTest::gtest_main)
+target_link_libraries(emulator_touch_tests PRIVATE novixemu_static GTest::gtest_main)
 gtest_discover_tests(emulator_touch_tests DISCOVERY_TIMEOUT 30)

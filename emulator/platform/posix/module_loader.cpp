@@ -1,36 +1,43 @@
+// Linux: the dynamic loader (dlopen). Windows has its own file in platform/windows/.
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
 
-namespace novixemu::platform {
+namespace novixemu {
 
-std::string library_folder() {
+void* open_module(const std::string& path, std::string& error) {
+    // RTLD_NOW: a module whose own libraries are missing fails here, with their name, rather
+    // than at the first call into it.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        error = why ? why : path + ": cannot be loaded";
+    }
+    return module;
+}
+
+void* find_module_symbol(void* module, const char* name, std::string& error) {
+    dlerror();
+    void* symbol = dlsym(module, name);
+    if (!symbol) {
+        const char* why = dlerror();
+        error = why ? why : std::string(name) + ": not in the module";
+    }
+    return symbol;
+}
+
+std::string folder_of_this_library() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&library_folder), &info) || !info.dli_fname)
-        return {};
-    std::string path = info.dli_fname;
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (!dladdr(reinterpret_cast<const void*>(&folder_of_this_library), &info) || !info.dli_fname) {
+        return ".";
+    }
+    std::string file = info.dli_fname;
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : file.substr(0, slash);
 }
 
 std::string module_file_name(const std::string& base_name) {
     return "lib" + base_name + ".so";
 }
 
-LoadedModule LoadedModule::open(const std::string& file_name, std::string& error) {
-    // RTLD_LOCAL: the module's own dependencies stay out of the library's symbol namespace.
-    std::string beside = library_folder() + file_name;
-    if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL))
-        return LoadedModule(handle);
-    if (void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL))
-        return LoadedModule(handle);
-    const char* reason = dlerror();
-    error = reason ? reason : file_name + ": cannot be loaded";
-    return LoadedModule();
-}
-
-void* LoadedModule::symbol(const char* name) const {
-    return handle_ ? dlsym(handle_, name) : nullptr;
-}
-
-}  // namespace novixemu::platform
+}  // namespace novixemu

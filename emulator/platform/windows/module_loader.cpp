@@ -1,8 +1,9 @@
+// Windows: LoadLibraryEx and GetProcAddress.
 #include "platform/module_loader.h"
 
 #include <windows.h>
 
-namespace novixemu::platform {
+namespace novixemu {
 namespace {
 
 std::string last_error_text() {
@@ -17,43 +18,42 @@ std::string last_error_text() {
 
 }  // namespace
 
-std::string library_folder() {
+void* open_module(const std::string& path, std::string& error) {
+    // A path with a folder: the module's own DLLs are looked for in its folder too.
+    const bool has_folder = path.find_first_of("\\/") != std::string::npos;
+    HMODULE module =
+        has_folder
+            ? LoadLibraryExA(path.c_str(), nullptr,
+                             LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
+            : LoadLibraryA(path.c_str());
+    if (!module)
+        error = path + ": " + last_error_text();
+    return module;
+}
+
+void* find_module_symbol(void* module, const char* name, std::string& error) {
+    FARPROC symbol = GetProcAddress(static_cast<HMODULE>(module), name);
+    if (!symbol)
+        error = std::string(name) + ": not in the module";
+    return reinterpret_cast<void*>(symbol);
+}
+
+std::string folder_of_this_library() {
     HMODULE self = nullptr;
     if (!GetModuleHandleExA(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCSTR>(&library_folder), &self)) {
-        return {};
+            reinterpret_cast<LPCSTR>(&folder_of_this_library), &self)) {
+        return ".";
     }
     char path[MAX_PATH * 4] = {};
     DWORD n = GetModuleFileNameA(self, path, sizeof path);
-    std::string folder(path, n);
-    size_t separator = folder.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+    std::string file(path, n);
+    size_t separator = file.find_last_of("\\/");
+    return separator == std::string::npos ? "." : file.substr(0, separator);
 }
 
 std::string module_file_name(const std::string& base_name) {
     return base_name + ".dll";
 }
 
-LoadedModule LoadedModule::open(const std::string& file_name, std::string& error) {
-    // The full path first, so that a module beside the library wins over one on PATH; the
-    // module's own DLLs are then looked for in its folder as well.
-    std::string beside = library_folder() + file_name;
-    if (HMODULE m =
-            LoadLibraryExA(beside.c_str(), nullptr,
-                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) {
-        return LoadedModule(m);
-    }
-    if (HMODULE m = LoadLibraryA(file_name.c_str()))
-        return LoadedModule(m);
-    error = file_name + ": " + last_error_text();
-    return LoadedModule();
-}
-
-void* LoadedModule::symbol(const char* name) const {
-    if (!handle_)
-        return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-}
-
-}  // namespace novixemu::platform
+}  // namespace novixemu
