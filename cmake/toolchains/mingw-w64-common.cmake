@@ -28,6 +28,7 @@ endif()
 # beside gauges.exe and novixemu.dll.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${repository}/windows/wine_run.sh)
 # Test discovery runs each program under Wine: at test time, once the prefix is there.

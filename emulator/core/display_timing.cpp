@@ -67,7 +67,9 @@ void Display::take_swap() {
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
     chip_.registers.store(REG_LIST_SWAP, 0);
+    // The calibration target or logo frame of this list is the one on screen from now on.
     chip_.coprocessor.calibration.status().list_displayed();
+    chip_.coprocessor.logo.status().list_displayed();
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
         chip_.trace.line("disp", "swap");
@@ -149,7 +151,8 @@ void Display::set_fast(bool fast) {
 }
 
 ScreenTouch Display::sampled_touch() const {
-    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_), (sampled_touch_ >> 32 & 1) != 0};
+    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
+            (sampled_touch_ >> 32 & 1) != 0};
 }
 
 void Display::stop() {

@@ -90,4 +90,24 @@ void stop_dot_program() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+testing::AssertionResult same_readings_where_both_saw(const std::vector<uint32_t>& a,
+                                                      const std::vector<uint32_t>& b,
+                                                      size_t at_least) {
+    size_t both = 0;
+    for (size_t frame = 0; frame < a.size() && frame < b.size(); ++frame) {
+        if (a[frame] == 0 || b[frame] == 0)
+            continue;
+        if (a[frame] != b[frame]) {
+            return testing::AssertionFailure()
+                   << "frame " << frame << ": " << std::hex << a[frame] << " and " << b[frame];
+        }
+        ++both;
+    }
+    if (both < at_least) {
+        return testing::AssertionFailure()
+               << "only " << both << " frames seen by both runs, expected " << at_least;
+    }
+    return testing::AssertionSuccess();
+}
+
 }  // namespace emulator_test

@@ -4,9 +4,12 @@
 // show the same pictures and note the same readings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace emulator_test {
 
@@ -26,5 +29,13 @@ void reset_dot_program();
 void dot_program();
 // Tells the program to return and waits until it has.
 void stop_dot_program();
+
+// Two runs' readings agree on every frame that both programs saw. A frame the program was too
+// busy to see is 0 in its log, and which ones those are depends on the host's speed (a loaded
+// machine, Wine): the pictures decide about those frames. At least `at_least` frames must have
+// been seen by both.
+testing::AssertionResult same_readings_where_both_saw(const std::vector<uint32_t>& a,
+                                                      const std::vector<uint32_t>& b,
+                                                      size_t at_least);
 
 }  // namespace emulator_test
