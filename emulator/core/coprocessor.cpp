@@ -7,8 +7,8 @@
 
 #include "core/chip.h"
 #include "core/coprocessor_routines.h"
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"
@@ -524,7 +524,7 @@ void Coprocessor::thread_main() {
         parked_.store(true, std::memory_order_seq_cst);
         if (wake_seq_.load(std::memory_order_seq_cst) == seen &&
             !stop_.load(std::memory_order_seq_cst)) {
-            wake_seq_.wait(seen, std::memory_order_seq_cst);
+            platform::wait_while_equal(wake_seq_, seen);
         }
         parked_.store(false, std::memory_order_relaxed);
     }
