@@ -9,6 +9,7 @@
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
 #include "memory/memory_map.h"
+#include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"
@@ -504,6 +505,7 @@ void Coprocessor::stop() {
 }
 
 void Coprocessor::thread_main() {
+    platform::name_this_thread("novixemu-cop");
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);

@@ -4,6 +4,7 @@
 
 #include "core/chip.h"
 #include "core/touch_panel.h"
+#include "platform/thread_name.h"
 
 namespace novixemu {
 namespace {
@@ -167,6 +168,7 @@ void Display::stop() {
 }
 
 void Display::thread_main() {
+    platform::name_this_thread("novixemu-disp");
     clock::time_point next = clock::now();
     clock::time_point last = next;
     std::unique_lock lock(mutex_);

@@ -36,6 +36,7 @@
 #include "library/settings.h"
 #include "platform/interruption.h"
 #include "platform/memory_barrier.h"
+#include "platform/thread_name.h"
 #include "platform/timer_resolution.h"
 
 namespace {
@@ -187,8 +188,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     novixemu::RunSettings run;
     std::string error;
     std::string no_window;
-    const bool window = params->frontend != NOVIXEMU_FRONTEND_HEADLESS &&
-                        novixemu::window_available(&no_window);
+    const bool window =
+        params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
         refuse("NOVIXEMU_FRONTEND=window: cannot open a window: " + no_window);
     if (!novixemu::resolve_run_settings(*params, window, run, error))
@@ -227,6 +228,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     app->older = newest_application;
     newest_application = app;
     std::thread([app, entry] {
+        novixemu::platform::name_this_thread("novixemu-app");
         this_application = app;
         if (entry)
             entry();
