@@ -3,13 +3,18 @@
 #include <chrono>
 
 #include "core/chip.h"
-#include "memory/memory_map.h"
 #include "core/registers.h"
+#include "memory/memory_map.h"
 
 namespace novixemu {
 namespace {
 
-enum Effect : uint8_t { EFFECT_FIFO_WRITE = 1, EFFECT_SWAP = 2 };
+enum Effect : uint8_t {
+    EFFECT_FIFO_WRITE = 1,
+    EFFECT_SWAP = 2,
+    EFFECT_TIMING = 4,
+    EFFECT_COPRO_RESET = 8
+};
 
 // A 30 MHz serial clock moves a byte in 8 / 30 MHz.
 constexpr int64_t BYTE_TIME_NS = 267;
@@ -17,6 +22,13 @@ constexpr int64_t BYTE_TIME_NS = 267;
 constexpr uint32_t FIFO_WRITE_CELL = RegisterFile::cell_index(REG_FIFO_WRITE);
 constexpr uint32_t LIST_SWAP_CELL = RegisterFile::cell_index(REG_LIST_SWAP);
 constexpr uint32_t CHIP_ID_CELL = RegisterFile::cell_index(REG_CHIP_ID);
+constexpr uint32_t COPRO_RESET_CELL = RegisterFile::cell_index(REG_COPRO_RESET);
+
+bool is_timing_cell(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_PCLK_DIV) ||
+           cell == RegisterFile::cell_index(REG_LINE_TOTAL) ||
+           cell == RegisterFile::cell_index(REG_FRAME_TOTAL);
+}
 
 int64_t now_ns() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -45,9 +57,17 @@ void commit_register(Chip& chip, BusState& bus) {
             bus.effects |= EFFECT_SWAP;
         return;
     }
+    if (cell == COPRO_RESET_CELL) {
+        // A request, not a value: the register keeps reading 0.
+        if ((bus.pending_value & 0xFF) == COPRO_RESET_REQUEST)
+            bus.effects |= EFFECT_COPRO_RESET;
+        return;
+    }
     chip.registers.store_cell(cell, bus.pending_value);
     if (cell == FIFO_WRITE_CELL)
         bus.effects |= EFFECT_FIFO_WRITE;
+    if (is_timing_cell(cell))
+        bus.effects |= EFFECT_TIMING;
 }
 
 void write_register_byte(Chip& chip, BusState& bus, uint32_t address, uint8_t value) {
@@ -74,9 +94,20 @@ uint8_t read_register_byte(Chip& chip, BusState& bus, uint32_t address) {
     return uint8_t(bus.latched_value >> (8 * (address & 3)));
 }
 
+bool shows_chip_progress(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_FIFO_READ) ||
+           cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
+}
+
 }  // namespace
 
 void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
+    if (chip.trace.enabled() && shows_chip_progress(cell)) {
+        // A deterministic trace needs deterministic answers: let the chip finish what it can.
+        chip.settle();
+        bus.observes_chip = true;
+        bus.settled_swaps = chip.display.swaps_completed();
+    }
     bus.latched_cell = int32_t(cell);
     uint32_t v = chip.registers.load_cell(cell);
     if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
@@ -88,13 +119,22 @@ void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
 
 void bus_end_transaction(Chip& chip, BusState& bus) {
     commit_register(chip, bus);
+    if (bus.effects & EFFECT_COPRO_RESET)
+        chip.coprocessor.request_reset();
     if (bus.effects & EFFECT_FIFO_WRITE) {
         chip.fifo_write_published.store(chip.registers.load(REG_FIFO_WRITE),
                                         std::memory_order_release);
         chip.coprocessor.wake();
     }
-    if (bus.effects & EFFECT_SWAP)
+    if (bus.effects & EFFECT_SWAP) {
+        // Traced, a request never merges with one the display has yet to take: how many swaps
+        // the program's writes make must not depend on how far the display has come.
+        if (chip.trace.enabled())
+            chip.settle();
         chip.display.request_swap();
+    }
+    if (bus.effects & EFFECT_TIMING)
+        chip.display.timing_changed();
     chip.stats.add_bus_bytes(bus.bus_bytes);
     chip.stats.add_transaction();
     if (bus.ignored)
@@ -105,6 +145,8 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
         t.address_bytes = bus.phase >= BusState::DUMMY ? 3 : uint8_t(bus.phase - 1);
         t.address = bus.start;
         t.count = bus.data_bytes;
+        t.observes_chip = bus.observes_chip;
+        t.settled_swaps = bus.settled_swaps;
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip.trace.bus_transaction(t);

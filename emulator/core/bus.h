@@ -18,9 +18,9 @@
 #include <cstdint>
 
 #include "core/chip.h"
-#include "memory/memory_map.h"
 #include "core/registers.h"
 #include "core/trace.h"
+#include "memory/memory_map.h"
 
 namespace novixemu {
 
@@ -53,7 +53,9 @@ struct BusState {
     uint32_t pending_written = 0;  // byte lanes of pending_value written by this transaction
     int32_t latched_cell = -1;     // register cell being read
     uint32_t latched_value = 0;
-    int64_t next_byte_ns = 0;  // bus pacing: when the next byte may go
+    int64_t next_byte_ns = 0;    // bus pacing: when the next byte may go
+    bool observes_chip = false;  // a register that shows the chip's progress was read
+    uint64_t settled_swaps = 0;  // ... and the swaps completed once the chip had settled
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };
 
@@ -74,6 +76,7 @@ inline void bus_select(Chip& chip, BusState& bus, uint32_t select) {
     bus.address = bus.start = 0;
     bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
     bus.pending_cell = bus.latched_cell = -1;
+    bus.observes_chip = false;
 }
 
 // One byte of the address phase (ADDRESS_0 .. DUMMY): picks the data phase at its end.

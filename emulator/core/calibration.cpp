@@ -62,32 +62,6 @@ std::optional<TouchTransform> solve_touch_transform(const std::array<ScreenPoint
     return TouchTransform{q[0], q[1], q[2], q[3], q[4], q[5]};
 }
 
-std::optional<CalibrationTarget> CalibrationStatus::target() const {
-    uint64_t v = packed_.load(std::memory_order_acquire);
-    if (v == 0)
-        return std::nullopt;
-    return CalibrationTarget{
-        uint32_t(v >> 32), uint32_t(v >> 18 & 3), {int32_t(v >> 9 & 0x1FF), int32_t(v & 0x1FF)}};
-}
-
-void CalibrationStatus::show(uint32_t index, ScreenPoint p) {
-    uint64_t current = requested_.load(std::memory_order_relaxed);
-    if (current != 0 && uint32_t(current >> 18 & 3) == index)
-        return;
-    requested_.store(uint64_t(next_sequence_++) << 32 | uint64_t(index & 3) << 18 |
-                         uint64_t(p.x & 0x1FF) << 9 | uint64_t(p.y & 0x1FF),
-                     std::memory_order_release);
-}
-
-void CalibrationStatus::list_displayed() {
-    packed_.store(requested_.load(std::memory_order_acquire), std::memory_order_release);
-}
-
-void CalibrationStatus::clear() {
-    requested_.store(0, std::memory_order_release);
-    packed_.store(0, std::memory_order_release);
-}
-
 std::vector<uint32_t> CalibrationSession::frame_words(uint32_t frame) const {
     std::vector<uint32_t> w;
     if (finished()) {
@@ -137,32 +111,15 @@ std::vector<uint32_t> CalibrationSession::frame_words(uint32_t frame) const {
     return w;
 }
 
-void CalibrationSession::take_sample(const RawTouch& raw) {
+void CalibrationSession::take_press(const TargetPress& press) {
     if (finished())
         return;
-    ++frames_shown_;
-    if (!raw.pressed) {
-        if (pressed_) {
-            means_[target_] = {double(sum_x_) / samples_, double(sum_y_) / samples_};
-            ++target_;
-            pressed_ = false;
-            frames_shown_ = 0;
-            sum_x_ = sum_y_ = 0;
-            samples_ = 0;
-            // The finger is up: the next target's press is a new one.
-            seen_release_ = true;
-            return;
-        }
-        seen_release_ = true;
+    pressed_ = press.pressed;
+    if (!press.complete || press.samples == 0)
         return;
-    }
-    // A finger that was already down when the target appeared is still on the last one.
-    if (!seen_release_)
-        return;
-    pressed_ = true;
-    sum_x_ += raw.x;
-    sum_y_ += raw.y;
-    ++samples_;
+    means_[target_] = {double(press.sum_x) / press.samples, double(press.sum_y) / press.samples};
+    ++target_;
+    pressed_ = false;
 }
 
 std::optional<TouchTransform> CalibrationSession::solve() const {
@@ -181,16 +138,18 @@ RoutineStep CalibrationRoutine::step(FramePort& port) {
         solved_.reset();
         frame_of_target_ = 0;
         shown_index_ = 0;
+        sequence_ = next_sequence_++;
         // The prompt stays as the program built it: the dot goes after it. A prompt so long that
         // the dot no longer fits loses its tail to the dot rather than the dot being left out.
         const uint32_t dot_bytes = uint32_t(session_.frame_words(0).size() * 4);
         at_ = std::min(port.list_fill() & ~3u, MEM_DISPLAY_LIST_SIZE - dot_bytes);
     } else {
-        session_.take_sample(port.raw_touch());
+        const TargetPress press = port.target_press();
+        if (press.sequence == sequence_)
+            session_.take_press(press);
     }
     if (session_.finished()) {
         running_ = false;
-        status_.clear();
         // Display-list memory keeps the prompt alone, ended, as the program built it.
         port.write_list(at_, session_.frame_words(0));
         solved_ = session_.solve();
@@ -199,9 +158,11 @@ RoutineStep CalibrationRoutine::step(FramePort& port) {
     if (session_.target_index() != shown_index_) {
         shown_index_ = session_.target_index();
         frame_of_target_ = 0;
+        sequence_ = next_sequence_++;
     }
-    status_.show(shown_index_, CALIBRATION_TARGETS[shown_index_]);
     port.write_list(at_, session_.frame_words(frame_of_target_++));
+    port.attach_target(
+        CalibrationTarget{sequence_, shown_index_, CALIBRATION_TARGETS[shown_index_]});
     port.request_swap();
     return RoutineStep::Waiting;
 }
@@ -209,7 +170,7 @@ RoutineStep CalibrationRoutine::step(FramePort& port) {
 void CalibrationRoutine::reset() {
     running_ = false;
     solved_.reset();
-    status_.clear();
+    next_sequence_ = 1;
 }
 
 }  // namespace novixemu

@@ -1,5 +1,7 @@
 #include "core/chip.h"
 
+#include <thread>
+
 #include "render/builtin_fonts.h"
 
 namespace novixemu {
@@ -19,18 +21,36 @@ void Chip::reset(const ChipConfig& config) {
     display.reset();
     coprocessor.reset();
     started_ = std::chrono::steady_clock::now();
-    boot_at_ns_.store((started_ + BOOT_DELAY).time_since_epoch().count(),
+    boot_at_ns_.store((started_ + config.boot).time_since_epoch().count(),
                       std::memory_order_relaxed);
 }
 
 void Chip::start_threads() {
     coprocessor.start();
     display.start(fast_.load(std::memory_order_relaxed));
+    settling_.store(true, std::memory_order_release);
 }
 
 void Chip::stop_threads() {
+    stop_settling();
     display.stop();
     coprocessor.stop();
+}
+
+void Chip::settle() {
+    // Rounds: each lets the coprocessor run dry, then the display take the swap it waits for.
+    constexpr int ROUNDS = 4;
+    const bool fast = fast_.load(std::memory_order_relaxed);
+    for (int round = 0; round < ROUNDS && settling(); ++round) {
+        coprocessor.wait_settled([this] { return settling(); });
+        const uint64_t swaps = display.swaps_completed();
+        if (!fast || !display.swap_pending() || !frame_period(registers))
+            return;
+        // Completed, not merely taken: by then the coprocessor has been woken for it, and the
+        // next round waits for what it does.
+        while (display.swaps_completed() == swaps && settling())
+            std::this_thread::yield();
+    }
 }
 
 void Chip::run_frame() {

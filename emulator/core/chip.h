@@ -5,7 +5,7 @@
 //   because an application thread may still be polling the bus after a run has ended.
 // - reset() is power-on: chip memory cleared (ROM refilled with the built-in fonts), registers at
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
-//   the first 40 ms). Call it only while the chip's threads are stopped.
+//   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
 //   takes frames with wait_frame() / frame() / release_frame(). Without threads, tests and the
 //   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
@@ -16,23 +16,27 @@
 #include <chrono>
 #include <cstdint>
 
-#include "memory/chip_memory.h"
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
 #include "core/registers.h"
 #include "core/statistics.h"
 #include "core/trace.h"
+#include "memory/chip_memory.h"
 #include "render/renderer.h"
 
 namespace novixemu {
 
-// How long after reset REG_CHIP_ID reads 0.
-inline constexpr std::chrono::milliseconds BOOT_DELAY{40};
+// A headless run that faulted goes on for this many displayed frames, so that the program can
+// inspect the chip and recover, before it ends with status 1.
+inline constexpr uint64_t FAULT_GRACE_FRAMES = 60;
 
 struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
     bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
     bool fast = false;        // frames as soon as a swap is pending (headless)
+    // How long after reset REG_CHIP_ID reads 0 (NOVIXEMU_BOOT_MS): a program's first identity
+    // read comes after its own 30 ms of pauses, so the default lets it succeed at once.
+    std::chrono::milliseconds boot{20};
 };
 
 class Chip {
@@ -44,6 +48,16 @@ class Chip {
     void reset(const ChipConfig& config);
     void start_threads();
     void stop_threads();
+
+    // While tracing, before the program reads a register that shows the chip's progress
+    // (bus.cpp): waits until the coprocessor has done all it can and, in fast mode with the
+    // display on, until the display has taken a swap the coprocessor waits for (a few rounds at
+    // most). The answer the program reads then never depends on thread timing. Does nothing
+    // without the chip's threads or once stop_settling() has been called (the end of a run,
+    // when no front end takes frames any more).
+    void settle();
+    void stop_settling() { settling_.store(false, std::memory_order_release); }
+    bool settling() const { return settling_.load(std::memory_order_acquire); }
 
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
     bool run_coprocessor() { return coprocessor.step(); }
@@ -65,11 +79,27 @@ class Chip {
         display.set_fast(fast);
     }
     // The programmed frame period; nullopt while the display is off.
-    std::optional<std::chrono::nanoseconds> frame_period() const {
+    std::optional<std::chrono::nanoseconds> programmed_frame_period() const {
         return novixemu::frame_period(registers);
     }
 
+    // The calibration target on the frame the front end holds; nullopt: none.
+    std::optional<CalibrationTarget> shown_calibration_target() const {
+        return display.target_touch().shown();
+    }
+
     bool faulted() const { return coprocessor.faulted(); }
+    // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed
+    // frame, and how many faults the run has had (a program that recovered through
+    // REG_COPRO_RESET has faults > 0 and is not faulted).
+    struct FaultState {
+        bool faulted = false;
+        uint64_t since_frame = 0;  // the displayed frame count when the fault happened
+        uint64_t faults = 0;
+    };
+    FaultState fault_state() const {
+        return {coprocessor.faulted(), coprocessor.fault_frame(), stats.faults()};
+    }
     StatisticsSnapshot statistics() const;
 
     // REG_CHIP_ID once booted.
@@ -99,6 +129,7 @@ class Chip {
   private:
     std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false};
     std::atomic<int64_t> boot_at_ns_{0};
+    std::atomic<bool> settling_{false};
     std::chrono::steady_clock::time_point started_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/chip.h"
+#include "core/command_table.h"
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
 #include "memory/memory_map.h"
@@ -20,9 +21,10 @@ namespace {
 constexpr uint32_t FIFO_MASK = MEM_COMMAND_FIFO_SIZE - 1;
 // The host never hands over more than this: one word of the ring always stays free.
 constexpr uint32_t FIFO_CAPACITY = MEM_COMMAND_FIFO_SIZE - 4;
-// Before parking, the coprocessor watches for new work this long: the host usually publishes
-// its next batch within microseconds, and a futex wake-up costs tens of them.
-constexpr auto SPIN_BEFORE_PARKING = std::chrono::microseconds(200);
+// While a command's remaining bytes are expected, the coprocessor watches for them this long
+// before it parks: the host sends the rest of a command within microseconds, and a futex wake-up
+// costs tens of them. Otherwise (the FIFO drained, a swap to wait for) it parks at once.
+constexpr auto SPIN_FOR_REMAINING_BYTES = std::chrono::microseconds(50);
 
 std::string format(const char* fmt, auto... args) {
     char text[200];
@@ -88,25 +90,27 @@ uint32_t Coprocessor::arg(uint32_t index) const {
 
 void Coprocessor::trace_command(const std::string& text) {
     if (chip_.trace.enabled())
-        chip_.trace.line("cop", format("0x%03X ", cmd_) + text);
+        chip_.trace.chip_line("cop", format("0x%03X ", cmd_) + text);
 }
 
 void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::string& reason) {
-    faulted_.store(true, std::memory_order_release);
     inflating_ = false;
     chip_.stats.add_fault();
     chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
+    fault_frame_.store(chip_.display.frame_number(), std::memory_order_relaxed);
+    // Last: once faulted() is seen, this thread touches no register until it is reset.
+    faulted_.store(true, std::memory_order_release);
     std::string text =
         format("%s at FIFO offset 0x%03X: ", command, fifo_offset & FIFO_MASK) + reason;
     std::fprintf(stderr, "novixemu: coprocessor fault: %s\n", text.c_str());
     if (chip_.trace.enabled())
-        chip_.trace.line("fault", text);
+        chip_.trace.chip_line("fault", text);
 }
 
 void Coprocessor::report_unimplemented(const std::string& what) {
     std::fprintf(stderr, "novixemu: not implemented by this emulator: %s\n", what.c_str());
     if (chip_.trace.enabled())
-        chip_.trace.line("cop", "not implemented by this emulator: " + what);
+        chip_.trace.chip_line("cop", "not implemented by this emulator: " + what);
 }
 
 bool Coprocessor::list_write_must_wait(uint64_t address, uint64_t count) const {
@@ -134,14 +138,49 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
     return true;
 }
 
+void Coprocessor::request_reset() {
+    chip_.registers.store(REG_FIFO_WRITE, 0);
+    chip_.fifo_write_published.store(0, std::memory_order_release);
+    if (faulted()) {
+        chip_.registers.store(REG_FIFO_READ, 0);
+        chip_.registers.store(REG_LIST_FILL, 0);
+    }
+    reset_requested_.store(true, std::memory_order_release);
+    wake();
+}
+
+void Coprocessor::reset_after_request() {
+    rp_ = cmd_ = fill_ = 0;
+    inflating_ = false;
+    calibration.abandon();
+    logo.reset();
+    chip_.registers.store(REG_FIFO_READ, 0);
+    chip_.registers.store(REG_LIST_FILL, 0);
+    faulted_.store(false, std::memory_order_release);
+    if (chip_.trace.enabled())
+        chip_.trace.chip_line(
+            "cop", "REG_COPRO_RESET: coprocessor reset, FIFO offsets and REG_LIST_FILL 0");
+}
+
 bool Coprocessor::step() {
+    expecting_bytes_ = false;
+    if (reset_requested_.exchange(false, std::memory_order_acq_rel))
+        reset_after_request();
     if (faulted())
         return false;
     bool progress = false;
     for (;;) {
-        uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire) & FIFO_MASK & ~3u;
+        const uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire);
+        if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
+            fault("REG_FIFO_WRITE", rp_,
+                  format("write offset 0x%04X is %s", wp,
+                         wp >= MEM_COMMAND_FIFO_SIZE ? "outside the 4096-byte FIFO"
+                                                     : "not a multiple of 4"));
+            return true;
+        }
         if (inflating_) {
             Outcome o = continue_decompress(wp, progress);
+            expecting_bytes_ = o == Outcome::NeedMore;
             if (o != Outcome::Done)
                 return progress;
             progress = true;
@@ -177,6 +216,8 @@ bool Coprocessor::step() {
                     set_read_offset(cmd_ + consumed);
                 break;
             case Outcome::NeedMore:
+                expecting_bytes_ = true;
+                return progress;
             case Outcome::Blocked:
                 return progress;
             case Outcome::Faulted:
@@ -215,230 +256,230 @@ uint32_t Coprocessor::pass_list_words(uint32_t available) {
 }
 
 Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uint32_t& consumed) {
-    auto need = [&](uint32_t args) { return available >= 4 + 4 * args; };
-    const std::string name = command_name(word);
-    switch (uint8_t(word)) {
-        case CC_LIST_START:
-            if (chip_.display.swap_pending())
-                return Outcome::Blocked;
-            set_list_fill(0);
-            trace_command(name);
-            return Outcome::Done;
-        case CC_LIST_SWAP:
-            chip_.display.request_swap();
-            trace_command(name);
-            return Outcome::Done;
-        case CC_PRINT_TEXT:
-            return print_text(available, consumed);
-        case CC_PRINT_NUMBER:
-            return print_number(available, consumed);
-        case CC_FILL: {
-            if (!need(3))
-                return Outcome::NeedMore;
-            uint32_t address = arg(0), value = arg(1), count = arg(2);
-            if (!coprocessor_may_write(address, count)) {
-                fault(name.c_str(), cmd_,
-                      range_text(address, count) + " is outside writable memory");
-                return Outcome::Faulted;
-            }
-            if (list_write_must_wait(address, count))
-                return Outcome::Blocked;
-            for (uint32_t i = 0; i < count; ++i) {
-                coprocessor_write_byte(chip_.memory, address + i, uint8_t(value));
-            }
-            trace_command(format("%s address=0x%06X value=0x%02X count=%u", name.c_str(), address,
-                                 value & 0xFF, count));
-            consumed = 16;
-            return Outcome::Done;
-        }
-        case CC_COPY: {
-            if (!need(3))
-                return Outcome::NeedMore;
-            uint32_t dst = arg(0), src = arg(1), count = arg(2);
-            if (!coprocessor_may_read(src, count)) {
-                fault(name.c_str(), cmd_,
-                      "source " + range_text(src, count) + " is outside readable memory");
-                return Outcome::Faulted;
-            }
-            if (!coprocessor_may_write(dst, count)) {
-                fault(name.c_str(), cmd_,
-                      "destination " + range_text(dst, count) + " is outside writable memory");
-                return Outcome::Faulted;
-            }
-            if (list_write_must_wait(dst, count))
-                return Outcome::Blocked;
-            // Overlapping ranges copy as if through a buffer.
-            if (dst <= src) {
-                for (uint32_t i = 0; i < count; ++i) {
-                    coprocessor_write_byte(chip_.memory, dst + i,
-                                           coprocessor_read_byte(chip_.memory, src + i));
-                }
-            } else {
-                for (uint32_t i = count; i-- > 0;) {
-                    coprocessor_write_byte(chip_.memory, dst + i,
-                                           coprocessor_read_byte(chip_.memory, src + i));
-                }
-            }
-            trace_command(format("%s destination=0x%06X source=0x%06X count=%u", name.c_str(), dst,
-                                 src, count));
-            consumed = 16;
-            return Outcome::Done;
-        }
-        case CC_APPEND_LIST: {
-            if (!need(2))
-                return Outcome::NeedMore;
-            uint32_t src = arg(0), count = arg(1);
-            if (!coprocessor_may_read(src, count)) {
-                fault(name.c_str(), cmd_,
-                      "source " + range_text(src, count) + " is outside readable memory");
-                return Outcome::Faulted;
-            }
-            if (fill_ + uint64_t(count) > MEM_DISPLAY_LIST_SIZE) {
-                fault(name.c_str(), cmd_,
-                      format("display list past 8 KiB (REG_LIST_FILL %u, %u more bytes)", fill_,
-                             count));
-                return Outcome::Faulted;
-            }
-            if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, count))
-                return Outcome::Blocked;
-            // Byte by byte from a snapshot of the source, so a source inside the display list
-            // itself reads what was there before the append.
-            std::vector<uint8_t> bytes(count);
-            for (uint32_t i = 0; i < count; ++i)
-                bytes[i] = coprocessor_read_byte(chip_.memory, src + i);
-            for (uint32_t i = 0; i < count; ++i)
-                chip_.memory.set_list_byte(fill_ + i, bytes[i]);
-            set_list_fill(fill_ + count);
-            trace_command(format("%s address=0x%06X count=%u", name.c_str(), src, count));
-            consumed = 12;
-            return Outcome::Done;
-        }
-        case CC_DECOMPRESS:
-            return begin_decompress(available, consumed);
-        case CC_BIND_FONT: {
-            if (!need(2))
-                return Outcome::NeedMore;
-            uint32_t font = arg(0), block = arg(1);
-            if (font >= FONT_COUNT) {
-                fault(name.c_str(), cmd_, format("font %u is outside 0..31", font));
-                return Outcome::Faulted;
-            }
-            // Text layout reads the metric block from the 20-bit graphics space.
-            if (!coprocessor_may_read(block, METRIC_BLOCK_SIZE) || block >= MEM_DISPLAY_LIST) {
-                fault(name.c_str(), cmd_,
-                      "metric block " + range_text(block, METRIC_BLOCK_SIZE) +
-                          " is outside general memory and ROM");
-                return Outcome::Faulted;
-            }
-            font_blocks_[font] = block;
-            fonts_bound_ |= 1u << font;
-            trace_command(format("%s font=%u metric_block=0x%06X", name.c_str(), font, block));
-            consumed = 12;
-            return Outcome::Done;
-        }
-        case CC_TOUCH_CALIBRATE:
-            if (!need(1))
-                return Outcome::NeedMore;
-            consumed = 8;
-            if (run_touch_calibrate(*this, cmd_) == Outcome::Blocked)
-                return Outcome::Blocked;
-            trace_command(format("%s result=%u", name.c_str(), arg(0)));
-            return Outcome::Done;
-        case CC_PLAY_LOGO:
-            if (run_play_logo(*this, cmd_) == Outcome::Blocked)
-                return Outcome::Blocked;
-            trace_command(name + ": offsets back to 0");
-            return Outcome::Done;
+    const CommandInfo* command = find_command(word);
+    if (!command) {
+        fault(command_name(word).c_str(), cmd_, format("unknown command code 0x%02X", word & 0xFF));
+        return Outcome::Faulted;
     }
-    fault(name.c_str(), cmd_, format("unknown command code 0x%02X", word & 0xFF));
-    return Outcome::Faulted;
+    const uint32_t fixed = 4 + 4 * uint32_t(command->argument_words);
+    if (available < fixed)
+        return Outcome::NeedMore;
+    consumed_ = fixed;
+    text_.clear();
+    if (command->follows == Follows::String) {
+        Outcome o = take_string(command->name, available);
+        if (o != Outcome::Done)
+            return o;
+    }
+    appended_words_ = -1;
+    trace_note_ = nullptr;
+    const Outcome o = (this->*command->run)();
+    consumed = consumed_;
+    if ((o == Outcome::Done || inflating_) && chip_.trace.enabled())
+        trace_command(*command);
+    if (swap_requested_) {
+        swap_requested_ = false;
+        chip_.display.request_swap();
+    }
+    return o;
 }
 
-Coprocessor::Outcome Coprocessor::print_text(uint32_t available, uint32_t& consumed) {
-    if (available < 12)
-        return Outcome::NeedMore;
+void Coprocessor::trace_command(const CommandInfo& command) {
+    uint32_t args[MAX_COMMAND_ARGUMENTS] = {};
+    for (uint32_t i = 0; i < command.argument_words && i < MAX_COMMAND_ARGUMENTS; ++i)
+        args[i] = arg(i);
+    std::string text = describe_command(command, args);
+    if (command.follows == Follows::String)
+        text += " \"" + text_ + "\"";
+    if (appended_words_ >= 0)
+        text += format(" -> %d words", appended_words_);
+    if (trace_note_)
+        text += trace_note_;
+    trace_command(text);
+}
+
+Coprocessor::Outcome Coprocessor::take_string(const char* command, uint32_t available) {
     // The string ends at its NUL; the next command starts at the next multiple of 4 after it.
-    std::string text;
-    uint32_t i = 12;
-    for (;; ++i) {
+    for (uint32_t i = consumed_;; ++i) {
         if (i >= available) {
             if (available >= FIFO_CAPACITY) {
-                fault("CC_PRINT_TEXT", cmd_, "string without a NUL fills the whole FIFO");
+                fault(command, cmd_, "string without a NUL fills the whole FIFO");
                 return Outcome::Faulted;
             }
             return Outcome::NeedMore;
         }
         uint8_t c = chip_.memory.fifo_byte(cmd_ + i);
-        if (c == 0)
-            break;
-        text.push_back(char(c));
+        if (c == 0) {
+            consumed_ = align4(i + 1);
+            return Outcome::Done;
+        }
+        text_.push_back(char(c));
     }
+}
+
+Coprocessor::Outcome Coprocessor::list_start() {
+    if (chip_.display.swap_pending())
+        return Outcome::Blocked;
+    set_list_fill(0);
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::list_swap() {
+    // Requested by execute() once the command's trace line is queued: the display's swap line
+    // must never come first.
+    swap_requested_ = true;
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::fill() {
+    uint32_t address = arg(0), value = arg(1), count = arg(2);
+    if (!coprocessor_may_write(address, count)) {
+        fault("CC_FILL", cmd_, range_text(address, count) + " is outside writable memory");
+        return Outcome::Faulted;
+    }
+    if (list_write_must_wait(address, count))
+        return Outcome::Blocked;
+    for (uint32_t i = 0; i < count; ++i)
+        coprocessor_write_byte(chip_.memory, address + i, uint8_t(value));
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::copy() {
+    uint32_t dst = arg(0), src = arg(1), count = arg(2);
+    if (!coprocessor_may_read(src, count)) {
+        fault("CC_COPY", cmd_, "source " + range_text(src, count) + " is outside readable memory");
+        return Outcome::Faulted;
+    }
+    if (!coprocessor_may_write(dst, count)) {
+        fault("CC_COPY", cmd_,
+              "destination " + range_text(dst, count) + " is outside writable memory");
+        return Outcome::Faulted;
+    }
+    if (list_write_must_wait(dst, count))
+        return Outcome::Blocked;
+    // Overlapping ranges copy as if through a buffer.
+    if (dst <= src) {
+        for (uint32_t i = 0; i < count; ++i) {
+            coprocessor_write_byte(chip_.memory, dst + i,
+                                   coprocessor_read_byte(chip_.memory, src + i));
+        }
+    } else {
+        for (uint32_t i = count; i-- > 0;) {
+            coprocessor_write_byte(chip_.memory, dst + i,
+                                   coprocessor_read_byte(chip_.memory, src + i));
+        }
+    }
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::append_list() {
+    uint32_t src = arg(0), count = arg(1);
+    if (count % 4 != 0) {
+        // Display lists are whole words: a partial one would shift every later word.
+        fault("CC_APPEND_LIST", cmd_, format("count %u is not a multiple of 4", count));
+        return Outcome::Faulted;
+    }
+    if (!coprocessor_may_read(src, count)) {
+        fault("CC_APPEND_LIST", cmd_,
+              "source " + range_text(src, count) + " is outside readable memory");
+        return Outcome::Faulted;
+    }
+    if (fill_ + uint64_t(count) > MEM_DISPLAY_LIST_SIZE) {
+        fault("CC_APPEND_LIST", cmd_,
+              format("display list past 8 KiB (REG_LIST_FILL %u, %u more bytes)", fill_, count));
+        return Outcome::Faulted;
+    }
+    if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, count))
+        return Outcome::Blocked;
+    // Byte by byte from a snapshot of the source, so a source inside the display list itself
+    // reads what was there before the append.
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t i = 0; i < count; ++i)
+        bytes[i] = coprocessor_read_byte(chip_.memory, src + i);
+    for (uint32_t i = 0; i < count; ++i)
+        chip_.memory.set_list_byte(fill_ + i, bytes[i]);
+    set_list_fill(fill_ + count);
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::bind_font() {
+    uint32_t font = arg(0), block = arg(1);
+    if (font >= FONT_COUNT) {
+        fault("CC_BIND_FONT", cmd_, format("font %u is outside 0..31", font));
+        return Outcome::Faulted;
+    }
+    // Text layout reads the metric block from the 20-bit graphics space.
+    if (!coprocessor_may_read(block, METRIC_BLOCK_SIZE) || block >= MEM_DISPLAY_LIST) {
+        fault("CC_BIND_FONT", cmd_,
+              "metric block " + range_text(block, METRIC_BLOCK_SIZE) +
+                  " is outside general memory and ROM");
+        return Outcome::Faulted;
+    }
+    font_blocks_[font] = block;
+    fonts_bound_ |= 1u << font;
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::touch_calibrate() {
+    if (run_touch_calibrate(*this, cmd_) == Outcome::Blocked)
+        return Outcome::Blocked;
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::play_logo() {
+    if (run_play_logo(*this, cmd_) == Outcome::Blocked)
+        return Outcome::Blocked;
+    trace_note_ = ": offsets back to 0";
+    return Outcome::Done;
+}
+
+Coprocessor::Outcome Coprocessor::print_text() {
+    return print_words("CC_PRINT_TEXT",
+                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
+                           layout_text(chip_.memory, block, font, x, y, options, text_, words_);
+                       });
+}
+
+Coprocessor::Outcome Coprocessor::print_number() {
+    const int32_t value = int32_t(arg(2));
+    return print_words("CC_PRINT_NUMBER",
+                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
+                           layout_number(chip_.memory, block, font, x, y, options, value, words_);
+                       });
+}
+
+template <typename Layout>
+Coprocessor::Outcome Coprocessor::print_words(const char* command, Layout layout) {
     uint32_t position = arg(0), font_options = arg(1);
     uint32_t font = font_options & 0xFFFF;
     uint16_t options = uint16_t(font_options >> 16);
     if (font >= FONT_COUNT || !(fonts_bound_ >> font & 1)) {
-        fault("CC_PRINT_TEXT", cmd_, format("font %u has no metric block (bind it first)", font));
+        fault(command, cmd_, format("font %u has no metric block (bind it first)", font));
         return Outcome::Faulted;
     }
     if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
         return Outcome::Blocked;
     words_.clear();
-    int16_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
-    layout_text(chip_.memory, font_blocks_[font], font, x, y, options, text, words_);
-    if (!append_list_words(words_.data(), words_.size(), cmd_, "CC_PRINT_TEXT")) {
+    layout(font, font_blocks_[font], int16_t(position & 0xFFFF), int16_t(position >> 16), options);
+    if (!append_list_words(words_.data(), words_.size(), cmd_, command))
         return Outcome::Faulted;
-    }
-    if (chip_.trace.enabled()) {
-        trace_command(
-            format("CC_PRINT_TEXT x=%d y=%d font=%u options=0x%04X \"", x, y, font, options) +
-            text + format("\" -> %zu words", words_.size()));
-    }
-    consumed = align4(i + 1);
+    appended_words_ = int32_t(words_.size());
     return Outcome::Done;
 }
 
-Coprocessor::Outcome Coprocessor::print_number(uint32_t available, uint32_t& consumed) {
-    if (available < 16)
-        return Outcome::NeedMore;
-    uint32_t position = arg(0), font_options = arg(1);
-    int32_t value = int32_t(arg(2));
-    uint32_t font = font_options & 0xFFFF;
-    uint16_t options = uint16_t(font_options >> 16);
-    if (font >= FONT_COUNT || !(fonts_bound_ >> font & 1)) {
-        fault("CC_PRINT_NUMBER", cmd_, format("font %u has no metric block (bind it first)", font));
-        return Outcome::Faulted;
-    }
-    if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
-        return Outcome::Blocked;
-    words_.clear();
-    int16_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
-    layout_number(chip_.memory, font_blocks_[font], font, x, y, options, value, words_);
-    if (!append_list_words(words_.data(), words_.size(), cmd_, "CC_PRINT_NUMBER")) {
-        return Outcome::Faulted;
-    }
-    trace_command(format("CC_PRINT_NUMBER x=%d y=%d font=%u options=0x%04X value=%d -> %zu words",
-                         x, y, font, options, value, words_.size()));
-    consumed = 16;
-    return Outcome::Done;
-}
-
-Coprocessor::Outcome Coprocessor::begin_decompress(uint32_t available, uint32_t& consumed) {
-    if (available < 8)
-        return Outcome::NeedMore;
+Coprocessor::Outcome Coprocessor::decompress() {
     uint32_t dest = arg(0);
     if (!coprocessor_may_write(dest, 1)) {
         fault("CC_DECOMPRESS", cmd_, format("destination 0x%06X is outside writable memory", dest));
         return Outcome::Faulted;
     }
-    trace_command(format("CC_DECOMPRESS destination=0x%06X", dest));
     inflate_.begin();
     inflating_ = true;
     inflate_command_ = cmd_;
     inflate_next_ = dest;
     inflate_end_ = region_end(dest);
     // The command word and destination are consumed; the stream follows.
-    consumed = 8;
-    set_read_offset(cmd_ + 8);
+    set_read_offset(cmd_ + consumed_);
     return Outcome::NeedMore;
 }
 
@@ -470,9 +511,11 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
         case InflateStream::Status::End: {
             inflating_ = false;
             cmd_ = inflate_command_;
-            trace_command(format("CC_DECOMPRESS end of stream: %llu bytes in, %llu bytes out",
-                                 static_cast<unsigned long long>(inflate_.total_in()),
-                                 static_cast<unsigned long long>(inflate_.total_out())));
+            if (chip_.trace.enabled()) {
+                trace_command(format("CC_DECOMPRESS end of stream: %llu bytes in, %llu bytes out",
+                                     static_cast<unsigned long long>(inflate_.total_in()),
+                                     static_cast<unsigned long long>(inflate_.total_out())));
+            }
             set_read_offset(align4(rp_ + uint32_t(used)));
             chip_.stats.add_command();
             return Outcome::Done;
@@ -509,12 +552,15 @@ void Coprocessor::thread_main() {
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
+        if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
+            hook(chip_);
         if (step())
             continue;
-        // Spin a little: the next batch usually follows at once.
-        auto until = clock::now() + SPIN_BEFORE_PARKING;
+        settled_seq_.store(seen, std::memory_order_release);
         bool woken = false;
-        for (uint32_t i = 0; !woken; ++i) {
+        const auto until =
+            expecting_bytes_ ? clock::now() + SPIN_FOR_REMAINING_BYTES : clock::now();
+        for (uint32_t i = 0; expecting_bytes_ && !woken; ++i) {
             for (int k = 0; k < 32; ++k)
                 cpu_relax();
             woken = wake_seq_.load(std::memory_order_acquire) != seen;

@@ -5,13 +5,18 @@
 // - step() runs commands until it cannot go on: the FIFO is drained, a command's arguments (or a
 //   string's NUL) have not all arrived, a display-list write must wait for a pending swap, or the
 //   coprocessor has faulted. It never waits itself, so tests and the fuzzer can drive it on their
-//   own thread; the coprocessor thread calls it and parks until wake().
+//   own thread; the coprocessor thread calls it and parks until wake(), at once when it waits
+//   for a swap or has nothing to do, after a spin of at most 50 us while the rest of a command
+//   is expected.
 // - REG_FIFO_READ moves past a command only when the command is complete, in whole words. The one
 //   exception is CC_DECOMPRESS: it consumes its stream as it arrives, so REG_FIFO_READ catches up
 //   with the write offset while the command waits for more, and it resumes at the next multiple
 //   of 4 after the stream's end.
-// - A fault stops the coprocessor until the next reset: REG_FIFO_READ reads 0xFFF and one line on
-//   stderr names the command, its FIFO offset and the reason.
+// - A fault stops the coprocessor: REG_FIFO_READ reads 0xFFF and one line on stderr names the
+//   command, its FIFO offset and the reason. The rest of the chip goes on answering. Writing 1 to
+//   REG_COPRO_RESET (request_reset()) clears it: REG_FIFO_WRITE, REG_FIFO_READ and REG_LIST_FILL
+//   read 0 and the coprocessor runs again from offset 0.
+// - A REG_FIFO_WRITE value that is not a multiple of 4 or lies outside the FIFO is a fault too.
 // - FIFO offsets are bytes of the 4096-byte ring, always multiples of 4 here.
 #pragma once
 
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/command_table.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
 #include "platform/address_wait.h"
@@ -34,6 +40,10 @@ namespace novixemu {
 class Chip;
 
 inline constexpr uint32_t FONT_COUNT = 32;
+
+// For tests: when set, the coprocessor thread calls it before each step, so that a test can hold
+// the coprocessor back at points it chooses, as a busy machine would.
+inline std::atomic<void (*)(Chip&)> coprocessor_step_hook{nullptr};
 
 enum CommandCode : uint8_t {
     CC_LIST_START = 0x00,
@@ -55,12 +65,7 @@ inline constexpr uint32_t command_word(CommandCode code) {
 
 class Coprocessor {
   public:
-    enum class Outcome {
-        Done,      // the command is complete: REG_FIFO_READ moves past it
-        NeedMore,  // its arguments have not all arrived
-        Blocked,   // it must wait for the display to take a pending swap
-        Faulted,
-    };
+    using Outcome = CommandOutcome;
 
     explicit Coprocessor(Chip& chip);
     ~Coprocessor();
@@ -69,9 +74,29 @@ class Coprocessor {
     // Runs until blocked (see the contract); true if anything was consumed or executed.
     bool step();
     bool faulted() const { return faulted_.load(std::memory_order_acquire); }
+    // The displayed frame count when the current fault happened; meaningful while faulted().
+    uint64_t fault_frame() const { return fault_frame_.load(std::memory_order_acquire); }
+    // REG_COPRO_RESET written with 1, on the bus thread when its transaction ends. A faulted
+    // coprocessor is idle, so its registers read 0 at once; a running one resets at the next
+    // step boundary (REG_FIFO_READ reads 0 once it has).
+    void request_reset();
+    // The last step() stopped inside a command whose remaining bytes are expected (the only
+    // time the coprocessor thread spins before it parks).
+    bool expecting_bytes() const { return expecting_bytes_; }
 
     void start();
     void stop();
+    // Returns once the coprocessor thread has done all it can with what was handed over before
+    // the call (it is parked or about to park), or when `go_on` says false.
+    template <typename GoOn>
+    void wait_settled(GoOn go_on) const {
+        const uint32_t target = wake_seq_.load(std::memory_order_seq_cst);
+        while (int32_t(settled_seq_.load(std::memory_order_acquire) - target) < 0 && go_on() &&
+               !stopping())
+            std::this_thread::yield();
+    }
+    // The coprocessor thread is asked to end (a step hook that waits must give up then).
+    bool stopping() const { return stop_.load(std::memory_order_acquire); }
     // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
     void wake() {
         wake_seq_.fetch_add(1, std::memory_order_seq_cst);
@@ -98,16 +123,36 @@ class Coprocessor {
     LogoRoutine logo;
 
   private:
+    friend struct CommandTable;  // names the handlers below in its rows
+
+    // A command word: its row, its arguments and string checked, then its handler.
     Outcome execute(uint32_t word, uint32_t available, uint32_t& consumed);
+    Outcome take_string(const char* command, uint32_t available);
     // Appends the display-list words from the read offset on; returns how many.
     uint32_t pass_list_words(uint32_t available);
-    Outcome begin_decompress(uint32_t available, uint32_t& consumed);
     Outcome continue_decompress(uint32_t write_offset, bool& progress);
-    Outcome print_text(uint32_t available, uint32_t& consumed);
-    Outcome print_number(uint32_t available, uint32_t& consumed);
+
+    // The handlers of command_table.cpp's rows: the arguments (and string) have arrived.
+    Outcome list_start();
+    Outcome list_swap();
+    Outcome print_text();
+    Outcome print_number();
+    Outcome fill();
+    Outcome copy();
+    Outcome append_list();
+    Outcome decompress();
+    Outcome bind_font();
+    Outcome touch_calibrate();
+    Outcome play_logo();
+    template <typename Layout>
+    Outcome print_words(const char* command, Layout layout);
+
     bool list_write_must_wait(uint64_t address, uint64_t count) const;
     uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
     void trace_command(const std::string& text);
+    void trace_command(const CommandInfo& command);
+    // The coprocessor's side of REG_COPRO_RESET, on its own thread.
+    void reset_after_request();
     void thread_main();
 
     Chip& chip_;
@@ -115,7 +160,17 @@ class Coprocessor {
     uint32_t cmd_ = 0;    // FIFO offset of the command being executed
     uint32_t fill_ = 0;   // REG_LIST_FILL
     bool moved_ = false;  // the current command set the read offset itself
+    // The current command: bytes it takes from the FIFO, its string, and for its trace line the
+    // words it appended (-1: none said) and a note.
+    uint32_t consumed_ = 0;
+    std::string text_;
+    int32_t appended_words_ = -1;
+    const char* trace_note_ = nullptr;
+    bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
+    bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
+    std::atomic<uint64_t> fault_frame_{0};
+    std::atomic<bool> reset_requested_{false};
 
     bool inflating_ = false;
     uint32_t inflate_command_ = 0;  // FIFO offset of the CC_DECOMPRESS word
@@ -128,6 +183,7 @@ class Coprocessor {
     std::vector<uint32_t> words_;                     // scratch for text layout
 
     std::atomic<uint32_t> wake_seq_{0};
+    std::atomic<uint32_t> settled_seq_{0};  // wake_seq_ as of the last step that ran dry
     std::atomic<bool> parked_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;

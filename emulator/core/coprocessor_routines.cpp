@@ -2,6 +2,8 @@
 // stepped by the coprocessor, with the chip behind their FramePort.
 #include "core/coprocessor_routines.h"
 
+#include <cstdio>
+
 #include "core/chip.h"
 
 namespace novixemu {
@@ -23,17 +25,39 @@ class ChipFramePort final : public FramePort {
             }
         }
     }
-    RawTouch raw_touch() const override {
-        uint32_t raw = chip_.registers.load(REG_TOUCH_RAW);
-        if (raw == TOUCH_NONE)
-            return {};
-        return {int16_t(raw >> 16), int16_t(raw), true};
+    void attach_target(std::optional<CalibrationTarget> target) override {
+        chip_.display.target_touch().attach(target);
     }
+    TargetPress target_press() const override { return chip_.display.target_touch().press(); }
 
   private:
     Coprocessor& c_;
     Chip& chip_;
 };
+
+// What the calibration measured and what it wrote, for the trace.
+void trace_calibration(Chip& chip, const CalibrationRoutine& calibration, uint32_t offset) {
+    char text[160];
+    for (size_t i = 0; i < CALIBRATION_TARGETS.size(); ++i) {
+        const RawMean& m = calibration.means()[i];
+        std::snprintf(text, sizeof text,
+                      "0x%03X CC_TOUCH_CALIBRATE target %zu at (%d, %d): raw mean (%.2f, %.2f)",
+                      offset, i + 1, CALIBRATION_TARGETS[i].x, CALIBRATION_TARGETS[i].y, m.x, m.y);
+        chip.trace.chip_line("cop", text);
+    }
+    if (!calibration.result()) {
+        std::snprintf(text, sizeof text,
+                      "0x%03X CC_TOUCH_CALIBRATE degenerate points: the transform is kept", offset);
+    } else {
+        const TouchTransform t = calibration.transform();
+        std::snprintf(text, sizeof text,
+                      "0x%03X CC_TOUCH_CALIBRATE writes REG_TOUCH_TRANSFORM_A..F = 0x%08X 0x%08X "
+                      "0x%08X 0x%08X 0x%08X 0x%08X",
+                      offset, uint32_t(t.a), uint32_t(t.b), uint32_t(t.c), uint32_t(t.d),
+                      uint32_t(t.e), uint32_t(t.f));
+    }
+    chip.trace.chip_line("cop", text);
+}
 
 }  // namespace
 
@@ -43,6 +67,8 @@ Coprocessor::Outcome run_touch_calibrate(Coprocessor& c, uint32_t command_offset
         return Coprocessor::Outcome::Blocked;
     Chip& chip = c.chip();
     const uint32_t result = c.calibration.result();
+    if (chip.trace.enabled())
+        trace_calibration(chip, c.calibration, command_offset);
     if (result) {
         const TouchTransform t = c.calibration.transform();
         chip.registers.store(REG_TOUCH_TRANSFORM_A, uint32_t(t.a));

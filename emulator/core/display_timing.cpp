@@ -1,6 +1,7 @@
 #include "core/display_timing.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/chip.h"
 #include "core/touch_panel.h"
@@ -40,15 +41,27 @@ void Display::reset() {
     frame_.rgb.fill(0);
     frame_.tag.fill(0);
     frame_number_.store(0, std::memory_order_release);
+    released_.store(0, std::memory_order_release);
+    swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     sampled_touch_ = 0;
+    target_touch_.reset();
+    unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
+    swaps_requested_ = swaps_taken_ = 0;
 }
 
 void Display::request_swap() {
-    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     std::lock_guard lock(mutex_);
+    ++swaps_requested_;
+    chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
+    changed_.notify_all();
+}
+
+void Display::timing_changed() {
+    std::lock_guard lock(mutex_);
+    ++timing_changes_;
     changed_.notify_all();
 }
 
@@ -62,19 +75,43 @@ void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     touch_.store(v, std::memory_order_relaxed);
 }
 
-void Display::take_swap() {
+bool Display::take_swap() {
     if (!swap_pending())
-        return;
+        return false;
+    {
+        // Requests that come from here on are for the next frame.
+        std::lock_guard lock(mutex_);
+        swaps_taken_ = swaps_requested_;
+    }
     for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
         active_[i] = chip_.memory.list_word(i);
-    chip_.registers.store(REG_LIST_SWAP, 0);
-    // The calibration target or logo frame of this list is the one on screen from now on.
-    chip_.coprocessor.calibration.status().list_displayed();
+    target_touch_.on_swap();
+    // The logo frame of this list is the one on screen from now on.
     chip_.coprocessor.logo.status().list_displayed();
     chip_.stats.add_swap();
     if (chip_.trace.enabled())
-        chip_.trace.line("disp", "swap");
-    chip_.coprocessor.wake();
+        chip_.trace.chip_line("disp", "swap");
+    unknown_words_.check(active_, frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                         chip_.trace);
+    return true;
+}
+
+void Display::trace_touch(const TouchRegisters& sampled) {
+    const RawTouch& raw = sampled.raw;
+    const uint64_t now = raw.pressed ? 1ull << 32 | uint64_t(uint32_t(sampled.position)) : 0;
+    if (now == traced_touch_)
+        return;
+    const char* what = !raw.pressed ? "release" : traced_touch_ ? "move" : "press";
+    traced_touch_ = now;
+    if (!raw.pressed) {
+        chip_.trace.chip_line("touch", what);
+        return;
+    }
+    const uint64_t t = touch_.load(std::memory_order_relaxed);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s x=%d y=%d raw=%d,%d REG_TOUCH_POSITION=0x%08X", what,
+                  int16_t(t >> 16), int16_t(t), raw.x, raw.y, sampled.position);
+    chip_.trace.chip_line("touch", text);
 }
 
 void Display::sample_touch() {
@@ -85,6 +122,9 @@ void Display::sample_touch() {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
+        target_touch_.sample(RawTouch{});
+        if (chip_.trace.enabled())
+            trace_touch(TouchRegisters{});
         return;
     }
     // The panel measures through its own skewed map (touch_panel.h); the transform registers,
@@ -99,12 +139,14 @@ void Display::sample_touch() {
     r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
+    target_touch_.sample(sampled.raw);
+    if (chip_.trace.enabled())
+        trace_touch(sampled);
 }
 
 void Display::produce_frame() {
-    take_swap();
+    const bool swapped = take_swap();
     chip_.renderer.render_frame(active_, chip_.memory, frame_);
-    chip_.stats.set_unknown_words(chip_.renderer.stats().unknown_words);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
     if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
@@ -122,6 +164,18 @@ void Display::produce_frame() {
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
+    // The swap completes with the frame: REG_LIST_SWAP reads 0, and the coprocessor goes on,
+    // only once this frame's touch registers are sampled, so what a program reads after a swap
+    // never depends on how far the display has come.
+    if (swapped) {
+        {
+            std::lock_guard lock(mutex_);
+            if (swaps_requested_ == swaps_taken_)
+                chip_.registers.store(REG_LIST_SWAP, 0);
+        }
+        chip_.coprocessor.wake();
+        swaps_completed_.store(swaps_taken_, std::memory_order_release);
+    }
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -130,6 +184,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 }
 
 void Display::release_frame() {
+    released_.store(swaps_completed(), std::memory_order_release);
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     changed_.notify_all();
@@ -169,25 +224,32 @@ void Display::stop() {
 
 void Display::thread_main() {
     platform::name_this_thread("novixemu-disp");
-    clock::time_point next = clock::now();
-    clock::time_point last = next;
+    // `shown` is when the last frame went to the front end (or the display came on); `next` when
+    // the next one is due in realtime, planned with the timing registers as of `planned`.
+    clock::time_point shown = clock::now();
+    clock::time_point next = shown;
     std::unique_lock lock(mutex_);
+    uint64_t planned = timing_changes_;
     while (!stop_) {
         std::optional<std::chrono::nanoseconds> period = frame_period(chip_.registers);
+        if (timing_changes_ != planned) {
+            // New timing: the next frame is one new period after the last.
+            planned = timing_changes_;
+            next = period ? shown + *period : clock::now();
+        }
+        auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
-            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_; });
-            next = last = clock::now();
+            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
+            next = shown = clock::now();
             continue;
         }
         const bool fast = fast_.load(std::memory_order_relaxed);
-        if (fast) {
-            changed_.wait_until(lock, last + *period, [&] { return stop_ || swap_pending(); });
-        } else {
-            changed_.wait_until(lock, next, [&] { return stop_; });
-        }
+        const clock::time_point due = fast ? shown + *period : next;
+        changed_.wait_until(lock, due,
+                            [&] { return stop_ || retimed() || (fast && swap_pending()); });
         if (stop_)
             break;
-        if (!fast && clock::now() < next)
+        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
             continue;
         lock.unlock();
         produce_frame();
@@ -195,13 +257,13 @@ void Display::thread_main() {
         frame_ready_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return stop_ || !frame_ready_; });
-        last = clock::now();
+        shown = clock::now();
         // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
-        next = fast ? last + *period : next + *period;
+        next = fast ? shown + *period : next + *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace
         // from now rather than bursting to catch up.
-        if (next < last)
-            next = last;
+        if (next < shown)
+            next = shown;
     }
 }
 

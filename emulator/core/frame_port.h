@@ -8,13 +8,14 @@
 //   has taken it, so each shown list is one displayed frame and frame counts are the animation
 //   clock at any speed.
 // - Offsets and lengths are bytes of MEM_DISPLAY_LIST (0..8191); words are stored little-endian.
-// - raw_touch() is the panel's raw sample of the latest displayed frame (REG_TOUCH_RAW).
+// - attach_target() names the calibration target of the list the next request_swap() hands
+//   over; target_press() is what the display recorded against the target shown (target_touch.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "core/touch_panel.h"
+#include "core/target_touch.h"
 
 namespace novixemu {
 
@@ -29,7 +30,8 @@ class FramePort {
     virtual uint32_t list_fill() const = 0;
     virtual void set_list_fill(uint32_t bytes) = 0;
     virtual void write_list(uint32_t byte_offset, std::span<const uint32_t> words) = 0;
-    virtual RawTouch raw_touch() const = 0;
+    virtual void attach_target(std::optional<CalibrationTarget> target) = 0;
+    virtual TargetPress target_press() const = 0;
 };
 
 enum class RoutineStep : uint8_t {

@@ -30,6 +30,7 @@ constexpr RegisterInfo REGISTERS[] = {
     {"REG_FIFO_READ", REG_FIFO_READ, 16, true},
     {"REG_FIFO_WRITE", REG_FIFO_WRITE, 16, false},
     {"REG_LIST_FILL", REG_LIST_FILL, 16, true},
+    {"REG_COPRO_RESET", REG_COPRO_RESET, 8, false},
     {"REG_TOUCH_RAW", REG_TOUCH_RAW, 32, true},
     {"REG_TOUCH_POSITION", REG_TOUCH_POSITION, 32, true},
     {"REG_TOUCHED_TAG", REG_TOUCHED_TAG, 8, true},

@@ -58,6 +58,10 @@ inline constexpr uint32_t REG_TOUCH_TRANSFORM_C = 0x102528;
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_D = 0x10252C;
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_E = 0x102530;
 inline constexpr uint32_t REG_TOUCH_TRANSFORM_F = 0x102534;
+// Written with 1: resets the coprocessor (clears a fault, both FIFO offsets and REG_LIST_FILL
+// read 0 again). Reads 0.
+inline constexpr uint32_t REG_COPRO_RESET = 0x1024F0;
+inline constexpr uint32_t COPRO_RESET_REQUEST = 1;
 
 inline constexpr uint32_t CHIP_ID_VALUE = 0x7C;
 inline constexpr uint32_t LIST_SWAP_FRAME = 2;  // REG_LIST_SWAP: swap at the next frame

@@ -20,7 +20,7 @@ struct StatisticsSnapshot {
     uint64_t transactions = 0;    // chip-select periods
     uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
     uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // display-list words the renderer skipped
+    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
     double seconds = 0;           // wall time since the run started
 };
 
@@ -39,7 +39,7 @@ class Statistics {
     // Single writer: the display.
     void add_frame() { bump(frames_, 1); }
     void add_swap() { bump(swaps_, 1); }
-    void set_unknown_words(uint64_t n) { unknown_words_.store(n, std::memory_order_relaxed); }
+    void add_unknown_word() { bump(unknown_words_, 1); }
 
     uint64_t frames() const { return frames_.load(std::memory_order_relaxed); }
     uint64_t faults() const { return faults_.load(std::memory_order_relaxed); }

@@ -1,11 +1,15 @@
 #include "core/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <filesystem>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
+#include "platform/open_file.h"
+#include "platform/process.h"
 #include "render/display_list_words.h"
 
 namespace novixemu {
@@ -148,34 +152,6 @@ std::string describe_display_list_word(uint32_t w) {
     return fields.empty() ? std::string(name) : std::string(name) + " " + fields;
 }
 
-std::string command_name(uint32_t word) {
-    switch (word & 0xFF) {
-        case 0x00:
-            return "CC_LIST_START";
-        case 0x01:
-            return "CC_LIST_SWAP";
-        case 0x0C:
-            return "CC_PRINT_TEXT";
-        case 0x15:
-            return "CC_TOUCH_CALIBRATE";
-        case 0x1B:
-            return "CC_FILL";
-        case 0x1D:
-            return "CC_COPY";
-        case 0x1E:
-            return "CC_APPEND_LIST";
-        case 0x22:
-            return "CC_DECOMPRESS";
-        case 0x2B:
-            return "CC_BIND_FONT";
-        case 0x2E:
-            return "CC_PRINT_NUMBER";
-        case 0x31:
-            return "CC_PLAY_LOGO";
-    }
-    return format("unknown command 0x%08X", word);
-}
-
 std::string describe_transaction(const BusTransactionRecord& t) {
     if (t.address_bytes < 3) {
         return format("incomplete address phase (%u of 3 bytes), ignored", t.address_bytes);
@@ -193,83 +169,131 @@ std::string describe_transaction(const BusTransactionRecord& t) {
                       int(t.count * 2), v, t.count * 8);
     }
     std::string s = format("%s %s %u bytes:", dir, where.c_str(), t.count);
+    if (t.write && region_of(t.address) == Region::DisplayList && t.address % 4 == 0 &&
+        t.count % 4 == 0) {
+        // A list the program writes itself: its words, decoded.
+        for (uint32_t i = 0; i + 4 <= shown; i += 4) {
+            uint32_t w = uint32_t(t.data[i]) | uint32_t(t.data[i + 1]) << 8 |
+                         uint32_t(t.data[i + 2]) << 16 | uint32_t(t.data[i + 3]) << 24;
+            s += (i ? "; " : " ") + describe_display_list_word(w);
+        }
+        return t.count > shown ? s + "; ..." : s;
+    }
     return s + hex_bytes(t.data, shown, t.count);
 }
 
 bool Trace::open(const std::string& path, std::string& error) {
     std::lock_guard lock(mutex_);
-    // Binary: the same bytes on every system (no CR before each newline on Windows).
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // A device or a pipe is written as it is; a regular file under a temporary name beside it,
+    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
+    // on Windows).
+    std::error_code ec;
+    const bool special =
+        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
+    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
+    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
     if (!f) {
         error = std::strerror(errno);
         return false;
     }
     file_ = f;
-    poll_text_.clear();
-    history_.clear();
-    cycle_.clear();
+    path_ = path;
+    write_failed_ = false;
+    queued_.clear();
+    released_.clear();
+    poll_.clear();
+    poll_observed_swaps_ = 0;
+    bytes_written_ = 0;
+    end_points_.clear();
     enabled_.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void Trace::close() {
+bool Trace::close(std::string& error, uint64_t last_swaps) {
     std::lock_guard lock(mutex_);
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
-        return;
+        return true;
+    release_chip_lines();
     flush_poll();
+    if (std::fflush(file_) != 0 && !write_failed_) {
+        write_failed_ = true;
+        write_errno_ = errno;
+    }
+    // The last poll that observed fewer swaps than the front end showed: the program had to
+    // pass it to ask for the last one, so it is where every run of the program gets to.
+    const EndPoint* end = nullptr;
+    for (const EndPoint& e : end_points_) {
+        if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
+            end = &e;
+    }
+    if (end && !write_failed_ && written_path_ != path_ &&
+        !platform::truncate_open_file(file_, end->bytes)) {
+        write_failed_ = true;
+        write_errno_ = errno;
+    }
     std::fclose(file_);
     file_ = nullptr;
-}
-
-void Trace::write_line(uint64_t frame, const char* source, const std::string& text) {
-    std::fprintf(file_, "%6" PRIu64 " %-5s %s\n", frame, source, text.c_str());
-}
-
-void Trace::write_read(const std::string& text) {
-    write_line(frame_.load(std::memory_order_relaxed), "bus", text);
-    history_.push_back(text);
-    if (history_.size() > 4)
-        history_.erase(history_.begin());
-}
-
-void Trace::end_cycle() {
-    if (cycle_.empty())
-        return;
-    if (cycle_repeats_ > 0) {
-        write_line(frame_.load(std::memory_order_relaxed), "bus",
-                   format("... the last %zu reads repeated %" PRIu64 " more times", cycle_.size(),
-                          cycle_repeats_));
+    const bool renamed = written_path_ == path_;
+    if (!write_failed_ && !renamed) {
+        // filesystem::rename replaces an existing file on Windows too.
+        std::error_code ec;
+        std::filesystem::rename(written_path_, path_, ec);
+        if (ec) {
+            write_failed_ = true;
+            write_errno_ = ec.value();
+        }
     }
-    std::vector<std::string> partial(cycle_.begin(), cycle_.begin() + long(cycle_pos_));
-    cycle_.clear();
-    history_.clear();
-    for (const std::string& line : partial)
-        write_read(line);
+    if (!write_failed_)
+        return true;
+    if (!renamed)
+        std::remove(written_path_.c_str());
+    error = std::strerror(write_errno_);
+    return false;
+}
+
+std::string Trace::frame_column() const {
+    return format("frame %" PRIu64, frame_.load(std::memory_order_relaxed));
+}
+
+void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
+    if (write_failed_)
+        return;
+    const int n = std::fprintf(file_, "%-5s %s\t%s\n", source, text.c_str(), timing.c_str());
+    if (n < 0) {
+        write_failed_ = true;
+        write_errno_ = errno;
+        return;
+    }
+    bytes_written_ += uint64_t(n);
+}
+
+void Trace::release_chip_lines() {
+    for (Queued& q : queued_)
+        released_.push_back(std::move(q));
+    queued_.clear();
 }
 
 void Trace::flush_poll() {
-    end_cycle();
-    if (!poll_text_.empty()) {
-        if (poll_count_ > 1) {
-            write_line(poll_frame_, "bus", poll_text_ + format(" (x%" PRIu64 ")", poll_count_));
-        } else {
-            write_line(poll_frame_, "bus", poll_text_);
-        }
-        history_.push_back(poll_text_);
-        if (history_.size() > 4)
-            history_.erase(history_.begin());
-        poll_text_.clear();
+    for (const Queued& q : released_)
+        write_line(q.source, q.text, format("frame %" PRIu64, q.frame));
+    released_.clear();
+    for (const PollRead& r : poll_) {
+        std::string timing = format("frame %" PRIu64, r.frame);
+        if (r.count > 1)
+            timing += format(" x%" PRIu64, r.count);
+        write_line("bus", r.text, timing);
     }
+    if (!poll_.empty() && (end_points_.empty() || poll_observed_swaps_ > end_points_.back().swaps))
+        end_points_.push_back({poll_observed_swaps_, bytes_written_});
+    poll_.clear();
 }
 
-void Trace::line(const char* source, const std::string& text) {
+void Trace::chip_line(const char* source, const std::string& text) {
     std::lock_guard lock(mutex_);
     if (!file_)
         return;
-    flush_poll();
-    history_.clear();
-    write_line(frame_.load(std::memory_order_relaxed), source, text);
+    queued_.push_back({source, text, frame_.load(std::memory_order_relaxed)});
 }
 
 void Trace::bus_transaction(const BusTransactionRecord& t) {
@@ -279,39 +303,23 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
         return;
     if (t.write || t.address_bytes != 3) {
         flush_poll();
-        history_.clear();
-        write_line(frame_.load(std::memory_order_relaxed), "bus", text);
+        write_line("bus", text, frame_column());
         return;
     }
-    if (!cycle_.empty()) {
-        if (text == cycle_[cycle_pos_]) {
-            if (++cycle_pos_ == cycle_.size()) {
-                cycle_pos_ = 0;
-                ++cycle_repeats_;
-            }
-            return;
-        }
-        end_cycle();
+    // What the chip did before this read goes before the poll it belongs to.
+    if (t.observes_chip) {
+        release_chip_lines();
+        poll_observed_swaps_ = std::max(poll_observed_swaps_, t.settled_swaps);
     }
-    if (!poll_text_.empty()) {
-        if (text == poll_text_) {
-            ++poll_count_;
+    for (PollRead& r : poll_) {
+        if (r.text == text) {
+            ++r.count;
             return;
         }
+    }
+    if (poll_.size() == MAX_POLL_READS)
         flush_poll();
-    }
-    // A read that came 2 to 4 reads ago starts a cycle; it is confirmed read by read.
-    for (size_t k = 2; k <= history_.size(); ++k) {
-        if (history_[history_.size() - k] == text) {
-            cycle_.assign(history_.end() - long(k), history_.end());
-            cycle_pos_ = 1;
-            cycle_repeats_ = 0;
-            return;
-        }
-    }
-    poll_text_ = std::move(text);
-    poll_frame_ = frame_.load(std::memory_order_relaxed);
-    poll_count_ = 1;
+    poll_.push_back({std::move(text), frame_.load(std::memory_order_relaxed), 1});
 }
 
 }  // namespace novixemu

@@ -3,7 +3,8 @@
 // through core/chip.h.
 //
 // Contract
-// - run_*() returns when the run ends (run_loop.h) with NOVIXEMU_run's result.
+// - run_*() returns when the run ends (run_loop.h) with NOVIXEMU_run's result; the
+//   library turns a run that a signal ended into 130 or 143.
 // - window_available() says whether the window module loads and a display opens, asked once;
 //   when not, `why` gets one line naming what is missing. It loads the module (and SDL2) only
 //   when a display is configured at all.

@@ -34,8 +34,7 @@ bool GifRecorder::start(const std::string& path, std::string& error) {
     return true;
 }
 
-void GifRecorder::frame_shown(const Frame& frame, uint64_t number,
-                              std::chrono::microseconds time) {
+void GifRecorder::frame_shown(const Frame& frame, uint64_t number, std::chrono::microseconds time) {
     std::unique_ptr<Pixels> pixels;
     {
         std::unique_lock lock(mutex_);
@@ -106,8 +105,7 @@ void GifRecorder::encode() {
         std::unique_ptr<Pixels> done;
         if (pending_.pixels && *pending_.pixels == *next.pixels) {
             done = std::move(next.pixels);  // the screen did not change: the shown one goes on
-        } else if (pending_.pixels &&
-                   next.centisecond - pending_.centisecond < SHORTEST_DELAY) {
+        } else if (pending_.pixels && next.centisecond - pending_.centisecond < SHORTEST_DELAY) {
             // Too short to be shown on its own: the next frame takes its place and its time.
             done = std::move(pending_.pixels);
             pending_.pixels = std::move(next.pixels);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "frontends/gif_palette.h"
+#include "frontends/printable_excerpt.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -60,7 +61,7 @@ GifWriter::~GifWriter() {
 }
 
 bool GifWriter::fail(const std::string& what, std::string& error) {
-    error = path_ + ": " + what;
+    error = printable_excerpt(path_) + ": " + what;
     abandon();
     return false;
 }
@@ -80,8 +81,8 @@ bool GifWriter::open(const std::string& path, std::string& error) {
     if (EGifPutScreenDesc(gif_, PANEL_WIDTH, PANEL_HEIGHT, 8, 0, nullptr) == GIF_ERROR)
         return fail(GifErrorString(gif_->Error), error);
     // The application extension that makes players loop: "NETSCAPE2.0", sub-block 1, count 0.
-    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                              '2', '.', '0'};
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                              'P', 'E', '2', '.', '0'};
     static const GifByteType loop_forever[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, sizeof application, application) == GIF_ERROR ||

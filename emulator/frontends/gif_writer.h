@@ -29,8 +29,7 @@ class GifWriter {
     ~GifWriter();
 
     bool open(const std::string& path, std::string& error);
-    bool add(const uint32_t* rgb, uint32_t centiseconds, uint64_t frame_number,
-             std::string& error);
+    bool add(const uint32_t* rgb, uint32_t centiseconds, uint64_t frame_number, std::string& error);
     bool finish(std::string& error);
     void abandon();
 

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "frontends/frame_capture.h"
+#include "frontends/frame_limit_guard.h"
 #include "frontends/gif_recorder.h"
 #include "frontends/person_touch.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
 #include "frontends/touch_recorder.h"
 
@@ -37,7 +39,8 @@ class RunLoop final : public RunControls {
           interrupted_(interrupted),
           feed_(chip, run),
           capture_(run),
-          person_(chip) {}
+          person_(chip),
+          frame_limit_(run.frame_limit, started_) {}
 
     int run();
 
@@ -66,7 +69,7 @@ class RunLoop final : public RunControls {
 
   private:
     const char* take_frame();
-    const char* end_rule(uint64_t number, const TouchStep& step) const;
+    const char* end_rule(const TouchStep& step);
     void act_on_keys(const Frame& frame, uint64_t number);
     bool start_recording(const std::string& path);
     void stop_recording();
@@ -75,14 +78,17 @@ class RunLoop final : public RunControls {
     void present(bool new_picture);
     RunStatus status() const;
     int finish(const char* reason);
+    void print_summary(const char* reason, const StatisticsSnapshot& s) const;
 
     Chip& chip_;
     const RunSettings& run_;
     InteractiveFrontEnd* screen_;
     const std::atomic<bool>& interrupted_;
+    const clock::time_point started_ = clock::now();
     TouchFeed feed_;
     FrameCapture capture_;
     PersonTouch person_;
+    FrameLimitGuard frame_limit_;
     GifRecorder gif_;
     std::optional<TouchRecorder> touches_;
     bool record_path_used_ = false;
@@ -91,8 +97,9 @@ class RunLoop final : public RunControls {
     bool end_asked_ = false, screenshot_ = false, toggle_recording_ = false;
     bool file_failed_ = false;
     uint64_t frames_ = 0, last_number_ = 0;
+    std::string failure_;                      // why the touch input failed, if it did
+    std::optional<StatisticsSnapshot> ended_;  // taken while the last frame was held
 
-    const clock::time_point started_ = clock::now();
     clock::time_point presented_{}, rate_since_ = started_;
     uint64_t rate_frames_ = 0;
     double rate_ = 0;
@@ -112,10 +119,15 @@ int RunLoop::run() {
         if (end_asked_)
             return finish("window closed");
         if (!chip_.wait_frame(screen_ ? INPUT_POLL : HEADLESS_POLL)) {
+            if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
+                return finish(limit);
             present(false);
             continue;
         }
         if (const char* ended = take_frame()) {
+            // While the frame is held the display draws no further one: these counts are the
+            // frames shown.
+            ended_ = chip_.statistics();
             chip_.release_frame();
             return finish(ended);
         }
@@ -141,7 +153,7 @@ const char* RunLoop::take_frame() {
     ++frames_;
     ++rate_frames_;
     last_number_ = n;
-    if (const std::optional<std::chrono::nanoseconds> period = chip_.frame_period())
+    if (const std::optional<std::chrono::nanoseconds> period = chip_.programmed_frame_period())
         emulated_time_ += *period;
     const ScreenTouch sampled = chip_.frame_touch();
     if (touches_)
@@ -156,17 +168,20 @@ const char* RunLoop::take_frame() {
     act_on_keys(frame, n);
     if (run_.idle_callback)
         run_.idle_callback();
-    return end_rule(n, step);
+    return end_rule(step);
 }
 
-const char* RunLoop::end_rule(uint64_t number, const TouchStep& step) const {
-    if (step.end)
+const char* RunLoop::end_rule(const TouchStep& step) {
+    if (step.end) {
+        failure_ = step.failure;
         return "end of the touch input";
-    if (run_.frame_limit && number >= run_.frame_limit)
-        return "frame limit reached";
-    // A faulted coprocessor stays stopped, so the program can only wait for it forever: without
-    // a person to look at it, end the run at the first frame that shows the state it stopped in.
-    if (!screen_ && chip_.faulted())
+    }
+    if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
+        return limit;
+    // A faulted coprocessor stays stopped unless the program resets it: without a person to look
+    // at it, give the program FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end.
+    const Chip::FaultState fault = chip_.fault_state();
+    if (!screen_ && fault.faulted && chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
 }
@@ -176,7 +191,8 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
         screenshot_ = false;
         const std::string path = capture_.screenshot(frame, number);
         if (!path.empty())
-            std::fprintf(stderr, "novixemu: screenshot written to %s\n", path.c_str());
+            std::fprintf(stderr, "novixemu: screenshot written to %s\n",
+                         printable_excerpt(path).c_str());
     }
     if (toggle_recording_) {
         toggle_recording_ = false;
@@ -184,7 +200,8 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
             stop_recording();
         } else if (start_recording(next_recording_path(number))) {
             gif_.frame_shown(frame, number, shown_time());
-            std::fprintf(stderr, "novixemu: recording to %s\n", gif_.path().c_str());
+            std::fprintf(stderr, "novixemu: recording to %s\n",
+                         printable_excerpt(gif_.path()).c_str());
         }
     }
 }
@@ -211,7 +228,7 @@ void RunLoop::stop_recording() {
     std::string error;
     if (gif_.stop(shown_time(), error)) {
         std::fprintf(stderr, "novixemu: recording written to %s (%" PRIu64 " images)\n",
-                     gif_.path().c_str(), gif_.images());
+                     printable_excerpt(gif_.path()).c_str(), gif_.images());
     } else {
         std::fprintf(stderr, "novixemu: cannot write the recording: %s\n", error.c_str());
         file_failed_ = true;
@@ -259,30 +276,49 @@ int RunLoop::finish(const char* reason) {
         std::string error;
         if (touches_->write(run_.touch_record_path, last_number_, error)) {
             std::fprintf(stderr, "novixemu: touches written to %s\n",
-                         run_.touch_record_path.c_str());
+                         printable_excerpt(run_.touch_record_path).c_str());
         } else {
             std::fprintf(stderr, "novixemu: cannot write the touch script: %s\n", error.c_str());
             file_failed_ = true;
         }
     }
-    const double seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    const StatisticsSnapshot s = chip_.statistics();
+    StatisticsSnapshot s = ended_ ? *ended_ : chip_.statistics();
+    // A frame the display drew after the loop's last turn was never shown.
+    s.frames = frames_;
+    s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
+    print_summary(reason, s);
+    if (file_failed_ || capture_.failed())
+        return 3;
+    if (!failure_.empty())
+        return 1;
+    // A headless run that faulted never ends with status 0, even when the program recovered.
+    return !screen_ && chip_.fault_state().faults > 0 ? 1 : 0;
+}
+
+// The end of a run on stderr: what failed, if anything, the summary, the files and the
+// statistics, all from the one snapshot `s`.
+void RunLoop::print_summary(const char* reason, const StatisticsSnapshot& s) const {
+    if (!failure_.empty()) {
+        const std::string script =
+            run_.touch_script_path.empty()
+                ? std::string()
+                : " (touch script \"" + printable_excerpt(run_.touch_script_path) + "\")";
+        std::fprintf(stderr, "novixemu: %s%s\n", failure_.c_str(), script.c_str());
+    }
     if (!screen_ || run_.print_stats) {
         std::fprintf(stderr,
-                     "novixemu: %s run ended (%s): %" PRIu64 " frames in %.2f s (%.1f frames/s), "
+                     "novixemu: %s run ended (%s): %" PRIu64
+                     " frames in %.2f s (%.2f frames/s), "
                      "%" PRIu64 " swaps, %" PRIu64 " faults\n",
-                     screen_ ? "window" : "headless", reason, frames_, seconds,
-                     seconds > 0 ? double(frames_) / seconds : 0.0, s.swaps, s.faults);
+                     screen_ ? "window" : "headless", reason, s.frames, s.seconds,
+                     s.seconds > 0 ? double(s.frames) / s.seconds : 0.0, s.swaps, s.faults);
     }
     if (!run_.capture_dir.empty() && (!screen_ || capture_.files())) {
         std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", capture_.files(),
-                     run_.capture_dir.c_str());
+                     printable_excerpt(run_.capture_dir).c_str());
     }
     if (run_.print_stats)
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
-    if (file_failed_ || capture_.failed())
-        return 3;
-    return !screen_ && (chip_.faulted() || s.faults) ? 1 : 0;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // - Frame numbers are the only clock, so a run does the same at any speed.
 // - `stage`, when not empty, asks the front end to capture the frame in `shown` under that name
 //   (capture selection `stages`). `end` asks the front end to end the run without showing
-//   `next_frame`.
+//   `next_frame`; with a `failure` line too, the run failed (status 1) and the front end says why.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,7 @@ struct TouchStep {
     ScreenTouch touch;
     bool end = false;
     std::string stage;
+    std::string failure;  // with end: what went wrong, such as "line 3: no calibration target ..."
 };
 
 class TouchDriver {

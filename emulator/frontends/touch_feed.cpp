@@ -41,7 +41,7 @@ TouchStep TouchFeed::after_frame() {
     ShownFrame shown;
     shown.number = chip_.frame_number();
     shown.frame = &chip_.frame();
-    shown.calibration_target = chip_.coprocessor.calibration.status().target();
+    shown.calibration_target = chip_.shown_calibration_target();
     shown.logo_frame = chip_.coprocessor.logo.status().frame();
     TouchStep s = driver_->step(shown.number + 1, &shown);
     chip_.set_touch(s.touch.x, s.touch.y, s.touch.pressed);

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/chip.h"
-#include "library/settings.h"
 #include "frontends/touch_driver.h"
+#include "library/settings.h"
 
 namespace novixemu {
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frontends/printable_excerpt.h"
+
 namespace novixemu {
 
 void TouchRecorder::frame_sampled(uint64_t number, const ScreenTouch& touch) {
@@ -32,14 +34,14 @@ bool TouchRecorder::write(const std::string& path, uint64_t last_frame, std::str
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = f && std::fclose(f) == 0 && ok;
     if (!ok) {
-        error = path + ": " + std::strerror(errno);
+        error = printable_excerpt(path) + ": " + std::strerror(errno);
         std::remove(partial.c_str());
         return false;
     }
     std::error_code ec;
     std::filesystem::rename(partial, path, ec);
     if (ec) {
-        error = path + ": " + ec.message();
+        error = printable_excerpt(path) + ": " + ec.message();
         std::remove(partial.c_str());
         return false;
     }

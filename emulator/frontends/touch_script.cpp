@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontends/printable_excerpt.h"
 #include "render/renderer.h"
 
 namespace novixemu {
@@ -38,7 +39,7 @@ bool parse_int(std::string_view s, int64_t& value) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return "\"" + printable_excerpt(s) + "\"";
 }
 
 class Parser {
@@ -57,6 +58,13 @@ class Parser {
             if (eol == text.size())
                 break;
             pos = eol + 1;
+        }
+        // A script without actions would end the run before its first frame: surely not meant.
+        if (script_.lines.empty()) {
+            // Name the last line there is: a final newline does not start one.
+            const uint32_t last = number - (number > 1 && text.ends_with('\n') ? 1 : 0);
+            fail(last, "the script has no actions (expected lines such as \"1 tap-target\")");
+            return {std::nullopt, error_};
         }
         return {std::move(script_), {}};
     }
@@ -82,7 +90,8 @@ class Parser {
         if (!parse_int(t[0], frame) || frame < 0)
             return fail(n, "expected a frame number, found " + quoted(t[0]));
         if (frame > MAX_FRAME)
-            return fail(n, "frame " + std::string(t[0]) + " is too large (at most 2147483647)");
+            return fail(n,
+                        "frame " + printable_excerpt(t[0]) + " is too large (at most 2147483647)");
         if (!script_.lines.empty() && uint32_t(frame) < script_.lines.back().frame) {
             return fail(n, "frame " + std::to_string(frame) + " comes before frame " +
                                std::to_string(script_.lines.back().frame) + " of line " +
@@ -113,20 +122,21 @@ class Parser {
             return fail(n, "unknown action " + quoted(action) + " (expected " + ACTIONS + ")");
         }
         if (arguments == 0 && t.size() > 2) {
-            return fail(n, std::string(action) + " takes no arguments, found " + quoted(t[2]));
+            return fail(n,
+                        printable_excerpt(action) + " takes no arguments, found " + quoted(t[2]));
         }
         if (arguments == 2) {
             if (t.size() != 4)
-                return fail(n, std::string(action) + " expects X and Y in pixels");
+                return fail(n, printable_excerpt(action) + " expects X and Y in pixels");
             int64_t x = 0, y = 0;
             if (!parse_int(t[2], x))
                 return fail(n, "expected X as a whole number, found " + quoted(t[2]));
             if (!parse_int(t[3], y))
                 return fail(n, "expected Y as a whole number, found " + quoted(t[3]));
             if (x < 0 || x >= PANEL_WIDTH)
-                return fail(n, "x " + std::string(t[2]) + " is off the panel (0 to 479)");
+                return fail(n, "x " + printable_excerpt(t[2]) + " is off the panel (0 to 479)");
             if (y < 0 || y >= PANEL_HEIGHT)
-                return fail(n, "y " + std::string(t[3]) + " is off the panel (0 to 271)");
+                return fail(n, "y " + printable_excerpt(t[3]) + " is off the panel (0 to 271)");
             l.x = int32_t(x);
             l.y = int32_t(y);
         }
@@ -174,14 +184,15 @@ TouchScriptParse parse_touch_script(std::string_view text) {
 TouchScriptParse load_touch_script(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return {std::nullopt, "cannot read touch script \"" + path + "\": " + std::strerror(errno)};
+        return {std::nullopt, "cannot read touch script \"" + printable_excerpt(path) +
+                                  "\": " + std::strerror(errno)};
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return {std::nullopt, "cannot read touch script \"" + path + "\""};
+        return {std::nullopt, "cannot read touch script \"" + printable_excerpt(path) + "\""};
     TouchScriptParse p = parse_touch_script(text.str());
     if (!p.script)
-        p.error = p.error + " (touch script \"" + path + "\")";
+        p.error = p.error + " (touch script \"" + printable_excerpt(path) + "\")";
     return p;
 }
 
@@ -208,8 +219,20 @@ TouchStep TouchScriptPlayer::step(uint64_t next_frame, const ShownFrame* shown) 
             break;
         if (l.action == TouchAction::TapTarget) {
             std::optional<CalibrationTarget> t = shown ? shown->calibration_target : std::nullopt;
-            if (!t || t->sequence <= last_tapped_sequence_)
+            if (!t || t->sequence <= last_tapped_sequence_) {
+                // A target that has not come in this long never will: the program is not
+                // calibrating, and waiting on would keep the run going forever.
+                if (next_frame >= due + TAP_TARGET_PATIENCE) {
+                    out.failure = "line " + std::to_string(l.line) +
+                                  ": no calibration target appeared within " +
+                                  std::to_string(TAP_TARGET_PATIENCE) + " frames";
+                    out.end = true;
+                    next_line_ = script_.lines.size();
+                    out.touch = touch_;
+                    return out;
+                }
                 break;
+            }
             last_tapped_sequence_ = t->sequence;
             touch_ = {t->point.x, t->point.y, true};
             tapping_ = true;

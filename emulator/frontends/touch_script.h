@@ -15,11 +15,14 @@
 // - press X Y: the finger goes down at pixel (X, Y), 0..479 and 0..271. move X Y: it slides
 //   there while down. release: it lifts. end: the run ends once that frame has been shown.
 // - tap-target: from that frame on, waits for a calibration target that no earlier tap-target
-//   tapped, presses on it for TAP_FRAMES frames and releases.
+//   tapped, presses on it for TAP_FRAMES frames and releases. When none has appeared after
+//   TAP_TARGET_PATIENCE frames the run ends with "line N: no calibration target appeared ...".
 // - Lines act in their frames. A tap-target takes time (the wait and the tap): every line after
 //   it moves later by as many frames as it took, so the lines keep their spacing. Without an end
 //   line the run ends once the last line has acted and its frame has been shown.
-// - Malformed input is refused whole, before the run starts, with "line N: what is wrong".
+// - Malformed input is refused whole, before the run starts, with "line N: what is wrong"; so is
+//   a script without a single action. Words quoted in a message are cut to 200 bytes, with
+//   control characters escaped.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +62,8 @@ TouchScriptParse parse_touch_script(std::string_view text);
 TouchScriptParse load_touch_script(const std::string& path);
 
 inline constexpr uint32_t TAP_FRAMES = 4;
+// How many displayed frames a tap-target waits for a target before it gives up.
+inline constexpr uint32_t TAP_TARGET_PATIENCE = 600;
 
 class TouchScriptPlayer final : public TouchDriver {
   public:

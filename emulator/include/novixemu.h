@@ -10,15 +10,20 @@
  * - Call NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA) first. It writes every
  *   byte of the record: built-in defaults, then the NOVIXEMU_* environment variables (see
  *   emulator/README.md). A bad setting, version or model prints one line on stderr naming what,
- *   the value and what is expected, and ends the process with exit status 2.
+ *   the value (at most 200 bytes of it) and what is expected, and ends the process with exit
+ *   status 2. A NOVIXEMU_ variable that is no setting gets a one-line warning.
  * - Adjust the record, then call NOVIXEMU_run(NOVIXEMU_VERSION, &params). It resets the chip,
  *   starts the coprocessor and display threads, calls entry_callback once on a new application
  *   thread, and runs the front end on the calling thread (a window needs the main thread). It
- *   calls idle_callback from the front end once per displayed frame. It returns when the front end
- *   ends (window closed, Esc, frame limit, end of a touch script, SIGINT or SIGTERM) with 0, or
- *   with 1 when the coprocessor faulted during a headless run.
- *   NOVIXEMU_run checks the record again and refuses a field out of range the same way (exit
- *   status 2). It may be called again after it has returned; every run starts from a reset chip.
+ *   calls idle_callback from the front end once per displayed frame. It returns when the run
+ *   ends: the window closed or Esc, the frame limit (headless, also after the display has been
+ *   off for as long as that many frames take at 60 frames a second), the end of a touch script,
+ *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
+ *   script's tap-target saw no calibration target within 600 frames, or 130 (SIGINT) or 143
+ *   (SIGTERM) when a signal ended the run, after the summary and with every file complete.
+ *   NOVIXEMU_run checks the record again and refuses a field out of range, a malformed or empty
+ *   touch script, or a window where no display opens, the same way (exit status 2). It may be
+ *   called again after it has returned; every run starts from a reset chip.
  * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
  *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
  *   application thread of the run in progress reaches the chip; any other caller, such as the
@@ -104,7 +109,8 @@ extern "C" {
 #define NOVIXEMU_CAPTURE_STAGES 4u /* one frame per autopilot stage */
 
 /* EmulatorParams.idle_mode: what the threads of a run do while they wait for work */
-#define NOVIXEMU_IDLE_WAIT 0u /* sleep until woken (default): little CPU, a few microseconds late \
+#define NOVIXEMU_IDLE_WAIT                                                                        \
+    0u                        /* sleep until woken (default): little CPU, a few microseconds late \
                                */
 #define NOVIXEMU_IDLE_SPIN 1u /* spin: the lowest latency, a core each */
 

@@ -32,9 +32,10 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "frontends/frontend.h"
+#include "frontends/printable_excerpt.h"
 #include "frontends/touch_feed.h"
+#include "library/interrupt_signals.h"
 #include "library/settings.h"
-#include "platform/interruption.h"
 #include "platform/memory_barrier.h"
 #include "platform/thread_name.h"
 #include "platform/timer_resolution.h"
@@ -63,10 +64,6 @@ ApplicationThread* newest_application = nullptr;
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
-
-void on_interruption(novixemu::platform::Interruption) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -191,7 +188,9 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     const bool window =
         params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
     if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
-        refuse("NOVIXEMU_FRONTEND=window: cannot open a window: " + no_window);
+        refuse("NOVIXEMU_FRONTEND=window: " + no_window +
+               ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
+               "auto");
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
@@ -201,7 +200,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
         if (ec)
-            refuse("capture folder " + run.capture_dir + ": " + ec.message());
+            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
+                   ec.message());
     }
 
     if (!the_chip)
@@ -211,13 +211,16 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
-        refuse("NOVIXEMU_TRACE=" + run.trace_path + ": cannot write the trace: " + error);
+        // A file that cannot be written is status 3, as a capture that cannot be.
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::exit(3);
     }
 
-    interrupted.store(false, std::memory_order_relaxed);
-    novixemu::platform::InterruptionHandlers interruption_handlers(on_interruption);
+    novixemu::InterruptSignals signals(interrupted);
     novixemu::platform::FineTimerResolution fine_timers;
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
@@ -239,9 +242,17 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
+    chip.stop_settling();  // a read waiting for the chip to settle gives up
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    chip.trace.close();
+    if (!chip.trace.close(error, chip.display.swaps_when_released())) {
+        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
+        status = 3;
+    }
+    // Everything is written: now say whether a signal cut the run short.
+    if (int signalled = signals.exit_status())
+        return signalled;
     return status;
 }
 

@@ -197,4 +197,10 @@ constexpr const char* display_list_opcode_name(uint8_t opcode) {
     }
 }
 
+// Whether the display engine executes `word`: a vertex, or an opcode with a name.
+constexpr bool is_known_display_list_word(uint32_t word) {
+    return is_vertex_cell(word) || is_vertex_fine(word) ||
+           display_list_opcode_name(opcode_of(word)) != nullptr;
+}
+
 }  // namespace novixemu

@@ -72,8 +72,8 @@ Overlays::~Overlays() {
         SDL_DestroyTexture(help_texture_);
 }
 
-void Overlays::draw(const PanelRectangle& panel, const OverlaySwitches& on,
-                    const RunStatus& status, std::optional<PanelPoint> mouse, bool pressed) {
+void Overlays::draw(const PanelRectangle& panel, const OverlaySwitches& on, const RunStatus& status,
+                    std::optional<PanelPoint> mouse, bool pressed) {
     if (on.status)
         draw_image(status_texture_, status_image(status_text(status)), panel, 0, 0);
     if (on.help) {

@@ -6,8 +6,8 @@
 namespace novixemu {
 
 ScaleChoice choose_scale(uint32_t requested, int usable_width, int usable_height) {
-    const int fits = std::max(1, std::min(usable_width / WINDOW_PANEL_WIDTH,
-                                          usable_height / WINDOW_PANEL_HEIGHT));
+    const int fits = std::max(
+        1, std::min(usable_width / WINDOW_PANEL_WIDTH, usable_height / WINDOW_PANEL_HEIGHT));
     if (requested == 0)
         return {uint32_t(std::min(fits, 2)), false};
     if (requested > uint32_t(fits))
@@ -18,8 +18,8 @@ ScaleChoice choose_scale(uint32_t requested, int usable_width, int usable_height
 PanelRectangle place_panel(int width, int height, bool fitted) {
     PanelRectangle r;
     if (fitted) {
-        const double scale = std::min(double(width) / WINDOW_PANEL_WIDTH,
-                                      double(height) / WINDOW_PANEL_HEIGHT);
+        const double scale =
+            std::min(double(width) / WINDOW_PANEL_WIDTH, double(height) / WINDOW_PANEL_HEIGHT);
         r.width = std::max(1, int(std::lround(WINDOW_PANEL_WIDTH * scale)));
         r.height = std::max(1, int(std::lround(WINDOW_PANEL_HEIGHT * scale)));
     } else {

@@ -39,9 +39,8 @@ bool Presentation::open(uint32_t requested_scale, std::string& error) {
             renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_) {
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, WINDOW_PANEL_WIDTH,
-                                     WINDOW_PANEL_HEIGHT);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     WINDOW_PANEL_WIDTH, WINDOW_PANEL_HEIGHT);
     }
     if (!picture_) {
         error = SDL_GetError();
@@ -94,8 +93,7 @@ void Presentation::zoom(int steps) {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)
         return;
     scale_ = uint32_t(std::clamp(int(scale_) + steps, 1, int(MAX_WINDOW_SCALE)));
-    SDL_SetWindowSize(window_, WINDOW_PANEL_WIDTH * int(scale_),
-                      WINDOW_PANEL_HEIGHT * int(scale_));
+    SDL_SetWindowSize(window_, WINDOW_PANEL_WIDTH * int(scale_), WINDOW_PANEL_HEIGHT * int(scale_));
 }
 
 void Presentation::toggle_fullscreen() {

@@ -25,8 +25,12 @@ namespace {
 // report; the rest of the library is checked by the headless runs.
 struct IgnoreSdlAllocations {
 #if defined(__SANITIZE_ADDRESS__)
-    IgnoreSdlAllocations() { __lsan_disable(); }
-    ~IgnoreSdlAllocations() { __lsan_enable(); }
+    IgnoreSdlAllocations() {
+        __lsan_disable();
+    }
+    ~IgnoreSdlAllocations() {
+        __lsan_enable();
+    }
 #endif
 };
 

@@ -28,19 +28,24 @@ class BusTest : public ::testing::Test {
 
 TEST_F(BusTest, ChipIdReadsZeroUntilTheChipHasBooted) {
     using clock = std::chrono::steady_clock;
-    auto reset_at = clock::now();
-    chip->reset(ChipConfig{});
-    uint32_t id = 0;
-    do {
-        id = bus.read(REG_CHIP_ID, 1);
-        // Only a read that ended before the boot delay is sure to have been early.
-        if (clock::now() - reset_at < BOOT_DELAY) {
-            EXPECT_EQ(id, 0u);
-        }
-    } while (id == 0);
-    EXPECT_EQ(id, 0x7Cu);
-    EXPECT_GE(clock::now() - reset_at, BOOT_DELAY);
-    EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
+    for (int boot_ms : {20, 0, 120}) {
+        const std::chrono::milliseconds boot(boot_ms);
+        ChipConfig config;
+        config.boot = boot;
+        auto reset_at = clock::now();
+        chip->reset(config);
+        uint32_t id = 0;
+        do {
+            id = bus.read(REG_CHIP_ID, 1);
+            // Only a read that ended before the boot time is sure to have been early.
+            if (clock::now() - reset_at < boot) {
+                EXPECT_EQ(id, 0u) << boot_ms << " ms";
+            }
+        } while (id == 0);
+        EXPECT_EQ(id, 0x7Cu);
+        EXPECT_GE(clock::now() - reset_at, boot) << boot_ms << " ms";
+        EXPECT_EQ(bus.read(REG_CHIP_ID, 1), 0x7Cu);
+    }
 }
 
 // A 32-bit write of all ones, read back: each register keeps its width; read-only ones keep
@@ -259,27 +264,71 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     bus.write_bytes(MEM_COMMAND_FIFO, words);
     bus.write(REG_FIFO_WRITE, 8, 2);
     chip->run_coprocessor();
-    chip->trace.close();
+    const uint8_t list[] = {0x30, 0x20, 0x10, 0x02, 0, 0, 0, 0};
+    bus.write_bytes(MEM_DISPLAY_LIST, list);
+    bus.read(REG_FIFO_READ, 2);
+    ASSERT_TRUE(chip->trace.close(error)) << error;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    std::string t = text.str();
-    EXPECT_NE(t.find("bus   write REG_LINE_TOTAL = 0x0224 (16-bit)"), std::string::npos) << t;
-    EXPECT_NE(t.find("bus   read REG_FIFO_READ -> 0x0000 (16-bit) (x100)\n"), std::string::npos)
+    // The second column (after the tab) holds what depends on timing: the frame, the counts.
+    EXPECT_EQ(text.str(),
+              "bus   write REG_LINE_TOTAL = 0x0224 (16-bit)\tframe 0\n"
+              "bus   read REG_FIFO_READ -> 0x0000 (16-bit)\tframe 0 x100\n"
+              "bus   write REG_FIFO_WRITE = 0x0000 (16-bit)\tframe 0\n"
+              // A drain loop: each answer once, however often the loop went round.
+              "bus   read REG_FIFO_READ -> 0x0000 (16-bit)\tframe 0 x51\n"
+              "bus   read REG_FIFO_WRITE -> 0x0000 (16-bit)\tframe 0 x50\n"
+              "bus   read REG_LIST_FILL -> 0x0000 (16-bit)\tframe 0\n"
+              "bus   write MEM_COMMAND_FIFO+0x000 8 bytes: 00 ff ff ff ff ff ff 04\tframe 0\n"
+              "bus   write REG_FIFO_WRITE = 0x0008 (16-bit)\tframe 0\n"
+              "bus   write MEM_DISPLAY_LIST+0x0000 8 bytes: dl_clear_rgb 0x102030; dl_list_end\t"
+              "frame 0\n"
+              // The coprocessor's lines come where the program first sees their effect.
+              "cop   0x000 CC_LIST_START\tframe 0\n"
+              "cop   0x004 dl_rgb 0xFFFFFF\tframe 0\n"
+              "bus   read REG_FIFO_READ -> 0x0008 (16-bit)\tframe 0\n");
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
+    const std::string path = ::testing::TempDir() + "novixemu_unknown_words_trace.txt";
+    std::string error;
+    ASSERT_TRUE(chip->trace.open(path, error)) << error;
+    // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the
+    // end hides.
+    const uint32_t list[] = {0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF};
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : list) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    }
+    testing::internal::CaptureStderr();
+    for (int swaps = 0; swaps < 2; ++swaps) {
+        bus.write_bytes(MEM_DISPLAY_LIST, bytes);
+        bus.write(REG_LIST_SWAP, 2, 1);
+        for (int frame = 0; frame < 5; ++frame)
+            chip->run_frame();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(chip->trace.close(error)) << error;
+    EXPECT_EQ(err,
+              "novixemu: unknown display-list word 0x0B000000 at index 1 of the list shown from "
+              "frame 1, skipped\n"
+              "novixemu: unknown display-list word 0x3A123456 at index 2 of the list shown from "
+              "frame 1, skipped\n");
+    EXPECT_EQ(chip->statistics().unknown_words, 6u) << "three a list, two lists";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    EXPECT_NE(t.find("disp  unknown display-list word 0x0B000000 at index 1"), std::string::npos)
         << t;
-    EXPECT_NE(t.find("write MEM_COMMAND_FIFO+0x000 8 bytes: 00 ff ff ff ff ff ff 04"),
-              std::string::npos)
-        << t;
-    EXPECT_NE(t.find("cop   0x000 CC_LIST_START"), std::string::npos) << t;
-    EXPECT_NE(t.find("cop   0x004 dl_rgb 0xFFFFFF"), std::string::npos) << t;
-    EXPECT_NE(t.find("read REG_FIFO_READ -> 0x0000 (16-bit)\n"
-                     "     0 bus   read REG_FIFO_WRITE -> 0x0000 (16-bit)\n"
-                     "     0 bus   ... the last 2 reads repeated 49 more times\n"
-                     "     0 bus   read REG_FIFO_READ -> 0x0000 (16-bit)\n"
-                     "     0 bus   read REG_LIST_FILL -> 0x0000 (16-bit)\n"),
-              std::string::npos)
-        << t;
-    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 12) << t;
+    EXPECT_EQ(t.find("0x0B0000FF"), std::string::npos) << t;
     std::remove(path.c_str());
 }
 

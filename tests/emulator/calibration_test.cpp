@@ -78,10 +78,7 @@ CalibrationRun run_calibration(CalibrationRoutine& routine, FakeChip& chip, Tap 
         run.last = routine.step(chip);
         if (run.last == RoutineStep::Finished)
             break;
-        // The display takes the new list's swap: its target is the one shown from this frame.
-        if (chip.swap_pending())
-            routine.status().list_displayed();
-        std::optional<CalibrationTarget> t = routine.status().target();
+        std::optional<CalibrationTarget> t = chip.log.shown();
         if (t && (run.targets_seen.empty() || run.targets_seen.back() != t->index)) {
             run.targets_seen.push_back(t->index);
             shown_for = 0;
@@ -108,7 +105,10 @@ TEST(CalibrationRoutine, SolvesFromTapsOnTheTargetsAndKeepsThePrompt) {
     ASSERT_EQ(run.last, RoutineStep::Finished);
     EXPECT_EQ(run.targets_seen, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(routine.result(), 1u);
-    EXPECT_FALSE(routine.status().target());
+    // The last target stays on screen until the program's next list is displayed.
+    chip.request_swap();
+    chip.display_frame({});
+    EXPECT_FALSE(chip.log.shown());
     EXPECT_EQ(chip.list_fill(), sizeof prompt);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(chip.list[i], prompt[i]) << "prompt word " << i;
@@ -167,10 +167,9 @@ TEST(CalibrationRoutine, APressHeldFromBeforeTheTargetDoesNotCount) {
     ScreenTouch held{48, 34, true};
     for (; frame < 30; ++frame) {
         routine.step(chip);
-        routine.status().list_displayed();
         chip.display_frame(held);
     }
-    EXPECT_EQ(routine.status().target()->index, 0u);
+    EXPECT_EQ(chip.log.shown()->index, 0u);
     CalibrationRun run = run_calibration(routine, chip, [](uint32_t i) {
         return ScreenTouch{CALIBRATION_TARGETS[i].x, CALIBRATION_TARGETS[i].y, true};
     });
@@ -200,26 +199,81 @@ TEST(CalibrationRoutine, AveragesTheSamplesOfAPress) {
     EXPECT_LE(std::abs(p.y - 136), 1);
 }
 
-TEST(CalibrationStatus, CountsTargetsAcrossCalibrations) {
-    CalibrationStatus s;
-    EXPECT_FALSE(s.target());
-    s.show(0, {48, 34});
-    EXPECT_FALSE(s.target()) << "shown only once its list is displayed";
-    s.list_displayed();
-    s.show(0, {48, 34});
-    s.list_displayed();
-    EXPECT_EQ(s.target()->sequence, 1u);
-    s.show(1, {432, 34});
-    EXPECT_EQ(s.target()->index, 0u) << "the displayed list still shows the first target";
-    s.list_displayed();
-    EXPECT_EQ(s.target()->sequence, 2u);
-    EXPECT_EQ(s.target()->point.x, 432);
-    s.clear();
-    EXPECT_FALSE(s.target());
-    s.show(0, {48, 34});
-    s.list_displayed();
-    EXPECT_EQ(s.target()->sequence, 3u);
-    EXPECT_EQ(s.target()->index, 0u);
+// The press a target takes, frame by frame as the display records it: (shown, touch) pairs with
+// the record expected after each frame.
+TEST(TargetTouchLog, TakesTheFirstPressThatBeginsWhileTheTargetIsShown) {
+    const CalibrationTarget first{1, 0, {48, 34}}, second{2, 1, {432, 34}};
+    const RawTouch up{}, at_a{100, 200, true}, at_b{104, 210, true};
+    struct Frame {
+        const char* what;
+        std::optional<CalibrationTarget> swap_to;  // attached and swapped in before the frame
+        RawTouch raw;
+        bool pressed, complete;
+        uint32_t samples;
+    };
+    const Frame frames[] = {
+        {"down before the target", std::nullopt, at_a, false, false, 0},
+        {"target shows, finger still down", first, at_a, false, false, 0},
+        {"a finger already down is ignored", first, at_a, false, false, 0},
+        {"it lifts", std::nullopt, up, false, false, 0},
+        {"a new press counts", std::nullopt, at_a, true, false, 1},
+        {"and sums", std::nullopt, at_b, true, false, 2},
+        {"the release completes it", std::nullopt, up, false, true, 2},
+        {"a second press changes nothing", std::nullopt, at_b, false, true, 2},
+        {"the next target starts afresh", second, at_b, false, false, 0},
+        {"after a release", second, up, false, false, 0},
+        {"its own press", std::nullopt, at_b, true, false, 1},
+    };
+    TargetTouchLog log;
+    for (const Frame& f : frames) {
+        if (f.swap_to) {
+            log.attach(f.swap_to);
+            log.on_swap();
+        }
+        log.sample(f.raw);
+        TargetPress p = log.press();
+        EXPECT_EQ(p.pressed, f.pressed) << f.what;
+        EXPECT_EQ(p.complete, f.complete) << f.what;
+        EXPECT_EQ(p.samples, f.samples) << f.what;
+    }
+    EXPECT_EQ(log.press().sequence, 2u);
+    EXPECT_EQ(log.shown()->index, 1u);
+}
+
+TEST(TargetTouchLog, ATargetShowsFromTheSwapThatDisplaysItsList) {
+    TargetTouchLog log;
+    log.attach(CalibrationTarget{1, 0, {48, 34}});
+    EXPECT_FALSE(log.shown()) << "attached but not yet displayed";
+    log.on_swap();
+    EXPECT_EQ(log.shown()->sequence, 1u);
+    log.on_swap();  // the program's own list: no target
+    EXPECT_FALSE(log.shown());
+}
+
+// A coprocessor that runs many frames late still takes every tap: the press is recorded by the
+// display, whenever the routine next looks.
+TEST(CalibrationRoutine, ACoprocessorManyFramesLateLosesNoTap) {
+    FakeChip chip;
+    CalibrationRoutine routine;
+    uint32_t frame_of_target = 0, sequence = 0;
+    RoutineStep last = RoutineStep::Waiting;
+    for (uint32_t frame = 0; frame < 400 && last != RoutineStep::Finished; ++frame) {
+        if (frame % 7 == 0)  // the routine steps on every seventh frame only
+            last = routine.step(chip);
+        std::optional<CalibrationTarget> t = chip.log.shown();
+        if (t && t->sequence != sequence) {
+            sequence = t->sequence;
+            frame_of_target = 0;
+        }
+        ScreenTouch touch;
+        // One frame after the target shows, a press of two frames: the routine never sees it down.
+        if (t && frame_of_target >= 1 && frame_of_target <= 2)
+            touch = {t->point.x, t->point.y, true};
+        ++frame_of_target;
+        chip.display_frame(touch);
+    }
+    ASSERT_EQ(last, RoutineStep::Finished);
+    EXPECT_EQ(routine.result(), 1u);
 }
 
 }  // namespace

@@ -113,6 +113,44 @@ TEST_F(CoprocessorTest, ASwapStaysPendingWhileTheDisplayIsOff) {
     chip->stop_threads();
 }
 
+// The coprocessor thread spins only while the rest of a command is on its way; drained or
+// waiting for a swap, it parks at once.
+TEST_F(CoprocessorTest, ExpectsBytesOnlyInsideACommandThatHasNotAllArrived) {
+    chip->run_coprocessor();
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "empty FIFO";
+    fifo.put({CMD(0x1B), 0x1000, 0x55});  // CC_FILL without its count
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_TRUE(chip->coprocessor.expecting_bytes()) << "CC_FILL without its count";
+    fifo.put({4});
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "drained";
+    fifo.put({CMD(0x01), CMD(0x00)});  // a swap, then a list start that waits for it
+    fifo.publish();
+    chip->run_coprocessor();
+    EXPECT_TRUE(chip->display.swap_pending());
+    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "waiting for a swap";
+}
+
+TEST_F(CoprocessorTest, ALongPeriodOnceProgrammedDoesNotKeepTheDisplayAsleep) {
+    chip->start_threads();
+    // The longest period there is (about 260 days a frame), then the demo's 60 frames a second.
+    bus.write(REG_PCLK_DIV, 255, 1);
+    bus.write(REG_LINE_TOTAL, 0xFFFF, 2);
+    bus.write(REG_FRAME_TOTAL, 0xFFFF, 2);
+    if (chip->wait_frame(std::chrono::milliseconds(1000)))
+        chip->release_frame();
+    bus.write(REG_PCLK_DIV, 5, 1);
+    bus.write(REG_LINE_TOTAL, 548, 2);
+    bus.write(REG_FRAME_TOTAL, 292, 2);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000))) << "frame " << i;
+        chip->release_frame();
+    }
+    chip->stop_threads();
+}
+
 TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPadding) {
     // A font of our own in general memory: 148-byte metric block, cells of 8 x 10, format L4.
     const uint32_t block = 0x2000;
@@ -187,7 +225,8 @@ TEST_F(CoprocessorTest, FaultsStopTheCoprocessorWithOneLine) {
     struct Case {
         const char* name;
         std::vector<uint32_t> words;
-        const char* expected;  // part of the stderr line
+        const char* expected;       // part of the stderr line
+        int32_t write_offset = -1;  // REG_FIFO_WRITE as published; -1: the end of the words
     };
     std::vector<uint32_t> long_list(2049, 0x04000000);
     long_list.insert(long_list.begin(), CMD(CC_LIST_START));
@@ -207,6 +246,17 @@ TEST_F(CoprocessorTest, FaultsStopTheCoprocessorWithOneLine) {
         {"unbound font", {CMD(CC_PRINT_NUMBER), 0, 9, 5}, "font 9 has no metric block"},
         {"decompress into ROM", {CMD(CC_DECOMPRESS), 0x0C0000, 0}, "CC_DECOMPRESS"},
         {"corrupt stream", {CMD(CC_DECOMPRESS), 0, 0xFFFFFFFF}, "corrupt zlib stream"},
+        {"append a partial word",
+         {CMD(CC_APPEND_LIST), 0, 6},
+         "CC_APPEND_LIST at FIFO offset 0x000: count 6 is not a multiple of 4"},
+        {"write offset not a word",
+         {0x04000000, 0x04000000},
+         "REG_FIFO_WRITE at FIFO offset 0x000: write offset 0x0006 is not a multiple of 4",
+         6},
+        {"write offset past the FIFO",
+         {0x04000000},
+         "REG_FIFO_WRITE at FIFO offset 0x000: write offset 0x1000 is outside the 4096-byte FIFO",
+         0x1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +272,10 @@ TEST_F(CoprocessorTest, FaultsStopTheCoprocessorWithOneLine) {
         for (size_t at = 0; at < bytes.size(); at += 2048) {
             size_t n = std::min<size_t>(2048, bytes.size() - at);
             fifo.put_bytes(std::span(bytes).subspan(at, n));
-            fifo.publish();
+            if (c.write_offset >= 0)
+                bus.write(REG_FIFO_WRITE, uint32_t(c.write_offset), 2);
+            else
+                fifo.publish();
             chip->run_coprocessor();
             if (chip->faulted())
                 break;
@@ -269,6 +322,32 @@ void write_stream(FifoWriter& fifo, Chip& chip, const std::vector<uint8_t>& stre
         // The stream is consumed as it arrives: the read offset catches up every time.
         ASSERT_EQ(fifo.bus.read(REG_FIFO_READ, 2), fifo.wp) << "after " << at + n << " bytes";
     }
+}
+
+// After a fault the chip answers as before, and REG_COPRO_RESET brings the coprocessor back.
+TEST_F(CoprocessorTest, AFaultLeavesTheChipReadableAndTheResetRegisterClearsIt) {
+    testing::internal::CaptureStderr();
+    send({CMD(CC_FILL), 0x100, 0xAB, 8, 0x04000000, CMD(0x7A)});
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(chip->faulted());
+    EXPECT_EQ(reg(REG_FIFO_READ), 0xFFFu);
+    EXPECT_EQ(reg(REG_FIFO_WRITE), 24u);
+    EXPECT_EQ(reg(REG_LIST_FILL), 4u);
+    EXPECT_EQ(bus.read(0x100, 4), 0xABABABABu) << "memory stays readable";
+    EXPECT_EQ(bus.read(MEM_DISPLAY_LIST, 4), 0x04000000u);
+
+    bus.write(REG_COPRO_RESET, 1, 1);
+    EXPECT_EQ(reg(REG_FIFO_READ), 0u);
+    EXPECT_EQ(reg(REG_FIFO_WRITE), 0u);
+    EXPECT_EQ(reg(REG_LIST_FILL), 0u);
+    EXPECT_EQ(reg(REG_COPRO_RESET, 1), 0u) << "a request, not a value";
+    fifo.wp = 0;
+    send({CMD(CC_LIST_START), 0x04112233, CMD(CC_FILL), 0x200, 0x5A, 4});
+    EXPECT_FALSE(chip->faulted());
+    EXPECT_EQ(reg(REG_FIFO_READ), fifo.wp);
+    EXPECT_EQ(list_word(0), 0x04112233u);
+    EXPECT_EQ(bus.read(0x200, 4), 0x5A5A5A5Au);
+    EXPECT_EQ(chip->fault_state().faults, 1u) << "the run keeps count of its faults";
 }
 
 TEST(InflateStream, SplitsOfTheInputAnywhereGiveTheSameOutput) {

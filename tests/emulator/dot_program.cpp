@@ -4,7 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bus_helpers.h"
+#include "gif_decoder.h"
 #include "render/display_list_words.h"
 
 namespace emulator_test {
@@ -70,7 +73,8 @@ void dot_program() {
         ++the_log.frames_seen;
         // Uncalibrated, the panel reports raw units 0..1023: spread them over the screen.
         const int32_t x = int32_t(p >> 16) * 479 / 1023, y = int32_t(p & 0xFFFF) * 271 / 1023;
-        fifo.put({CMD(0x00), dl_word(DL_CLEAR_RGB, 0x203040), 0x26000007});
+        // The background names the frame whose reading the picture shows (see dot_program.h).
+        fifo.put({CMD(0x00), dl_word(DL_CLEAR_RGB, frame & 0xFFFF), 0x26000007});
         if (p != NO_TOUCH) {
             fifo.put({0x04FFFFFF, dl_word(DL_BEGIN_PRIMS, PRIM_POINTS),
                       dl_word(DL_POINT_RADIUS, 12 * 16), dl_vertex_fine_word(x * 16, y * 16)});
@@ -90,24 +94,54 @@ void stop_dot_program() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-testing::AssertionResult same_readings_where_both_saw(const std::vector<uint32_t>& a,
-                                                      const std::vector<uint32_t>& b,
-                                                      size_t at_least) {
-    size_t both = 0;
-    for (size_t frame = 0; frame < a.size() && frame < b.size(); ++frame) {
-        if (a[frame] == 0 || b[frame] == 0)
-            continue;
-        if (a[frame] != b[frame]) {
-            return testing::AssertionFailure()
-                   << "frame " << frame << ": " << std::hex << a[frame] << " and " << b[frame];
+std::vector<uint32_t> dot_readings(uint32_t last_frame) {
+    std::vector<uint32_t> out;
+    for (uint32_t n = 0; n <= last_frame && n < DOT_LOG_FRAMES; ++n)
+        out.push_back(the_log.position[n].load());
+    return out;
+}
+
+int play_dot_script(const std::string& script, const std::string& frames_dir,
+                    const std::string& record_to) {
+    reset_dot_program();
+    EmulatorParams p = headless_params();
+    p.entry_callback = dot_program;
+    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+    p.touch_script_path = script.c_str();
+    p.capture_dir = frames_dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    p.speed = NOVIXEMU_SPEED_FAST;
+    p.touch_record_path = record_to.empty() ? nullptr : record_to.c_str();
+    ::testing::internal::CaptureStderr();
+    const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    ::testing::internal::GetCapturedStderr();
+    stop_dot_program();
+    return status;
+}
+
+std::string compare_dot_sessions(const std::vector<uint32_t>& readings_a,
+                                 const std::string& frames_a,
+                                 const std::vector<uint32_t>& readings_b,
+                                 const std::string& frames_b, uint32_t& compared) {
+    compared = 0;
+    for (uint32_t n = 1; n < readings_a.size() && n < readings_b.size(); ++n) {
+        if (readings_a[n] && readings_b[n] && readings_a[n] != readings_b[n]) {
+            return "frame " + std::to_string(n) + ": the program read " +
+                   std::to_string(readings_a[n]) + ", then " + std::to_string(readings_b[n]);
         }
-        ++both;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06u.png", n);
+        const std::vector<uint32_t> a = read_png(frames_a + name), b = read_png(frames_b + name);
+        if (a.empty() || b.empty())
+            return std::string(name) + ": missing";
+        // Pictures built from the same frame's reading must be the same picture.
+        if (a[0] != b[0])
+            continue;
+        if (a != b)
+            return std::string(name) + ": the pictures differ";
+        ++compared;
     }
-    if (both < at_least) {
-        return testing::AssertionFailure()
-               << "only " << both << " frames seen by both runs, expected " << at_least;
-    }
-    return testing::AssertionSuccess();
+    return {};
 }
 
 }  // namespace emulator_test

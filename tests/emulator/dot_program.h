@@ -1,14 +1,15 @@
 // A program for the front-end tests whose picture depends only on the touch: every frame it
-// reads the touch the last frame sampled, draws a dot there (or nothing), and notes the reading
-// against the frame's number. Two runs that give the panel the same touches at the same frames
-// show the same pictures and note the same readings.
+// reads the touch the last frame sampled, draws a dot there (or nothing) on a background whose
+// colour is that frame's number, and notes the reading against the frame's number. Two runs that
+// give the panel the same touches at the same frames note the same readings, and show the same
+// picture wherever the backgrounds agree (a program slowed down, by a sanitizer on a busy machine,
+// can miss a frame's deadline, and the display then shows its last picture once more).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace emulator_test {
@@ -30,12 +31,20 @@ void dot_program();
 // Tells the program to return and waits until it has.
 void stop_dot_program();
 
-// Two runs' readings agree on every frame that both programs saw. A frame the program was too
-// busy to see is 0 in its log, and which ones those are depends on the host's speed (a loaded
-// machine, Wine): the pictures decide about those frames. At least `at_least` frames must have
-// been seen by both.
-testing::AssertionResult same_readings_where_both_saw(const std::vector<uint32_t>& a,
-                                                      const std::vector<uint32_t>& b,
-                                                      size_t at_least);
+// The readings of the log, frame by frame, up to and including `last_frame`.
+std::vector<uint32_t> dot_readings(uint32_t last_frame);
+
+// A headless run of the dot program with a touch script, capturing every frame into
+// `frames_dir`, the touches recorded to `record_to` unless it is empty; quiet. Returns the status.
+int play_dot_script(const std::string& script, const std::string& frames_dir,
+                    const std::string& record_to = {});
+
+// Compares two sessions frame by frame (readings, and the captured frame-NNNNNN.png files of
+// both folders), up to the readings' length. Empty when they agree; else what differs first.
+// `compared` counts the pictures that had to be and were the same.
+std::string compare_dot_sessions(const std::vector<uint32_t>& readings_a,
+                                 const std::string& frames_a,
+                                 const std::vector<uint32_t>& readings_b,
+                                 const std::string& frames_b, uint32_t& compared);
 
 }  // namespace emulator_test

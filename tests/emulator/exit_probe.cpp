@@ -2,7 +2,7 @@
 // NOVIXEMU_run's status from main while its application thread still polls the bus.
 //   frames   boot, start the display, stop after 3 frames: status 0
 //   fault    send an unknown command, stop after 3 frames: status 1
-//   forever  poll until SIGTERM: status 0
+//   forever  poll until SIGINT or SIGTERM: status 130 or 143
 // Once its program runs it writes one byte to file descriptor 3, if the caller opened one.
 #include <novixemu.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // GIF recording: the file decodes (giflib) to the frames shown, with their timing, and a file
 // that cannot be written leaves nothing behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,8 @@ namespace fs = std::filesystem;
 struct GifTest : ::testing::Test {
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("novixemu_gif_" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+              ("novixemu_gif_" + std::to_string(getpid()) + "_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -49,9 +49,9 @@ TEST_F(GifTest, ChangedRectanglesAndTransparencyDecodeToTheWholeFramesExactly) {
             frames.back().rgb[size_t(y) * PANEL_WIDTH + size_t(x)] = 0xFFFFFF;
     }
     frames.push_back(frames.back());
-    frames.back().rgb[0] = 0xFF0000;                          // one corner pixel
+    frames.back().rgb[0] = 0xFF0000;                               // one corner pixel
     frames.back().rgb[PANEL_WIDTH * PANEL_HEIGHT - 1] = 0x00FF00;  // and the opposite one
-    frames.push_back(frames.back());                          // nothing changed at all
+    frames.push_back(frames.back());                               // nothing changed at all
 
     GifWriter writer;
     std::string error;
@@ -70,8 +70,8 @@ TEST_F(GifTest, ChangedRectanglesAndTransparencyDecodeToTheWholeFramesExactly) {
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(gif.pictures[i].frame_number, 10 + i);
         EXPECT_EQ(gif.pictures[i].centiseconds, 2 + i);
-        EXPECT_TRUE(std::equal(frames[i].rgb.begin(), frames[i].rgb.end(),
-                               gif.pictures[i].rgb.begin()))
+        EXPECT_TRUE(
+            std::equal(frames[i].rgb.begin(), frames[i].rgb.end(), gif.pictures[i].rgb.begin()))
             << "picture " << i;
     }
 }
@@ -133,7 +133,8 @@ TEST_F(GifTest, TheRecorderKeepsRealTimeMergesUnchangedFramesAndFoldsTooShortOne
     const int64_t period = 16683;
     for (uint64_t n = 1; n <= 12; ++n) {
         uint64_t look = n == 4 || n == 5 ? 3 : n;
-        recorder.frame_shown(filled(uint32_t(look) * 0x111111), n, microseconds(int64_t(n) * period));
+        recorder.frame_shown(filled(uint32_t(look) * 0x111111), n,
+                             microseconds(int64_t(n) * period));
     }
     ASSERT_TRUE(recorder.stop(microseconds(13 * period), error)) << error;
     DecodedGif gif = decode_gif(file("timed.gif"));
@@ -192,6 +193,7 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
     p.capture_dir = frames.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_ALL;
     p.record_path = gif_path.c_str();
+    p.speed = NOVIXEMU_SPEED_FAST;
     ::testing::internal::CaptureStderr();
     const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -203,11 +205,12 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
     ASSERT_EQ(gif.error, "");
     // The picture changes five times: a dot at each press and move, none at each release.
     ASSERT_GE(gif.pictures.size(), 6u);
-    // Headless at fast speed the GIF keeps the chip's own pace: 90 frames of 16.68 ms.
+    // Headless at fast speed the GIF keeps the chip's own pace: 90 frames of 16.68 ms, give or
+    // take the few centiseconds by which an image shown for a single frame is stretched to 2.
     uint32_t centiseconds = 0;
     for (const auto& picture : gif.pictures)
         centiseconds += picture.centiseconds;
-    EXPECT_NEAR(centiseconds, 150, 2);
+    EXPECT_NEAR(centiseconds, 150, 6);
     std::map<uint64_t, bool> dots;
     for (const auto& picture : gif.pictures) {
         char name[32];
@@ -218,9 +221,11 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
         EXPECT_TRUE(png == picture.rgb) << name;
         dots[picture.frame_number] = std::count(png.begin(), png.end(), 0xFFFFFFu) > 0;
     }
-    // The recording shows the touches: a dot while pressed, none after the last release.
-    EXPECT_TRUE(dots.lower_bound(10)->second);
-    EXPECT_FALSE(dots.lower_bound(80)->second);
+    // The recording shows the touches: a dot while pressed, none after the last release. The
+    // picture on screen at a frame is the last one that began at or before it.
+    auto on_screen_at = [&](uint64_t frame) { return std::prev(dots.upper_bound(frame))->second; };
+    EXPECT_TRUE(on_screen_at(10));
+    EXPECT_FALSE(on_screen_at(80));
 }
 
 TEST_F(GifTest, ARecordingThatCannotBeWrittenEndsTheRunWithStatusThree) {

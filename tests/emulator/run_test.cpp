@@ -9,7 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "bus_helpers.h"
@@ -27,9 +31,13 @@ std::function<void()>* app_body = nullptr;
 
 void app_entry() {
     (*app_body)();
-    // End the run the way a user does: SIGTERM. The library's handler turns it into a clean end.
+    // End the run the way a user does: SIGTERM. The library's handler turns it into a clean end
+    // with the status a shell reports for it.
     std::raise(SIGTERM);
 }
+
+constexpr int ENDED_BY_SIGTERM = 128 + SIGTERM;  // 143
+constexpr int ENDED_BY_SIGINT = 128 + SIGINT;    // 130
 
 int run_app(std::function<void()> body, EmulatorParams p = headless_params()) {
     app_body = &body;
@@ -69,7 +77,69 @@ TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {
         EXPECT_EQ(bus.read(REG_LIST_SWAP, 1), 0u);
         EXPECT_GE(bus.read(REG_FRAME_COUNT, 4), 10u);
     });
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
+}
+
+// A frame limit ends a run whose display never comes on, after as long as that many frames take
+// at 60 frames a second: a program that faults before it programs the panel, or no program.
+TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
+    struct Case {
+        const char* name;
+        void (*entry)();
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fault before the display is on",
+         [] {
+             BusPort bus = BusPort::exported();
+             FifoWriter fifo{bus};
+             fifo.put({CMD(0x99)});
+             fifo.publish();
+             for (;;)
+                 bus.read(REG_FIFO_READ, 2);
+         },
+         1, "novixemu: coprocessor fault: unknown command 0xFFFFFF99 at FIFO offset 0x000"},
+        {"no entry callback", nullptr, 0, "0 frames"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EmulatorParams p = headless_params();
+        p.entry_callback = c.entry;
+        p.frame_limit = 12;  // 0.2 s
+        auto started = std::chrono::steady_clock::now();
+        int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_GE(seconds, 0.2) << c.name;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find("headless run ended (frame limit reached in time: the display was off"),
+                  std::string::npos)
+            << c.name << ": " << err;
+    }
+}
+
+TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
+    using clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> booted_after_ms{-1};
+    static clock::time_point started;
+    EmulatorParams p = headless_params();
+    p.boot_ms = 300;
+    started = clock::now();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
+            }
+            booted_after_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
+                    .count();
+        },
+        p);
     EXPECT_EQ(status, 0);
+    EXPECT_GE(booted_after_ms.load(), 300);
 }
 
 TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
@@ -89,10 +159,19 @@ TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
         << err;
 }
 
-TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
+// The frame count of the summary line "... ended (REASON): N frames in ...".
+uint64_t summary_frames(const std::string& err) {
+    size_t at = err.find("): ");
+    return at == std::string::npos ? 0 : std::stoull(err.substr(at + 3));
+}
+
+std::atomic<uint32_t> frame_fault_seen{0};
+
+TEST(Run, AFaultedRunGoesOnSixtyFramesForTheProgramToLookThenEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
     p.frame_limit = 600;  // a safety net only: the fault should end the run long before
+    frame_fault_seen = 0;
     p.entry_callback = [] {
         BusPort bus = BusPort::exported();
         boot_and_start_display(bus);
@@ -101,6 +180,7 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
         fifo.publish();
         while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
         }
+        frame_fault_seen = bus.read(REG_FRAME_COUNT, 4);
         // Like a real program, wait for a drain that never comes. Once the run is over, every
         // read of this stale thread answers 0, which ends the wait.
         while (bus.read(REG_FIFO_READ, 2) == 0xFFF) {
@@ -110,6 +190,44 @@ TEST(Run, AFaultEndsAHeadlessRunWhileTheProgramStillWaits) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("headless run ended (coprocessor fault)"), std::string::npos) << err;
+    uint64_t after = summary_frames(err) - frame_fault_seen.load();
+    EXPECT_GE(after, 55u) << err;
+    EXPECT_LE(after, 60u) << err;
+}
+
+TEST(Run, AProgramThatResetsTheCoprocessorRunsOnButTheRunStillEndsWithStatusOne) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.frame_limit = 150;  // well past the fault's 60 frames of grace
+    static std::atomic<bool> recovered{false};
+    recovered = false;
+    p.entry_callback = [] {
+        BusPort bus = BusPort::exported();
+        boot_and_start_display(bus);
+        FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({CMD(0x99)});
+        fifo.publish();
+        while (bus.read(REG_FIFO_READ, 2) != 0xFFF) {
+        }
+        bus.write(REG_COPRO_RESET, 1, 1);
+        fifo.wp = 0;
+        // A screen loop from offset 0 again: one list a frame until the run ends.
+        for (uint32_t i = 0; bus.read(REG_CHIP_ID, 1) == 0x7C; ++i) {
+            fifo.put(
+                {CMD(CC_LIST_START), 0x02000000u | (i & 0xFF), 0x26000007, 0, CMD(CC_LIST_SWAP)});
+            fifo.publish();
+            if (!fifo.wait_idle())
+                return;
+            if (i == 100)
+                recovered = true;
+        }
+    };
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "a run that faulted never ends with status 0";
+    EXPECT_TRUE(recovered.load());
+    EXPECT_NE(err.find("headless run ended (frame limit reached): 150 frames"), std::string::npos)
+        << err;
 }
 
 TEST(Run, TheFrameLimitEndsARunAndTheIdleCallbackRunsOncePerFrame) {
@@ -134,6 +252,105 @@ TEST(Run, TheFrameLimitEndsARunAndTheIdleCallbackRunsOncePerFrame) {
     EXPECT_EQ(NOVIXEMU_run(NOVIXEMU_VERSION, &p), 0);
     EXPECT_EQ(idle_calls.load(), 5);
     EXPECT_TRUE(body_done.load());
+}
+
+// A program that shows a new list as fast as the display takes one, so that a fast headless run
+// goes through frames quickly, until the run is over and the bus answers 0.
+void swap_forever() {
+    BusPort bus = BusPort::exported();
+    boot_and_start_display(bus);
+    FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+    for (;;) {
+        fifo.put({CMD(CC_LIST_START), 0x02000000u, 0x26000007, 0, CMD(CC_LIST_SWAP)});
+        fifo.publish();
+        if (!fifo.wait_idle())
+            return;
+    }
+}
+
+std::string write_file(const char* name, const char* text) {
+    std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// A touch script's tap-target gives up after 600 frames without a target: the program is not
+// calibrating, and the run would otherwise never end.
+TEST(Run, ATapTargetThatSeesNoTargetEndsTheRunWithStatusOne) {
+    std::string path = write_file("no_target_script.txt", "# calibrate\n5 tap-target\n");
+    EmulatorParams p = headless_params();
+    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+    p.touch_script_path = path.c_str();
+    p.entry_callback = swap_forever;
+    testing::internal::CaptureStderr();
+    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("novixemu: line 2: no calibration target appeared within 600 frames "
+                       "(touch script \"" +
+                       path + "\")\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("headless run ended (end of the touch input): 604 frames"),
+              std::string::npos)
+        << err;
+    std::remove(path.c_str());
+}
+
+// The summary and the statistics line describe the same run: the display may draw a frame after
+// the last one shown, and neither line counts it.
+TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
+    EmulatorParams p = headless_params();
+    p.frame_limit = 20;
+    p.print_stats = 1;
+    p.entry_callback = swap_forever;
+    // The last frame is written after the loop: time for the display to draw one more.
+    const std::string dir = ::testing::TempDir() + "novixemu_summary_test";
+    p.capture_dir = dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
+    for (int run = 0; run < 5; ++run) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NOVIXEMU_run(NOVIXEMU_VERSION, &p), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        unsigned long long frames = 0, swaps = 0, stat_frames = 0, stat_swaps = 0;
+        double rate = 0, stat_rate = 0;
+        const size_t summary = err.find("headless run ended (frame limit reached): ");
+        const size_t statistics = err.find("statistics: frames ");
+        ASSERT_NE(summary, std::string::npos) << err;
+        ASSERT_NE(statistics, std::string::npos) << err;
+        ASSERT_EQ(std::sscanf(err.c_str() + summary,
+                              "headless run ended (frame limit reached): %llu frames in %*f s "
+                              "(%lf frames/s), %llu swaps",
+                              &frames, &rate, &swaps),
+                  3)
+            << err;
+        ASSERT_EQ(std::sscanf(err.c_str() + statistics, "statistics: frames %llu, swaps %llu, %lf",
+                              &stat_frames, &stat_swaps, &stat_rate),
+                  3)
+            << err;
+        EXPECT_EQ(frames, 20u) << err;
+        EXPECT_EQ(stat_frames, frames) << err;
+        EXPECT_EQ(stat_swaps, swaps) << err;
+        EXPECT_EQ(stat_rate, rate) << err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            EmulatorParams p = headless_params();
+            p.frontend = NOVIXEMU_FRONTEND_WINDOW;
+            p.entry_callback = [] { std::abort(); };  // must never run
+            NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+        },
+        ::testing::ExitedWithCode(2),
+        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened: expected a display and "
+        "the window module, or NOVIXEMU_FRONTEND=headless or auto");
 }
 
 // Each run leaves its application thread polling the bus forever; later runs and the process's
@@ -167,29 +384,35 @@ TEST(Run, ManyRunsInARowWithStaleThreadsStillPolling) {
         int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         stopper.join();
         EXPECT_TRUE(ready) << "run " << run;
-        EXPECT_EQ(status, 0) << "run " << run;
+        EXPECT_EQ(status, ENDED_BY_SIGINT) << "run " << run;
     }
 }
 
 #ifdef NOVIXEMU_EXIT_PROBE
 // A separate process linked with libnovixemu.so: main returns NOVIXEMU_run's status while the
 // application thread is still polling, and the process exits with it.
-// With `interrupt`, waits until the probe says its program runs, then sends it SIGTERM.
-int run_probe(const char* mode, bool interrupt = false) {
+// With a signal, waits until the probe says its program runs, then sends it that signal. With
+// `output`, the probe writes its trace to output.trace and its stderr to output.err.
+int run_probe(const char* mode, int signal = 0, const std::string& output = {}) {
     int ready[2];
     if (pipe(ready) != 0)
         return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(ready[1], 3);
+        if (!output.empty()) {
+            setenv("NOVIXEMU_TRACE", (output + ".trace").c_str(), 1);
+            if (!freopen((output + ".err").c_str(), "w", stderr))
+                _exit(126);
+        }
         execl(NOVIXEMU_EXIT_PROBE, NOVIXEMU_EXIT_PROBE, mode, nullptr);
         _exit(127);
     }
     close(ready[1]);
-    if (interrupt) {
+    if (signal) {
         char c = 0;
         if (read(ready[0], &c, 1) == 1)
-            kill(pid, SIGTERM);
+            kill(pid, signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -200,8 +423,82 @@ int run_probe(const char* mode, bool interrupt = false) {
 TEST(Process, ExitsWithTheStatusMainReturns) {
     EXPECT_EQ(run_probe("frames"), 0);
     EXPECT_EQ(run_probe("fault"), 1);
-    EXPECT_EQ(run_probe("forever", true), 0) << "SIGTERM ends the run cleanly";
+    EXPECT_EQ(run_probe("forever", SIGTERM), ENDED_BY_SIGTERM);
+    EXPECT_EQ(run_probe("forever", SIGINT), ENDED_BY_SIGINT);
+}
+
+TEST(Process, ASignalEndsTheRunAfterTheSummaryWithItsFilesComplete) {
+    const std::string output = ::testing::TempDir() + "novixemu_signal_probe";
+    ASSERT_EQ(run_probe("forever", SIGINT, output), ENDED_BY_SIGINT);
+    std::ifstream err_file(output + ".err"), trace_file(output + ".trace");
+    std::stringstream err, trace;
+    err << err_file.rdbuf();
+    trace << trace_file.rdbuf();
+    EXPECT_NE(err.str().find("novixemu: headless run ended (interrupted)"), std::string::npos)
+        << err.str();
+    ASSERT_FALSE(trace.str().empty());
+    EXPECT_EQ(trace.str().back(), '\n') << "the trace's last line is whole";
+    std::remove((output + ".err").c_str());
+    std::remove((output + ".trace").c_str());
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A trace that cannot be written ends the run with one line and status 3, and leaves no file.
+TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
+    testing::internal::CaptureStderr();
+    EmulatorParams p = headless_params();
+    p.trace_path = "/dev/full";
+    p.frame_limit = 3;
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+            for (int i = 0; i < 2000; ++i)
+                bus.read(REG_FRAME_COUNT, 4);  // reads of distinct answers: many trace lines
+        },
+        p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 3) << err;
+    EXPECT_NE(err.find("novixemu: NOVIXEMU_TRACE=/dev/full: cannot write the trace: No space left "
+                       "on device\n"),
+              std::string::npos)
+        << err;
+}
+
+TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = ::testing::TempDir() + "novixemu_no_such_folder/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    p.entry_callback = [] { std::abort(); };  // must never run
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(3),
+                "cannot write the trace: No such file or directory");
+}
+
+TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {
+    const std::string dir = ::testing::TempDir() + "novixemu_trace_folder";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/trace.txt";
+    EmulatorParams p = headless_params();
+    p.trace_path = path.c_str();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            boot_and_start_display(bus);
+        },
+        p);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"trace.txt"});
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace

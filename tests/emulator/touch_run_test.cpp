@@ -99,16 +99,24 @@ TEST(TouchScriptRun, TapsTheTargetsAndPressesTheButtonAtItsFrames) {
     std::remove(path.c_str());
 }
 
-TEST(TouchScriptRunDeathTest, AMalformedScriptStopsTheRunBeforeItStarts) {
+TEST(TouchScriptRunDeathTest, AMalformedOrEmptyScriptStopsTheRunBeforeItStarts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string path = write_script("touch_bad_script.txt", "0 tap-target\n5 press 10\n");
-    EmulatorParams p = headless_params();
-    p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
-    p.touch_script_path = path.c_str();
-    p.entry_callback = [] { std::abort(); };  // must never run
-    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2),
-                "novixemu: line 2: press expects X and Y in pixels");
-    std::remove(path.c_str());
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"0 tap-target\n5 press 10\n", "novixemu: line 2: press expects X and Y in pixels"},
+        {"# only a comment\n\n", "novixemu: line 2: the script has no actions"},
+    };
+    for (const Case& c : cases) {
+        std::string path = write_script("touch_bad_script.txt", c.text);
+        EmulatorParams p = headless_params();
+        p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+        p.touch_script_path = path.c_str();
+        p.entry_callback = [] { std::abort(); };  // must never run
+        EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2), c.error);
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

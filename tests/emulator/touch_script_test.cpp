@@ -28,8 +28,6 @@ TEST(TouchScriptParser, ReadsActionsCommentsAndBlankLines) {
         {6, 12, A::Move, 479, 0},   {7, 30, A::Release, 0, 0},  {8, 40, A::End, 0, 0},
     };
     EXPECT_EQ(p.script->lines, want);
-    EXPECT_TRUE(parse_touch_script("").script);
-    EXPECT_TRUE(parse_touch_script("# nothing\n\n").script);
 }
 
 TEST(TouchScriptParser, RefusesMalformedLinesWithTheirLineNumber) {
@@ -63,6 +61,12 @@ TEST(TouchScriptParser, RefusesMalformedLinesWithTheirLineNumber) {
         {"0 press 1 1\n1 release\n2 release", "line 3: release without a press"},
         {"0 press 1 1\n1 tap-target", "line 2: tap-target while pressed (pressed on line 1)"},
         {"0 end\n\n# fine\n5 press 1 1", "line 4: nothing may follow the end on line 1"},
+        // Without a single action the run would end before its first frame.
+        {"", "line 1: the script has no actions (expected lines such as \"1 tap-target\")"},
+        {"# nothing\n\n",
+         "line 2: the script has no actions (expected lines such as \"1 tap-target\")"},
+        // A word is quoted cut short, its control characters escaped.
+        {"\x1b[2J release", "line 1: expected a frame number, found \"\\x1B[2J\""},
     };
     for (const Case& c : cases) {
         TouchScriptParse p = parse_touch_script(c.text);
@@ -125,7 +129,6 @@ TEST(TouchScriptPlayer, WithoutAnEndTheRunStopsAfterTheLastActionWasShown) {
     ASSERT_EQ(s.size(), 5u);
     EXPECT_FALSE(s[3].end);
     EXPECT_TRUE(s[4].end);
-    EXPECT_TRUE(play("", 10)[1].end);
 }
 
 TEST(TouchScriptPlayer, TapTargetWaitsForEachNewTargetAndDelaysTheLinesAfterIt) {
@@ -148,6 +151,21 @@ TEST(TouchScriptPlayer, TapTargetWaitsForEachNewTargetAndDelaysTheLinesAfterIt) 
     EXPECT_EQ(s[37].touch.x, 5);
     EXPECT_FALSE(s[38].touch.pressed);
     EXPECT_TRUE(s.back().end);
+}
+
+TEST(TouchScriptPlayer, ATapTargetGivesUpAfter600FramesWithoutATarget) {
+    // Due at frame 5: frames 5 to 604 are its 600 frames of waiting; it fails before 605.
+    std::vector<TouchStep> s = play("1 press 2 2\n2 release\n5 tap-target\n9 press 1 1", 1000);
+    ASSERT_EQ(s.size(), 606u);
+    EXPECT_FALSE(s[604].end);
+    EXPECT_TRUE(s[605].end);
+    EXPECT_EQ(s[605].failure, "line 3: no calibration target appeared within 600 frames");
+    EXPECT_FALSE(s[605].touch.pressed);
+    // A target on the last frame of the wait is still tapped.
+    std::vector<TouchStep> late = play("5 tap-target\n", 1000, 603);
+    ASSERT_GT(late.size(), 605u);
+    EXPECT_TRUE(late[604].touch.pressed);
+    EXPECT_TRUE(late.back().failure.empty());
 }
 
 }  // namespace

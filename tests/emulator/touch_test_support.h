@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/frame_port.h"
+#include "core/target_touch.h"
 #include "core/touch_panel.h"
 
 namespace novixemu::testing {
@@ -22,16 +23,18 @@ class FakeChip final : public FramePort {
         for (size_t i = 0; i < words.size(); ++i)
             list[(byte_offset / 4 + i) % list.size()] = words[i];
     }
-    RawTouch raw_touch() const override { return raw_; }
+    void attach_target(std::optional<CalibrationTarget> target) override { log.attach(target); }
+    TargetPress target_press() const override { return log.press(); }
 
     // One displayed frame: takes a pending swap (snapshotting the list) and samples `touch`.
     void display_frame(const ScreenTouch& touch) {
         if (swap_pending_) {
             shown = list;
             swap_pending_ = false;
+            log.on_swap();
             ++swaps;
         }
-        raw_ = panel_raw_touch(touch);
+        log.sample(panel_raw_touch(touch));
         ++frames;
     }
 
@@ -51,11 +54,11 @@ class FakeChip final : public FramePort {
     std::array<uint32_t, 2048> shown{};
     uint32_t swaps = 0;
     uint32_t frames = 0;
+    TargetTouchLog log;
 
   private:
     bool swap_pending_ = false;
     uint32_t fill_ = 0;
-    RawTouch raw_;
 };
 
 }  // namespace novixemu::testing

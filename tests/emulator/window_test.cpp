@@ -19,7 +19,7 @@ TEST(WindowScale, TwoOrTheLargestThatFitsAndATooLargeRequestIsReduced) {
         uint32_t scale;
         bool reduced;
     } cases[] = {
-        {0, 1920, 1080, 2, false}, {0, 800, 500, 1, false}, {0, 300, 200, 1, false},
+        {0, 1920, 1080, 2, false}, {0, 800, 500, 1, false},  {0, 300, 200, 1, false},
         {5, 2560, 1440, 5, false}, {8, 1600, 1000, 3, true}, {3, 800, 500, 1, true},
         {1, 300, 200, 1, false},
     };
@@ -37,10 +37,10 @@ TEST(PanelPlacement, LetterboxedAtAWholeScaleOrFittedAndCentred) {
         PanelRectangle want;
     } cases[] = {
         {960, 544, false, {0, 0, 960, 544}},
-        {1000, 700, false, {20, 78, 960, 544}},    // the spare room shared on both sides
-        {1900, 544, false, {470, 0, 960, 544}},    // the height decides
-        {1000, 700, true, {0, 66, 1000, 567}},     // fitted: the width decides, shape kept
-        {400, 200, false, {-40, -36, 480, 272}},   // smaller than the panel: cut, centred
+        {1000, 700, false, {20, 78, 960, 544}},   // the spare room shared on both sides
+        {1900, 544, false, {470, 0, 960, 544}},   // the height decides
+        {1000, 700, true, {0, 66, 1000, 567}},    // fitted: the width decides, shape kept
+        {400, 200, false, {-40, -36, 480, 272}},  // smaller than the panel: cut, centred
         {240, 136, true, {0, 0, 240, 136}},
     };
     for (const Case& c : cases) {
@@ -65,8 +65,8 @@ TEST(PanelPlacement, TheWindowsCentreIsThePanelsCentreAndTheLetterboxIsOffThePan
         }
     }
     PanelRectangle r = place_panel(1000, 700, false);
-    EXPECT_FALSE(panel_point(r, 10, 350));   // the black band left of the panel
-    EXPECT_FALSE(panel_point(r, 500, 70));   // above it
+    EXPECT_FALSE(panel_point(r, 10, 350));  // the black band left of the panel
+    EXPECT_FALSE(panel_point(r, 500, 70));  // above it
     EXPECT_EQ(panel_point(r, 20, 78)->x, 0);
     EXPECT_EQ(panel_point(r, 979, 621)->x, 479);
     EXPECT_EQ(panel_point(r, 979, 621)->y, 271);

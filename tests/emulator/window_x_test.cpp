@@ -2,6 +2,7 @@
 // pointer and the keys go through the X server as a person's would. Skipped where no display
 // can be opened or xdotool is missing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,7 +61,7 @@ struct WindowTest : ::testing::Test {
         // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's
         // threads, which ThreadSanitizer cannot see into, out of the test.
         setenv("SDL_RENDER_DRIVER", "software", 0);
-        dir = ::testing::TempDir() + "novixemu_window_" +
+        dir = ::testing::TempDir() + "novixemu_window_" + std::to_string(getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -220,38 +221,20 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
         xdotool("mousemove --window " + id + " 800 500 click 1");
     });
     ASSERT_EQ(status, 0) << err;
-    std::vector<uint32_t> window_positions;
-    for (const auto& v : dot_program_log().position)
-        window_positions.push_back(v.load());
+    // Frames after the last may or may not be drawn before the chip stops: compare the session.
+    const std::vector<uint32_t> window_readings = emulator_test::dot_readings(150);
     const std::string script = file_text(touches);
     ASSERT_NE(script.find(" press "), std::string::npos) << script;
     ASSERT_NE(script.find(" move "), std::string::npos) << script;
 
-    emulator_test::reset_dot_program();
-    EmulatorParams h = emulator_test::headless_params();
-    h.entry_callback = emulator_test::dot_program;
-    h.touch_source = NOVIXEMU_TOUCH_SCRIPT;
-    h.touch_script_path = touches.c_str();
-    h.capture_dir = replay_frames.c_str();
-    h.capture_selection = NOVIXEMU_CAPTURE_ALL;
-    ::testing::internal::CaptureStderr();
-    const int replay_status = NOVIXEMU_run(NOVIXEMU_VERSION, &h);
-    ::testing::internal::GetCapturedStderr();
-    emulator_test::stop_dot_program();
-    ASSERT_EQ(replay_status, 0);
-    std::vector<uint32_t> replay_positions;
-    for (const auto& v : dot_program_log().position)
-        replay_positions.push_back(v.load());
-    EXPECT_TRUE(emulator_test::same_readings_where_both_saw(window_positions, replay_positions, 30))
+    ASSERT_EQ(emulator_test::play_dot_script(touches, replay_frames), 0);
+    uint32_t compared = 0;
+    EXPECT_EQ(emulator_test::compare_dot_sessions(window_readings, window_frames,
+                                                  emulator_test::dot_readings(150), replay_frames,
+                                                  compared),
+              "")
         << script;
-    for (int n = 1; n <= 150; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
-        ASSERT_EQ(emulator_test::read_png(window_frames + name),
-                  emulator_test::read_png(replay_frames + name))
-            << name << "\n"
-            << script;
-    }
+    EXPECT_GE(compared, 75u);
 }
 
 }  // namespace

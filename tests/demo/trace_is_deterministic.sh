@@ -1,0 +1,49 @@
+#!/bin/sh
+# The demo traced twice, headless, with the touch script of emulator/README.md, on two CPUs: the
+# traces' first columns (what the program said and what the chip made of it; the second column
+# holds what depends on timing) must be byte-identical. The start-up and one gauges frame are
+# also compared exactly with the reviewed traces in GOLDEN_DIR; after a deliberate change, rewrite
+# those with NOVIXEMU_UPDATE_REFERENCES=1.
+# Usage: trace_is_deterministic.sh GAUGES GOLDEN_DIR
+gauges=$1
+golden=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cat >"$dir/taps.txt" <<'SCRIPT'
+0   tap-target
+0   tap-target
+0   tap-target
+200 press 240 212
+210 release
+300 end
+SCRIPT
+for run in 1 2; do
+    NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH="$dir/taps.txt" NOVIXEMU_FRAMES=3000 \
+        NOVIXEMU_STATS=0 NOVIXEMU_TRACE="$dir/trace$run.txt" taskset -c 0,1 "$gauges" \
+        2>"$dir/err$run.txt" || { echo "run $run failed:"; cat "$dir/err$run.txt"; exit 1; }
+    cut -f1 "$dir/trace$run.txt" >"$dir/lines$run.txt"
+done
+if ! cmp -s "$dir/lines1.txt" "$dir/lines2.txt"; then
+    echo "two runs of the demo gave different traces (first column):"
+    diff "$dir/lines1.txt" "$dir/lines2.txt" | head -40
+    exit 1
+fi
+# The start-up: everything up to the calibration prompt. One gauges frame: the last complete list
+# the program built, from its CC_LIST_START to its CC_LIST_SWAP.
+sed '/Please tap on a dot/q' "$dir/lines1.txt" >"$dir/startup.trace"
+awk '/CC_LIST_START/ { frame = "" } { frame = frame $0 "\n" }
+     /CC_LIST_SWAP/ { last = frame } END { printf "%s", last }' "$dir/lines1.txt" \
+    >"$dir/gauges_frame.trace"
+status=0
+for name in startup gauges_frame; do
+    if [ "${NOVIXEMU_UPDATE_REFERENCES:-0}" = 1 ]; then
+        cp "$dir/$name.trace" "$golden/$name.trace"
+        echo "rewrote $golden/$name.trace"
+    elif ! cmp -s "$dir/$name.trace" "$golden/$name.trace"; then
+        echo "$name differs from $golden/$name.trace:"
+        diff "$golden/$name.trace" "$dir/$name.trace" | head -40
+        status=1
+    fi
+done
+[ "$status" = 0 ] && echo "two runs gave the same $(wc -l <"$dir/lines1.txt") lines; start-up and gauges frame match"
+exit $status
