@@ -6,6 +6,7 @@
 #                     autopilot run that writes PNG frames into a folder the summary names)
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
+#   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -15,7 +16,7 @@ packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-    clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool
+    clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool file
 )
 
 install_missing_packages() {
@@ -81,8 +82,15 @@ case "$command_name" in
             run_tests tsan
         echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
         ;;
+    package)
+        install_missing_packages
+        build_preset package
+        rm -f build/package/*.deb
+        cpack --config build/package-build/CPackConfig.cmake -B build/package
+        echo "setup: Debian packages in build/package:" build/package/*.deb
+        ;;
     *)
-        echo "usage: ./setup.sh run | test | build" >&2
+        echo "usage: ./setup.sh run | test | build | package" >&2
         exit 2
         ;;
 esac

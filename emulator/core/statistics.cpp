@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include <novixemu.h>
+
 namespace novixemu {
 
 void Statistics::reset() {
@@ -30,7 +32,7 @@ std::string format_statistics(const StatisticsSnapshot& s) {
     char text[512];
     double rate = s.seconds > 0 ? double(s.frames) / s.seconds : 0.0;
     std::snprintf(text, sizeof text,
-                  "frames %" PRIu64 ", swaps %" PRIu64
+                  "release " NOVIXEMU_VERSION_STRING ", frames %" PRIu64 ", swaps %" PRIu64
                   ", %.2f frames/s, coprocessor commands %" PRIu64 ", display-list words %" PRIu64
                   ", bus bytes %" PRIu64 " in %" PRIu64 " transactions, ignored writes %" PRIu64
                   ", faults %" PRIu64 ", unknown display-list words %" PRIu64,

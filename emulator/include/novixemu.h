@@ -68,6 +68,28 @@ extern "C" {
 #define NOVIXEMU_CALL
 #endif
 
+/* Release and stability
+ *
+ * NOVIXEMU_VERSION_STRING is the release of the library this header belongs to, major.minor.patch;
+ * the major number is the interface version it implements (NOVIXEMU_VERSION below). The library
+ * exports the four entry points and nothing else, so a program cannot ask it for its release. It
+ * shows in the installed file name on Linux (libnovixemu.so.9.0.0 behind the link libnovixemu.so),
+ * in `pkg-config --modversion novixemu`, in novixemu_VERSION after find_package(novixemu), and in
+ * the statistics line at the end of a run ("novixemu: statistics: release 9.0.0, ...").
+ *
+ * Every later release keeps: the library's name (soname libnovixemu.so; novixemu.dll on Windows)
+ * and the four entry points with their names, arguments and meaning; the first three fields of
+ * EmulatorParams (entry_callback, idle_callback, flags) at their offsets, and the flag bits
+ * defined here; the names of the settings (the NOVIXEMU_* environment variables) and of the
+ * values they take. A later release with the same major number runs a program built against
+ * this header without a rebuild. A new major number is a new interface version, which may change
+ * the fields after flags: such a library either still serves the version a program passes or
+ * refuses it with one line and exit status 2; it never misreads the record. */
+#define NOVIXEMU_VERSION_MAJOR 9
+#define NOVIXEMU_VERSION_MINOR 0
+#define NOVIXEMU_VERSION_PATCH 0
+#define NOVIXEMU_VERSION_STRING "9.0.0"
+
 /* First argument of NOVIXEMU_defaults and NOVIXEMU_run: the version of this interface. */
 #define NOVIXEMU_VERSION 9u
 /* Third argument of NOVIXEMU_defaults: the emulated chip model. */

@@ -249,8 +249,10 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",
      "`stages` with the autopilot, else `every:60`", "NOVIXEMU_CAPTURE_FRAMES=every:30",
      "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames},
-    {"NOVIXEMU_FRAMES", "stop after this many displayed frames; 0 = no limit", "0",
-     "NOVIXEMU_FRAMES=600", "a whole number of frames, 0 for no limit", apply_frames},
+    {"NOVIXEMU_FRAMES",
+     "stop after this many displayed frames, or as long as they take at 60 frames/s with the "
+     "display off; 0 = no limit",
+     "0", "NOVIXEMU_FRAMES=600", "a whole number of frames, 0 for no limit", apply_frames},
     {"NOVIXEMU_TRACE", "a file for the decoded trace", "none", "NOVIXEMU_TRACE=/tmp/trace.txt",
      "a file's path", apply_trace},
     {"NOVIXEMU_STATS", "`1` print the statistics at the end, `0` not", "`1` headless, `0` window",

@@ -3,12 +3,15 @@
 // entry points or a chip driven directly on the test's thread.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <novixemu.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,12 @@ inline constexpr uint32_t MEM_COMMAND_FIFO = 0x108000;
 // A coprocessor command word: all top 24 bits set, the code in the low byte.
 constexpr uint32_t CMD(uint8_t code) {
     return 0xFFFFFF00u | code;
+}
+
+// A file or folder of this test process in the temporary folder: the suites of several builds
+// (and of several clones) may run at once, and must not remove each other's files.
+inline std::string temp_path(const std::string& name) {
+    return ::testing::TempDir() + name + "-" + std::to_string(getpid());
 }
 
 // A quiet headless run as tests want it: unpaced bus, no touch, nothing captured, traced or

@@ -15,8 +15,8 @@ add_executable(emulator_recording_tests
     dot_program.cpp
     touch_record_test.cpp
 )
-target_link_libraries(emulator_recording_tests PRIVATE novixemu_static GTest::gtest_main GIF::GIF
-    PNG::PNG)
+target_link_libraries(emulator_recording_tests PRIVATE novixemu_static test_support
+    GTest::gtest_main GIF::GIF PNG::PNG)
 gtest_discover_tests(emulator_recording_tests DISCOVERY_TIMEOUT 30)
 
 if(NOVIXEMU_WINDOW)
@@ -42,7 +42,9 @@ if(NOVIXEMU_WINDOW)
         PROPERTIES RESOURCE_LOCK x_display)
 endif()
 
-# Loading the window module, through the library and the demo as separate processes.
+# Loading the window module, through the library and the demo as separate processes (Linux: the
+# Windows module is loaded by tests/cross_target's window test).
+if(NOT WIN32)
 add_executable(emulator_module_tests module_loading_test.cpp dot_program.cpp gif_decoder.cpp)
 target_link_libraries(emulator_module_tests PRIVATE novixemu_static GTest::gtest_main GIF::GIF
     PNG::PNG)
@@ -54,3 +56,4 @@ if(NOVIXEMU_WINDOW)
 endif()
 add_dependencies(emulator_module_tests novixemu gauges)
 gtest_discover_tests(emulator_module_tests DISCOVERY_TIMEOUT 30)
+endif()

@@ -269,7 +269,7 @@ void swap_forever() {
 }
 
 std::string write_file(const char* name, const char* text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = emulator_test::temp_path(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -305,7 +305,7 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
     p.print_stats = 1;
     p.entry_callback = swap_forever;
     // The last frame is written after the loop: time for the display to draw one more.
-    const std::string dir = ::testing::TempDir() + "novixemu_summary_test";
+    const std::string dir = emulator_test::temp_path("novixemu_summary_test");
     p.capture_dir = dir.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
     for (int run = 0; run < 5; ++run) {
@@ -315,7 +315,8 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
         unsigned long long frames = 0, swaps = 0, stat_frames = 0, stat_swaps = 0;
         double rate = 0, stat_rate = 0;
         const size_t summary = err.find("headless run ended (frame limit reached): ");
-        const size_t statistics = err.find("statistics: frames ");
+        // The statistics line names the library's release before its counters.
+        const size_t statistics = err.find(", frames ", err.find("statistics: release "));
         ASSERT_NE(summary, std::string::npos) << err;
         ASSERT_NE(statistics, std::string::npos) << err;
         ASSERT_EQ(std::sscanf(err.c_str() + summary,
@@ -324,7 +325,7 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
                               &frames, &rate, &swaps),
                   3)
             << err;
-        ASSERT_EQ(std::sscanf(err.c_str() + statistics, "statistics: frames %llu, swaps %llu, %lf",
+        ASSERT_EQ(std::sscanf(err.c_str() + statistics, ", frames %llu, swaps %llu, %lf",
                               &stat_frames, &stat_swaps, &stat_rate),
                   3)
             << err;
@@ -428,7 +429,7 @@ TEST(Process, ExitsWithTheStatusMainReturns) {
 }
 
 TEST(Process, ASignalEndsTheRunAfterTheSummaryWithItsFilesComplete) {
-    const std::string output = ::testing::TempDir() + "novixemu_signal_probe";
+    const std::string output = emulator_test::temp_path("novixemu_signal_probe");
     ASSERT_EQ(run_probe("forever", SIGINT, output), ENDED_BY_SIGINT);
     std::ifstream err_file(output + ".err"), trace_file(output + ".trace");
     std::stringstream err, trace;

@@ -29,7 +29,7 @@ EmulatorParams headless_params() {
 
 TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
     testing::reset_touch_program_log(true);
-    const std::string dir = ::testing::TempDir() + "novixemu_stages_test";
+    const std::string dir = emulator_test::temp_path("novixemu_stages_test");
     std::filesystem::remove_all(dir);
     EmulatorParams p = headless_params();
     p.capture_dir = dir.c_str();

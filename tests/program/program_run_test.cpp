@@ -28,7 +28,9 @@ bool file_has_line_containing(const std::string& path, const std::string& text) 
 }
 
 TEST(ProgramRun, AutopilotTapsThroughToTheGaugesAndTheRunEndsWithStatusZero) {
-    const std::string trace = testing::TempDir() + "program_run_trace.txt";
+    // Named for this process: the suites of other builds may run this test at the same time.
+    const std::string trace = testing::TempDir() + "program_run_trace-" +
+                              std::to_string(test_support::process_id()) + ".txt";
     ProcessResult run = run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
                                     "NOVIXEMU_FRAMES=5000", "NOVIXEMU_TRACE=" + trace});
     EXPECT_EQ(run.status, 0) << run.output;

@@ -16,4 +16,7 @@ struct ProcessResult {
 ProcessResult run_child(const std::string& program, const std::vector<std::string>& settings,
                         const std::vector<std::string>& arguments = {});
 
+// This process's number, as the system shows it (for file names of concurrent suites).
+unsigned long process_id();
+
 }  // namespace test_support

@@ -40,4 +40,8 @@ ProcessResult run_child(const std::string& program, const std::vector<std::strin
     return result;
 }
 
+unsigned long process_id() {
+    return static_cast<unsigned long>(getpid());
+}
+
 }  // namespace test_support

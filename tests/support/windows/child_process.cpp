@@ -78,4 +78,8 @@ ProcessResult run_child(const std::string& program, const std::vector<std::strin
     return result;
 }
 
+unsigned long process_id() {
+    return GetCurrentProcessId();
+}
+
 }  // namespace test_support
