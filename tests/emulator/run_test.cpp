@@ -138,19 +138,26 @@ TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
                     .count();
         },
         p);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
     EXPECT_GE(booted_after_ms.load(), 300);
 }
 
 TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
     testing::internal::CaptureStderr();
-    int status = run_app([] {
-        BusPort bus = BusPort::exported();
-        FifoWriter fifo{bus};
-        fifo.put({CMD(0x99)});
-        fifo.publish();
-        EXPECT_TRUE(fifo.wait_read(0xFFF));
-    });
+    EmulatorParams p = headless_params();
+    p.frame_limit = 12;  // the display never comes on: the limit's time ends the run
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            FifoWriter fifo{bus};
+            fifo.put({CMD(0x99)});
+            fifo.publish();
+            EXPECT_TRUE(fifo.wait_read(0xFFF));
+            // The program waits on, as one whose chip has faulted would, until the run ends.
+            for (;;)
+                bus.read(REG_FIFO_READ, 2);
+        },
+        p);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(
@@ -458,8 +465,9 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
         [] {
             BusPort bus = BusPort::exported();
             boot_and_start_display(bus);
-            for (int i = 0; i < 2000; ++i)
-                bus.read(REG_FRAME_COUNT, 4);  // reads of distinct answers: many trace lines
+            // Reads of distinct answers, many trace lines, until the frame limit ends the run.
+            for (;;)
+                bus.read(REG_FRAME_COUNT, 4);
         },
         p);
     std::string err = testing::internal::GetCapturedStderr();
@@ -493,7 +501,7 @@ TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {
             boot_and_start_display(bus);
         },
         p);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());

@@ -142,23 +142,40 @@ TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAS
     EXPECT_TRUE(seen);
 }
 
+// The frames shown once they have stood still for `quiet` (the window may finish the frame it
+// was taking when the key came); 0 if they never do within 10 s.
+uint64_t frames_once_still(std::chrono::milliseconds quiet = 300ms) {
+    uint64_t seen = frames_shown;
+    auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        if (frames_shown != seen) {
+            seen = frames_shown;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= quiet) {
+            return seen;
+        }
+    }
+    return 0;
+}
+
 TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
     EmulatorParams p = window_params();
     uint64_t paused_at = 0, still = 0, stepped = 0, stepped_twice = 0, resumed = 0;
     const int status = run_with_user(p, [&](const std::string&) {
         xdotool("key space");
-        std::this_thread::sleep_for(300ms);
-        paused_at = frames_shown;
+        paused_at = frames_once_still();
         std::this_thread::sleep_for(400ms);
         still = frames_shown;
         xdotool("key n");
-        std::this_thread::sleep_for(300ms);
-        stepped = frames_shown;
+        wait_for([&] { return frames_shown > still; });
+        stepped = frames_once_still();
         xdotool("key n");
-        std::this_thread::sleep_for(300ms);
-        stepped_twice = frames_shown;
+        wait_for([&] { return frames_shown > stepped; });
+        stepped_twice = frames_once_still();
         xdotool("key space");
-        std::this_thread::sleep_for(300ms);
+        wait_for([&] { return frames_shown > stepped_twice + 5; });
         resumed = frames_shown;
         xdotool("key Escape");
     });
