@@ -18,6 +18,7 @@
 
 #include "bus_helpers.h"
 #include "core/registers.h"
+#include "environment.h"
 
 namespace {
 
@@ -348,9 +349,9 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_VIDEODRIVER", "x11", 1);
+            test_support::unset_environment("DISPLAY");
+            test_support::unset_environment("WAYLAND_DISPLAY");
+            test_support::set_environment("SDL_VIDEODRIVER", "x11");
             EmulatorParams p = headless_params();
             p.frontend = NOVIXEMU_FRONTEND_WINDOW;
             p.entry_callback = [] { std::abort(); };  // must never run
@@ -409,7 +410,7 @@ int run_probe(const char* mode, int signal = 0, const std::string& output = {}) 
     if (pid == 0) {
         dup2(ready[1], 3);
         if (!output.empty()) {
-            setenv("NOVIXEMU_TRACE", (output + ".trace").c_str(), 1);
+            test_support::set_environment("NOVIXEMU_TRACE", (output + ".trace").c_str());
             if (!freopen((output + ".err").c_str(), "w", stderr))
                 _exit(126);
         }
