@@ -7,6 +7,10 @@
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
 #   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
+#   ./setup.sh windows  the 32- and 64-bit Windows builds, packed as one zip each into build/dist/
+#
+# `test` also builds the 32-bit Linux and both Windows targets and runs their suites (Windows
+# ones under Wine), and the native suite compares their demo runs with its own.
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -19,9 +23,32 @@ packages=(
     clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool file
 )
 
+# Windows: Debian's MinGW-w64 compilers and zlib for them, and what unpacks Debian's source
+# packages and packs the zips.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev zip
+)
+# The tests of the other targets: Wine (64- and 32-bit), the i686 compiler and the i386 packages
+# of multiarch.
+cross_packages=(
+    "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
+    zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386 libfreetype-dev:i386
+    libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 libcairo2-dev:i386
+)
+
+# The i386 packages need their architecture known to dpkg first.
+add_i386_architecture() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup: the 32-bit builds need i386 packages: sudo dpkg --add-architecture i386" >&2
+        exit 1
+    fi
+    dpkg --add-architecture i386
+}
+
 install_missing_packages() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -43,6 +70,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$jobs"
+}
+
+# libpng, giflib and SDL2 for Windows from Debian's source packages, then both Windows builds.
+build_windows() {
+    for arch in x86_64 i686; do
+        JOBS=$jobs windows/build_dependencies.sh "$arch"
+        build_preset "windows-$arch"
+    done
 }
 
 run_tests() {
@@ -68,9 +103,18 @@ case "$command_name" in
         exec ./build/default/gauges
         ;;
     test)
-        install_missing_packages
+        add_i386_architecture
+        install_missing_packages "${cross_packages[@]}"
         build_preset ci
+        build_preset linux-i386
+        build_windows
+        # A private Wine prefix inside build/, its server kept up while the suites run.
+        windows/wine_run.sh --prepare
+        trap 'WINEPREFIX=$PWD/build/wine-prefix wineserver -k 2>/dev/null || true' EXIT
         run_tests ci
+        run_tests linux-i386
+        run_tests windows-x86_64
+        run_tests windows-i686
         build_preset asan
         # The X11 and D-Bus libraries that SDL loads for a display leak on purpose and are
         # unloaded before the leak check can name them, so the window tests run in the normal
@@ -80,7 +124,7 @@ case "$command_name" in
         build_preset tsan
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
-        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
+        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
         ;;
     package)
         install_missing_packages
@@ -89,8 +133,14 @@ case "$command_name" in
         cpack --config build/package-build/CPackConfig.cmake -B build/package
         echo "setup: Debian packages in build/package:" build/package/*.deb
         ;;
+    windows)
+        install_missing_packages "${windows_packages[@]}"
+        build_windows
+        windows/pack.sh x86_64
+        windows/pack.sh i686
+        ;;
     *)
-        echo "usage: ./setup.sh run | test | build | package" >&2
+        echo "usage: ./setup.sh run | test | build | package | windows" >&2
         exit 2
         ;;
 esac
