@@ -80,6 +80,22 @@ build_windows() {
     done
 }
 
+# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
+# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+run_fuzzer() {
+    build_preset fuzz
+    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
+    mkdir -p "$corpus"
+    cp emulator/fuzz/corpus/* "$corpus"/
+    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+        tail -n 60 "$log"
+        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        return 1
+    fi
+    grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
+}
+
 run_tests() {
     local preset=$1
     # A window test needs a display: give it a virtual one when there is none.
@@ -124,7 +140,8 @@ case "$command_name" in
         build_preset tsan
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
-        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer)"
+        run_fuzzer
+        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing)"
         ;;
     package)
         install_missing_packages

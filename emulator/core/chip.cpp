@@ -38,16 +38,22 @@ void Chip::stop_threads() {
 }
 
 void Chip::settle() {
-    // Rounds: each lets the coprocessor run dry, then the display take the swap it waits for.
-    constexpr int ROUNDS = 4;
+    // Quiet means: the coprocessor has run dry since the last thing that woke it, nothing woke it
+    // since, and (in fast mode with the display on) no swap is outstanding. A routine that shows a
+    // list every frame (a calibration, the logo) keeps a swap outstanding until it ends, so the
+    // read answers once it has: how far the routine got never shows.
     const bool fast = fast_.load(std::memory_order_relaxed);
-    for (int round = 0; round < ROUNDS && settling(); ++round) {
-        coprocessor.wait_settled([this] { return settling(); });
+    while (settling()) {
+        const uint32_t wakes = coprocessor.wakes();
+        coprocessor.wait_settled(wakes, [this] { return settling(); });
         const uint64_t swaps = display.swaps_completed();
-        if (!fast || !display.swap_pending() || !frame_period(registers))
-            return;
-        // Completed, not merely taken: by then the coprocessor has been woken for it, and the
-        // next round waits for what it does.
+        // Outstanding, not merely pending: a swap the display has taken but whose coprocessor
+        // wake-up is still to come counts too.
+        if (!fast || !frame_period(registers) || !display.swap_outstanding()) {
+            if (coprocessor.wakes() == wakes)
+                return;
+            continue;
+        }
         while (display.swaps_completed() == swaps && settling())
             std::this_thread::yield();
     }

@@ -51,10 +51,10 @@ class Chip {
 
     // While tracing, before the program reads a register that shows the chip's progress
     // (bus.cpp): waits until the coprocessor has done all it can and, in fast mode with the
-    // display on, until the display has taken a swap the coprocessor waits for (a few rounds at
-    // most). The answer the program reads then never depends on thread timing. Does nothing
-    // without the chip's threads or once stop_settling() has been called (the end of a run,
-    // when no front end takes frames any more).
+    // display on, until no swap is pending (a calibration or the logo: until it has ended). The
+    // answer the program reads then never depends on thread timing. Does nothing without the
+    // chip's threads or once stop_settling() has been called (the end of a run, when no front
+    // end takes frames any more).
     void settle();
     void stop_settling() { settling_.store(false, std::memory_order_release); }
     bool settling() const { return settling_.load(std::memory_order_acquire); }

@@ -86,12 +86,13 @@ class Coprocessor {
 
     void start();
     void stop();
-    // Returns once the coprocessor thread has done all it can with what was handed over before
-    // the call (it is parked or about to park), or when `go_on` says false.
+    // How often it has been woken (new FIFO data, a swap completed), wrapping.
+    uint32_t wakes() const { return wake_seq_.load(std::memory_order_seq_cst); }
+    // Returns once the coprocessor thread has done all it can with what had woken it up to
+    // `wakes` (it is parked or about to park), or when `go_on` says false.
     template <typename GoOn>
-    void wait_settled(GoOn go_on) const {
-        const uint32_t target = wake_seq_.load(std::memory_order_seq_cst);
-        while (int32_t(settled_seq_.load(std::memory_order_acquire) - target) < 0 && go_on() &&
+    void wait_settled(uint32_t wakes, GoOn go_on) const {
+        while (int32_t(settled_seq_.load(std::memory_order_acquire) - wakes) < 0 && go_on() &&
                !stopping())
             std::this_thread::yield();
     }

@@ -65,6 +65,11 @@ void Display::timing_changed() {
     changed_.notify_all();
 }
 
+bool Display::swap_outstanding() {
+    std::lock_guard lock(mutex_);
+    return swaps_requested_ != swaps_completed_.load(std::memory_order_acquire);
+}
+
 bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
 }

@@ -59,6 +59,8 @@ class Display {
     // programmed never keeps the display asleep.
     void timing_changed();
     bool swap_pending() const;
+    // A swap requested and not yet completed (pending, or taken by a frame still being made).
+    bool swap_outstanding();
     // Swap requests completed since reset (requests that came before one frame count together);
     // they count after the coprocessor was woken for them. Unlike frames, a count that only the
     // program's requests drive.

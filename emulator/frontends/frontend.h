@@ -8,7 +8,8 @@
 // - window_available() says whether the window module loads and a display opens, asked once;
 //   when not, `why` gets one line naming what is missing. It loads the module (and SDL2) only
 //   when a display is configured at all.
-// - run_window() opens the window; if that fails after all, it says why and returns 2.
+// - run_window() opens the window; if that fails after all, it runs headless when `fall_back`
+//   (NOVIXEMU_FRONTEND=auto), else says why and returns 2.
 // - The caller stops the chip's threads afterwards.
 #pragma once
 
@@ -23,6 +24,7 @@ namespace novixemu {
 int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted);
 
 bool window_available(std::string* why = nullptr);
-int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted);
+int run_window(Chip& chip, const RunSettings& run, bool fall_back,
+               const std::atomic<bool>& interrupted);
 
 }  // namespace novixemu

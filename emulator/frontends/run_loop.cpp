@@ -11,6 +11,7 @@
 #include "frontends/gif_recorder.h"
 #include "frontends/person_touch.h"
 #include "frontends/printable_excerpt.h"
+#include "frontends/run_summary.h"
 #include "frontends/touch_feed.h"
 #include "frontends/touch_recorder.h"
 
@@ -77,8 +78,8 @@ class RunLoop final : public RunControls {
     std::chrono::microseconds shown_time();
     void present(bool new_picture);
     RunStatus status() const;
+    void hold_while_paused();
     int finish(const char* reason);
-    void print_summary(const char* reason, const StatisticsSnapshot& s) const;
 
     Chip& chip_;
     const RunSettings& run_;
@@ -131,19 +132,24 @@ int RunLoop::run() {
             chip_.release_frame();
             return finish(ended);
         }
-        // Paused: the frame stays held, and the display draws no other until a step.
-        while (screen_ && paused_ && !step_ && !end_asked_ &&
-               !interrupted_.load(std::memory_order_relaxed)) {
-            present(false);
-            std::this_thread::sleep_for(INPUT_POLL);
-            screen_->poll_input(*this);
-            act_on_keys(chip_.frame(), chip_.frame_number());
-        }
-        step_ = false;
+        hold_while_paused();
         chip_.release_frame();
         present(true);
     }
     return finish("interrupted");
+}
+
+// Paused, the frame stays held, so the display draws no other, until a step or going on; the
+// keys still act (a screenshot shows the paused frame).
+void RunLoop::hold_while_paused() {
+    while (screen_ && paused_ && !step_ && !end_asked_ &&
+           !interrupted_.load(std::memory_order_relaxed)) {
+        present(false);
+        std::this_thread::sleep_for(INPUT_POLL);
+        screen_->poll_input(*this);
+        act_on_keys(chip_.frame(), chip_.frame_number());
+    }
+    step_ = false;
 }
 
 // The frame the display has just handed over, while it is held.
@@ -286,39 +292,14 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_summary(reason, s);
+    print_run_summary(run_, {screen_ ? "window" : "headless", reason, failure_, capture_.files()},
+                      s);
     if (file_failed_ || capture_.failed())
         return 3;
     if (!failure_.empty())
         return 1;
     // A headless run that faulted never ends with status 0, even when the program recovered.
     return !screen_ && chip_.fault_state().faults > 0 ? 1 : 0;
-}
-
-// The end of a run on stderr: what failed, if anything, the summary, the files and the
-// statistics, all from the one snapshot `s`.
-void RunLoop::print_summary(const char* reason, const StatisticsSnapshot& s) const {
-    if (!failure_.empty()) {
-        const std::string script =
-            run_.touch_script_path.empty()
-                ? std::string()
-                : " (touch script \"" + printable_excerpt(run_.touch_script_path) + "\")";
-        std::fprintf(stderr, "novixemu: %s%s\n", failure_.c_str(), script.c_str());
-    }
-    if (!screen_ || run_.print_stats) {
-        std::fprintf(stderr,
-                     "novixemu: %s run ended (%s): %" PRIu64
-                     " frames in %.2f s (%.2f frames/s), "
-                     "%" PRIu64 " swaps, %" PRIu64 " faults\n",
-                     screen_ ? "window" : "headless", reason, s.frames, s.seconds,
-                     s.seconds > 0 ? double(s.frames) / s.seconds : 0.0, s.swaps, s.faults);
-    }
-    if (!run_.capture_dir.empty() && (!screen_ || capture_.files())) {
-        std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", capture_.files(),
-                     printable_excerpt(run_.capture_dir).c_str());
-    }
-    if (run_.print_stats)
-        std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "frontends/frontend.h"
 #include "frontends/interactive_front_end.h"
@@ -77,7 +76,8 @@ bool window_available(std::string* why) {
     return m.available;
 }
 
-int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+int run_window(Chip& chip, const RunSettings& run, bool fall_back,
+               const std::atomic<bool>& interrupted) {
     WindowRequest request;
     request.scale = run.scale;
     request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
@@ -86,6 +86,8 @@ int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& inte
     std::unique_ptr<InteractiveFrontEnd> window;
     if (window_available(&error))
         window.reset(window_module().open(request, error));
+    if (!window && fall_back)
+        return run_loop(chip, run, nullptr, interrupted);
     if (!window) {
         std::fprintf(stderr, "novixemu: cannot open a window: %s\n", error.c_str());
         return 2;

@@ -4,11 +4,15 @@
 //   2 run the coprocessor, 3 show a frame, else a literal 0xA5); every other byte is transferred.
 // - odd: a command FIFO stream, written in chunks the way the host writes them (chunk length
 //   from the second byte), published after each chunk; the coprocessor runs and the display shows
-//   frames whenever the coprocessor waits for a swap.
+//   frames whenever the coprocessor waits for a swap (up to MAX_FRAMES), tapping a calibration
+//   target when one is shown. A fault is cleared once through REG_COPRO_RESET and the stream
+//   goes on from there.
+// Inputs go up to 64 KiB (-max_len=65536); command_mutator.cpp mutates streams by whole commands.
 // Whatever the input, the chip must neither crash nor touch memory outside itself, and the
 // coprocessor must stop at a fault rather than run away.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/bus.h"
 #include "core/chip.h"
@@ -77,6 +81,16 @@ void raw_traffic(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
     c.run_coprocessor();
 }
 
+// Frames a stream may take: enough for several screens of the demo, few enough to stay fast.
+constexpr int MAX_FRAMES = 24;
+
+void show_frame(Chip& c, int frame) {
+    // A calibration waits for taps: press its target for two frames, release for two.
+    if (std::optional<novixemu::CalibrationTarget> t = c.shown_calibration_target())
+        c.set_touch(t->point.x, t->point.y, frame % 4 < 2);
+    c.run_frame();
+}
+
 void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
     start_display(c, bus);
     size_t chunk = size ? 4 + 4 * size_t(data[0] % 64) : 4;
@@ -84,10 +98,17 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
         ++data, --size;
     uint32_t wp = 0;
     int frames = 0;
-    for (size_t at = 0; at < size && frames < 8;) {
+    bool reset_once = false;
+    for (size_t at = 0; at < size && frames < MAX_FRAMES;) {
         uint32_t rp = c.registers.load(novixemu::REG_FIFO_READ);
-        if (rp == novixemu::FIFO_READ_FAULT)
-            break;
+        if (rp == novixemu::FIFO_READ_FAULT) {
+            if (reset_once)
+                break;
+            // A program that recovers: the stream goes on from offset 0.
+            reset_once = true;
+            write_value(c, bus, novixemu::REG_COPRO_RESET, 1, 1);
+            continue;
+        }
         // A logo may have moved both offsets back to 0.
         wp = c.registers.load(novixemu::REG_FIFO_WRITE) & 0xFFC;
         uint32_t free = 4092 - ((wp - rp) & 0xFFF);
@@ -100,12 +121,11 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
         }
         if (!c.run_coprocessor()) {
             // Waiting: for a swap, for touches, or for the rest of a command.
-            c.run_frame();
-            ++frames;
+            show_frame(c, frames++);
             c.run_coprocessor();
         }
     }
-    c.run_frame();
+    show_frame(c, frames);
 }
 
 }  // namespace

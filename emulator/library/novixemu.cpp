@@ -237,23 +237,27 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
             entry();
     }).detach();
 
-    int status = run.window ? novixemu::run_window(chip, run, interrupted)
-                            : novixemu::run_headless(chip, run, interrupted);
+    int status = run.window
+                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
+                                            interrupted)
+                     : novixemu::run_headless(chip, run, interrupted);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
     chip.stop_settling();  // a read waiting for the chip to settle gives up
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    if (!chip.trace.close(error, chip.display.swaps_when_released())) {
+    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    if (!trace_written) {
         std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
                      novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
-        status = 3;
     }
-    // Everything is written: now say whether a signal cut the run short.
-    if (int signalled = signals.exit_status())
-        return signalled;
-    return status;
+    // Everything is written: now say whether a signal cut the run short. A file that could not
+    // be written (the trace here, a capture or recording in the run loop: status 3) outranks how
+    // the run ended.
+    if (int signalled = signals.exit_status(); signalled && status != 3)
+        status = signalled;
+    return trace_written ? status : 3;
 }
 
 }  // extern "C"

@@ -34,6 +34,8 @@ struct IgnoreSdlAllocations {
 #endif
 };
 
+constexpr Uint32 RETRY_DELAY_MS = 200;
+
 bool init_video() {
     // The library owns SIGINT and SIGTERM for the whole run; SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -68,7 +70,15 @@ class SdlWindow final : public InteractiveFrontEnd {
     bool open(const WindowRequest& request, std::string& error) {
         video_.open = init_video();
         if (!video_.open) {
-            error = std::string("SDL cannot open a display: ") + SDL_GetError();
+            // The probe opened this display a moment ago: a server busy with many clients may
+            // refuse one connection, so try once more before giving up.
+            SDL_Delay(RETRY_DELAY_MS);
+            video_.open = init_video();
+        }
+        if (!video_.open) {
+            const std::string why = SDL_GetError();
+            error = "SDL cannot open a display: " +
+                    (why.empty() ? std::string("no video driver could connect") : why);
             return false;
         }
         return presentation_.open(request.scale, error);

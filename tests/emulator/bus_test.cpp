@@ -246,7 +246,7 @@ TEST_F(BusTest, OutsideTheVisibleSizeThePanelIsBlack) {
 }
 
 TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
-    std::string path = ::testing::TempDir() + "novixemu_trace_test.txt";
+    std::string path = emulator_test::temp_path("novixemu_trace_test.txt");
     std::string error;
     ASSERT_TRUE(chip->trace.open(path, error)) << error;
     bus.write(REG_LINE_TOTAL, 548, 2);
@@ -296,7 +296,7 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
 namespace {
 
 TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
-    const std::string path = ::testing::TempDir() + "novixemu_unknown_words_trace.txt";
+    const std::string path = emulator_test::temp_path("novixemu_unknown_words_trace.txt");
     std::string error;
     ASSERT_TRUE(chip->trace.open(path, error)) << error;
     // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the

@@ -60,7 +60,7 @@ struct ScriptRun {
 };
 
 ScriptRun run_readme_script() {
-    const std::string path = ::testing::TempDir() + "calibration_race_script.txt";
+    const std::string path = emulator_test::temp_path("calibration_race_script.txt");
     std::ofstream(path) << README_SCRIPT;
     testing::reset_touch_program_log(true);
     EmulatorParams p = emulator_test::headless_params();
@@ -80,9 +80,16 @@ ScriptRun run_readme_script() {
     return r;
 }
 
+// Runs of the script: fewer under a sanitizer, which makes each several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int RUNS = 4, LATE_RUNS = 1;
+#else
+constexpr int RUNS = 12, LATE_RUNS = 3;
+#endif
+
 TEST(CalibrationRace, TheReadmeScriptCalibratesOnEveryRunOnTwoCpus) {
     TwoCpus pinned;
-    for (int run = 0; run < 12; ++run) {
+    for (int run = 0; run < RUNS; ++run) {
         ScriptRun r = run_readme_script();
         ASSERT_EQ(r.calibration_result, 1u) << "run " << run << ": a tap-target was lost";
         EXPECT_TRUE(r.button_released) << "run " << run;
@@ -93,7 +100,7 @@ TEST(CalibrationRace, TheReadmeScriptCalibratesOnEveryRunOnTwoCpus) {
 TEST(CalibrationRace, TheReadmeScriptCalibratesWithTheCoprocessorThreeFramesLate) {
     TwoCpus pinned;
     coprocessor_step_hook.store(three_frames_late);
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < LATE_RUNS; ++run) {
         ScriptRun r = run_readme_script();
         EXPECT_EQ(r.calibration_result, 1u) << "run " << run << ": a tap-target was lost";
         EXPECT_TRUE(r.button_released) << "run " << run;

@@ -81,6 +81,27 @@ TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {
     EXPECT_EQ(status, ENDED_BY_SIGTERM);
 }
 
+TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
+    using clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> booted_after_ms{-1};
+    static clock::time_point started;
+    EmulatorParams p = headless_params();
+    p.boot_ms = 300;
+    started = clock::now();
+    int status = run_app(
+        [] {
+            BusPort bus = BusPort::exported();
+            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
+            }
+            booted_after_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
+                    .count();
+        },
+        p);
+    EXPECT_EQ(status, ENDED_BY_SIGTERM);
+    EXPECT_GE(booted_after_ms.load(), 300);
+}
+
 // A frame limit ends a run whose display never comes on, after as long as that many frames take
 // at 60 frames a second: a program that faults before it programs the panel, or no program.
 TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
@@ -120,51 +141,6 @@ TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
                   std::string::npos)
             << c.name << ": " << err;
     }
-}
-
-TEST(Run, TheRecordsBootTimeHoldsTheChipIdentityBack) {
-    using clock = std::chrono::steady_clock;
-    static std::atomic<int64_t> booted_after_ms{-1};
-    static clock::time_point started;
-    EmulatorParams p = headless_params();
-    p.boot_ms = 300;
-    started = clock::now();
-    int status = run_app(
-        [] {
-            BusPort bus = BusPort::exported();
-            while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
-            }
-            booted_after_ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started)
-                    .count();
-        },
-        p);
-    EXPECT_EQ(status, ENDED_BY_SIGTERM);
-    EXPECT_GE(booted_after_ms.load(), 300);
-}
-
-TEST(Run, AFaultedHeadlessRunEndsWithStatusOne) {
-    testing::internal::CaptureStderr();
-    EmulatorParams p = headless_params();
-    p.frame_limit = 12;  // the display never comes on: the limit's time ends the run
-    int status = run_app(
-        [] {
-            BusPort bus = BusPort::exported();
-            FifoWriter fifo{bus};
-            fifo.put({CMD(0x99)});
-            fifo.publish();
-            EXPECT_TRUE(fifo.wait_read(0xFFF));
-            // The program waits on, as one whose chip has faulted would, until the run ends.
-            for (;;)
-                bus.read(REG_FIFO_READ, 2);
-        },
-        p);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(
-        err.find("novixemu: coprocessor fault: unknown command 0xFFFFFF99 at FIFO offset 0x000"),
-        std::string::npos)
-        << err;
 }
 
 // The frame count of the summary line "... ended (REASON): N frames in ...".
@@ -466,9 +442,8 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
         [] {
             BusPort bus = BusPort::exported();
             boot_and_start_display(bus);
-            // Reads of distinct answers, many trace lines, until the frame limit ends the run.
-            for (;;)
-                bus.read(REG_FRAME_COUNT, 4);
+            for (int i = 0; i < 2000; ++i)
+                bus.read(REG_FRAME_COUNT, 4);  // reads of distinct answers: many trace lines
         },
         p);
     std::string err = testing::internal::GetCapturedStderr();
@@ -481,7 +456,7 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
 
 TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = ::testing::TempDir() + "novixemu_no_such_folder/trace.txt";
+    const std::string path = emulator_test::temp_path("novixemu_no_such_folder") + "/trace.txt";
     EmulatorParams p = headless_params();
     p.trace_path = path.c_str();
     p.entry_callback = [] { std::abort(); };  // must never run
@@ -490,7 +465,7 @@ TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
 }
 
 TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {
-    const std::string dir = ::testing::TempDir() + "novixemu_trace_folder";
+    const std::string dir = emulator_test::temp_path("novixemu_trace_folder");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/trace.txt";

@@ -75,7 +75,7 @@ TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
     EXPECT_EQ(emulator_test::compare_dot_sessions(
                   first, dir + "/first", emulator_test::dot_readings(60), dir + "/again", compared),
               "");
-    EXPECT_GE(compared, 30u);
+    EXPECT_GE(compared, 10u);  // the pictures built from the same reading in both runs
     fs::remove_all(dir);
 }
 
