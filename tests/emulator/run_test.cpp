@@ -434,6 +434,9 @@ namespace {
 
 // A trace that cannot be written ends the run with one line and status 3, and leaves no file.
 TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a full disk is Linux's /dev/full";
+#endif
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
     p.trace_path = "/dev/full";
