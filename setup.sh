@@ -32,8 +32,8 @@ windows_packages=(
 # of multiarch.
 cross_packages=(
     "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
-    zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386 libfreetype-dev:i386
-    libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 libcairo2-dev:i386
+    zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386
+    libgtest-dev:i386 libgmock-dev:i386
 )
 
 # The i386 packages need their architecture known to dpkg first.
@@ -73,9 +73,15 @@ build_preset() {
 }
 
 # libpng, giflib and SDL2 for Windows from Debian's source packages, then both Windows builds.
+# With `tests`, SDL2 (by far the slowest to build) only for the 64-bit one: the 32-bit suites run
+# headless, and the window under Wine is tested with the 64-bit build.
 build_windows() {
     for arch in x86_64 i686; do
-        JOBS=$jobs windows/build_dependencies.sh "$arch"
+        if [ "${1:-}" = tests ] && [ "$arch" = i686 ]; then
+            JOBS=$jobs windows/build_dependencies.sh "$arch" --without-sdl2
+        else
+            JOBS=$jobs windows/build_dependencies.sh "$arch"
+        fi
         build_preset "windows-$arch"
     done
 }
@@ -123,7 +129,7 @@ case "$command_name" in
         install_missing_packages "${cross_packages[@]}"
         build_preset ci
         build_preset linux-i386
-        build_windows
+        build_windows tests
         # A private Wine prefix inside build/, its server kept up while the suites run.
         windows/wine_run.sh --prepare
         trap 'WINEPREFIX=$PWD/build/wine-prefix wineserver -k 2>/dev/null || true' EXIT

@@ -3,9 +3,11 @@
 # with Debian's MinGW-w64 compilers, into a prefix that the cross build finds through its
 # toolchain file. zlib comes ready-built from libz-mingw-w64-dev.
 #
-#   windows/build_dependencies.sh ARCH [BUILD_DIR]
-#     ARCH       i686 or x86_64
-#     BUILD_DIR  where the sources and the results are kept (default: build/windows-deps)
+#   windows/build_dependencies.sh ARCH [--without-sdl2] [BUILD_DIR]
+#     ARCH            i686 or x86_64
+#     --without-sdl2  no SDL2, so no window module: for a build that only runs the headless
+#                     suites (SDL2 is the one slow part)
+#     BUILD_DIR       where the sources and the results are kept (default: build/windows-deps)
 #
 # The results are cached: a second call with the same source versions does nothing. Both
 # libraries are static, so the program ships only its own two DLLs. The sources come through
@@ -21,8 +23,14 @@ case "$arch" in
         exit 2
         ;;
 esac
+shift
+with_sdl2=yes
+if [ "${1:-}" = "--without-sdl2" ]; then
+    with_sdl2=no
+    shift
+fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
-deps=$(mkdir -p "${2:-$repo/build/windows-deps}" && cd "${2:-$repo/build/windows-deps}" && pwd)
+deps=$(mkdir -p "${1:-$repo/build/windows-deps}" && cd "${1:-$repo/build/windows-deps}" && pwd)
 prefix=$deps/$arch
 toolchain=$repo/cmake/toolchains/mingw-w64-$arch.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -87,7 +95,8 @@ IFS='|' read -r png_source png_version < <(fetch_source libpng1.6)
 IFS='|' read -r gif_source gif_version < <(fetch_source giflib)
 IFS='|' read -r sdl_source sdl_version < <(fetch_source libsdl2)
 stamp=$prefix/.built-from
-wanted="libpng1.6 $png_version, giflib $gif_version, libsdl2 $sdl_version"
+wanted="libpng1.6 $png_version, giflib $gif_version"
+[ "$with_sdl2" = yes ] && wanted="$wanted, libsdl2 $sdl_version"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
     exit 0
 fi
@@ -111,7 +120,7 @@ rm -rf "$gif_work"
 
 # Only what the window uses: video, events, rendering and timers. No audio, joystick, haptic
 # or sensors, which also keeps the build short.
-build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+[ "$with_sdl2" = yes ] && build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
     -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
 
@@ -119,5 +128,5 @@ build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=
 mkdir -p "$prefix/licences"
 cp "$png_source/LICENSE" "$prefix/licences/libpng.txt"
 cp "$gif_source/COPYING" "$prefix/licences/giflib.txt"
-cp "$sdl_source/LICENSE.txt" "$prefix/licences/SDL2.txt"
+[ "$with_sdl2" = yes ] && cp "$sdl_source/LICENSE.txt" "$prefix/licences/SDL2.txt"
 echo "$wanted" >"$stamp"

@@ -197,7 +197,9 @@ TEST(CrossTargetWindow, TheWindowsWindowOpensShowsThePanelAndEndsAtItsFrameLimit
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     for (const Target& target : OTHER_TARGETS) {
-        if (!target.under_wine || !built(target))
+        // A build for the headless suites alone has no window module.
+        const fs::path module = fs::path(target.gauges).parent_path() / "novixemu-window.dll";
+        if (!target.under_wine || !built(target) || !fs::exists(module))
             continue;
         SCOPED_TRACE(target.name);
         const fs::path folder =
