@@ -7,6 +7,8 @@
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
 #   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
+#   ./setup.sh web    build the page (WebAssembly, Debian's emscripten) into build/web/
+#   ./setup.sh serve  serve build/web/ on this machine with the headers the page needs
 #   ./setup.sh windows  the 32- and 64-bit Windows builds, packed as one zip each into build/dist/
 #
 # `test` also builds the 32-bit Linux and both Windows targets and runs their suites (Windows
@@ -46,9 +48,17 @@ add_i386_architecture() {
     dpkg --add-architecture i386
 }
 
+# The page: Debian's emscripten (with the acorn it runs under node), dpkg-dev to unpack zlib's
+# source package, and chromium for the browser tests.
+web_packages=(emscripten node-acorn dpkg-dev chromium python3)
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
+
 install_missing_packages() {
     local missing=()
-    for p in "${packages[@]}" "$@"; do
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+    for p in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -84,6 +94,21 @@ build_windows() {
         fi
         build_preset "windows-$arch"
     done
+}
+
+build_web() {
+    # emscripten's tools look for Debian's acorn here also when node is not Debian's own.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    emulator/web/fetch_zlib_source.sh build/debian-source
+    build_preset web
+}
+
+# puppeteer-core and pngjs for the browser tests, as package-lock.json pins them; the browser is
+# Debian's, so nothing else is downloaded.
+install_test_tooling() {
+    [ -d node_modules/puppeteer-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] &&
+        return 0
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 }
 
 # A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
@@ -124,7 +149,25 @@ case "$command_name" in
         build_preset default
         exec ./build/default/gauges
         ;;
+    web)
+        install_missing_packages "${web_packages[@]}"
+        build_web
+        echo "setup: the page is in build/web/; ./setup.sh serve shows it"
+        ;;
+    serve)
+        if [ ! -f build/web/index.html ]; then
+            install_missing_packages "${web_packages[@]}"
+            build_web
+        fi
+        shift
+        exec python3 emulator/web/serve.py "$@" build/web
+        ;;
     test)
+        install_missing_packages
+        install_missing_packages "${web_packages[@]}"
+        # The page first: the normal build's tests include the browser tests against it.
+        build_web
+        install_test_tooling
         add_i386_architecture
         install_missing_packages "${cross_packages[@]}"
         build_preset ci
@@ -147,7 +190,7 @@ case "$command_name" in
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
         run_fuzzer
-        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing)"
+        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing, the page in a browser)"
         ;;
     package)
         install_missing_packages
@@ -157,13 +200,14 @@ case "$command_name" in
         echo "setup: Debian packages in build/package:" build/package/*.deb
         ;;
     windows)
+        install_missing_packages
         install_missing_packages "${windows_packages[@]}"
         build_windows
         windows/pack.sh x86_64
         windows/pack.sh i686
         ;;
     *)
-        echo "usage: ./setup.sh run | test | build | package | windows" >&2
+        echo "usage: ./setup.sh run | test | build | package | windows | web | serve [--port N]" >&2
         exit 2
         ;;
 esac

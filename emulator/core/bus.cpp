@@ -1,5 +1,6 @@
 #include "core/bus.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/chip.h"
@@ -99,6 +100,40 @@ bool shows_chip_progress(uint32_t cell) {
            cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
 }
 
+uint32_t load_register(Chip& chip, uint32_t cell) {
+    uint32_t v = chip.registers.load_cell(cell);
+    if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
+        chip.registers.store_cell(cell, CHIP_ID_VALUE);
+        v = CHIP_ID_VALUE;
+    }
+    return v;
+}
+
+// A read that repeats the cell's last answer with nothing changed since is a poll; once it has
+// spun for POLL_SPIN (POLL_SPIN_FAST in fast speed) it waits for a change (poll_wait.h) and the
+// caller reads again.
+bool poll_should_wait(Chip& chip, BusState& bus, uint32_t cell, uint32_t value, uint32_t changes,
+                      std::chrono::steady_clock::time_point& deadline) {
+    if (!bus.polls.repeats(cell, value, changes)) {
+        bus.polls.polling_since_ns = 0;
+        return false;
+    }
+    if (!chip.idle_wait())
+        return false;
+    const int64_t now = now_ns();
+    if (bus.polls.polling_since_ns == 0)
+        bus.polls.polling_since_ns = now;
+    const auto spin = chip.fast() ? POLL_SPIN_FAST : POLL_SPIN;
+    if (now - bus.polls.polling_since_ns < std::chrono::nanoseconds(spin).count())
+        return false;
+    int64_t until = now + std::chrono::nanoseconds(POLL_WAIT_LIMIT).count();
+    // REG_CHIP_ID changes at the boot, which nothing counts.
+    if (!chip.booted())
+        until = std::min(until, chip.boot_at_ns());
+    deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until));
+    return true;
+}
+
 }  // namespace
 
 void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
@@ -109,11 +144,16 @@ void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
         bus.settled_swaps = chip.display.swaps_completed();
     }
     bus.latched_cell = int32_t(cell);
-    uint32_t v = chip.registers.load_cell(cell);
-    if (cell == CHIP_ID_CELL && v == 0 && chip.booted()) {
-        chip.registers.store_cell(cell, CHIP_ID_VALUE);
-        v = CHIP_ID_VALUE;
+    // The count is taken before the load: a change between the two shows as a new count next time.
+    uint32_t changes = chip.changes.count();
+    uint32_t v = load_register(chip, cell);
+    std::chrono::steady_clock::time_point deadline;
+    if (poll_should_wait(chip, bus, cell, v, changes, deadline)) {
+        chip.changes.wait_for_change(changes, deadline);
+        changes = chip.changes.count();
+        v = load_register(chip, cell);
     }
+    bus.polls.record(cell, v, changes);
     bus.latched_value = v;
 }
 

@@ -12,6 +12,8 @@ void Chip::reset(const ChipConfig& config) {
     touch_.store(config.touch, std::memory_order_relaxed);
     bus_timing_.store(config.bus_timing, std::memory_order_relaxed);
     fast_.store(config.fast, std::memory_order_relaxed);
+    idle_wait_.store(config.idle_wait, std::memory_order_relaxed);
+    changes.open();
     memory.clear_ram();
     install_builtin_fonts(memory);
     registers.reset();

@@ -7,8 +7,8 @@
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
 //   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
-//   takes frames with wait_frame() / frame() / release_frame(). Without threads, tests and the
-//   fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
+//   takes frames with wait_frame() / frame() / touch_given() / release_frame(). Without threads,
+//   tests and the fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
 // - set_touch() may be called from any thread; the display samples it once per frame.
 #pragma once
 
@@ -18,6 +18,7 @@
 
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
+#include "core/poll_wait.h"
 #include "core/registers.h"
 #include "core/statistics.h"
 #include "core/trace.h"
@@ -34,6 +35,7 @@ struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
     bool bus_timing = false;  // NOVIXEMU_FLAG_BUS_TIMING: pace bytes like a 30 MHz serial link
     bool fast = false;        // frames as soon as a swap is pending (headless)
+    bool idle_wait = true;    // NOVIXEMU_IDLE=wait: a polling read waits for a change (poll_wait.h)
     // How long after reset REG_CHIP_ID reads 0 (NOVIXEMU_BOOT_MS): a program's first identity
     // read comes after its own 30 ms of pauses, so the default lets it succeed at once.
     std::chrono::milliseconds boot{20};
@@ -60,7 +62,12 @@ class Chip {
     bool settling() const { return settling_.load(std::memory_order_acquire); }
 
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
-    bool run_coprocessor() { return coprocessor.step(); }
+    bool run_coprocessor() {
+        bool progress = coprocessor.step();
+        if (progress)
+            changes.changed();
+        return progress;
+    }
     void run_frame();
 
     // Front end: true when a new frame is ready within `timeout`; it stays valid until
@@ -68,6 +75,9 @@ class Chip {
     bool wait_frame(std::chrono::milliseconds timeout) { return display.wait_frame(timeout); }
     const Frame& frame() const { return display.frame(); }
     uint64_t frame_number() const { return display.frame_number(); }
+    // The touch of the next frame is set (set_touch): the display may begin it while the front
+    // end still holds this one. release_frame() says the same.
+    void touch_given() { display.touch_given(); }
     void release_frame() { display.release_frame(); }
     // Screen pixels; pressed false: nothing touches.
     void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
@@ -104,16 +114,19 @@ class Chip {
 
     // REG_CHIP_ID once booted.
     bool booted() const {
-        return std::chrono::steady_clock::now().time_since_epoch().count() >=
-               boot_at_ns_.load(std::memory_order_relaxed);
+        return std::chrono::steady_clock::now().time_since_epoch().count() >= boot_at_ns();
     }
+    // When the boot completes, in nanoseconds of the steady clock.
+    int64_t boot_at_ns() const { return boot_at_ns_.load(std::memory_order_relaxed); }
 
     // Read by every thread, including a stale application thread while the next run resets.
     ChipConfig config() const {
         return {touch_.load(std::memory_order_relaxed), bus_timing_.load(std::memory_order_relaxed),
-                fast_.load(std::memory_order_relaxed)};
+                fast_.load(std::memory_order_relaxed), idle_wait()};
     }
     bool bus_timing() const { return bus_timing_.load(std::memory_order_relaxed); }
+    bool idle_wait() const { return idle_wait_.load(std::memory_order_relaxed); }
+    bool fast() const { return fast_.load(std::memory_order_relaxed); }
 
     ChipMemory memory;
     RegisterFile registers;
@@ -123,11 +136,13 @@ class Chip {
     // REG_FIFO_WRITE as the coprocessor sees it: published (release) when a bus transaction
     // that wrote the register ends, so a half-written offset is never acted on.
     std::atomic<uint32_t> fifo_write_published{0};
+    // What a polling read waits on (poll_wait.h).
+    ChipChanges changes;
     Display display;
     Coprocessor coprocessor;
 
   private:
-    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false};
+    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false}, idle_wait_{true};
     std::atomic<int64_t> boot_at_ns_{0};
     std::atomic<bool> settling_{false};
     std::chrono::steady_clock::time_point started_;

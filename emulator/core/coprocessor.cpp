@@ -536,7 +536,10 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
 
 void Coprocessor::start() {
     stop_.store(false, std::memory_order_relaxed);
-    thread_ = std::thread([this] { thread_main(); });
+    thread_ = std::thread([this] {
+        name_this_thread("coprocessor");
+        thread_main();
+    });
 }
 
 void Coprocessor::stop() {
@@ -548,14 +551,16 @@ void Coprocessor::stop() {
 }
 
 void Coprocessor::thread_main() {
-    platform::name_this_thread("novixemu-cop");
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
         if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
             hook(chip_);
-        if (step())
+        if (step()) {
+            // REG_FIFO_READ moved, or what a command wrote: a polling read may go on.
+            chip_.changes.changed();
             continue;
+        }
         settled_seq_.store(seen, std::memory_order_release);
         bool woken = false;
         const auto until =

@@ -38,8 +38,12 @@ Display::~Display() {
 
 void Display::reset() {
     active_.fill(DL_WORD_LIST_END);
-    frame_.rgb.fill(0);
-    frame_.tag.fill(0);
+    active_words_ = 1;
+    for (Frame& f : frames_) {
+        f.rgb.fill(0);
+        f.tag.fill(0);
+    }
+    rendered_swaps_ = shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
     released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
@@ -49,6 +53,8 @@ void Display::reset() {
     unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
+    touch_given_ = true;
+    given_while_held_ = false;
     swaps_requested_ = swaps_taken_ = 0;
 }
 
@@ -56,13 +62,15 @@ void Display::request_swap() {
     std::lock_guard lock(mutex_);
     ++swaps_requested_;
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
-    changed_.notify_all();
+    // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
+    if (fast_.load(std::memory_order_relaxed))
+        display_wake_.notify_one();
 }
 
 void Display::timing_changed() {
     std::lock_guard lock(mutex_);
     ++timing_changes_;
-    changed_.notify_all();
+    display_wake_.notify_one();
 }
 
 bool Display::swap_outstanding() {
@@ -88,16 +96,18 @@ bool Display::take_swap() {
         std::lock_guard lock(mutex_);
         swaps_taken_ = swaps_requested_;
     }
-    for (uint32_t i = 0; i < DISPLAY_LIST_WORDS; ++i)
-        active_[i] = chip_.memory.list_word(i);
-    target_touch_.on_swap();
-    // The logo frame of this list is the one on screen from now on.
-    chip_.coprocessor.logo.status().list_displayed();
-    chip_.stats.add_swap();
-    if (chip_.trace.enabled())
-        chip_.trace.chip_line("disp", "swap");
-    unknown_words_.check(active_, frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
-                         chip_.trace);
+    // The list ends at its first dl_list_end: what lies beyond it is never drawn, so it is not
+    // copied either (a gauges list is about a tenth of the 8 KiB).
+    uint32_t n = 0;
+    while (n < DISPLAY_LIST_WORDS) {
+        const uint32_t w = chip_.memory.list_word(n);
+        active_[n++] = w;
+        if (ends_list(w))
+            break;
+    }
+    active_words_ = n;
+    // The logo frame of the list just taken; it is on screen once this frame is finished.
+    chip_.coprocessor.logo.status().list_taken();
     return true;
 }
 
@@ -119,7 +129,7 @@ void Display::trace_touch(const TouchRegisters& sampled) {
     chip_.trace.chip_line("touch", text);
 }
 
-void Display::sample_touch() {
+void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
     sampled_touch_ = t;
@@ -140,7 +150,7 @@ void Display::sample_touch() {
         coefficient(REG_TOUCH_TRANSFORM_C), coefficient(REG_TOUCH_TRANSFORM_D),
         coefficient(REG_TOUCH_TRANSFORM_E), coefficient(REG_TOUCH_TRANSFORM_F)};
     const ScreenTouch touch{int16_t(t >> 16), int16_t(t), true};
-    const TouchRegisters sampled = sample_touch_registers(touch, transform, frame_);
+    const TouchRegisters sampled = sample_touch_registers(touch, transform, rendered);
     r.store(REG_TOUCH_RAW, uint32_t(uint16_t(sampled.raw.x)) << 16 | uint16_t(sampled.raw.y));
     r.store(REG_TOUCH_POSITION, sampled.position);
     r.store(REG_TOUCHED_TAG, sampled.tag);
@@ -149,21 +159,36 @@ void Display::sample_touch() {
         trace_touch(sampled);
 }
 
-void Display::produce_frame() {
-    const bool swapped = take_swap();
-    chip_.renderer.render_frame(active_, chip_.memory, frame_);
+void Display::render_back() {
+    Frame& back = frames_[1 - shown_];
+    chip_.renderer.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
     if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
         for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
             uint32_t from = y < visible_h ? visible_w : 0;
-            std::fill(frame_.rgb.begin() + y * PANEL_WIDTH + from,
-                      frame_.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
-            std::fill(frame_.tag.begin() + y * PANEL_WIDTH + from,
-                      frame_.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
+            std::fill(back.rgb.begin() + y * PANEL_WIDTH + from,
+                      back.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
+            std::fill(back.tag.begin() + y * PANEL_WIDTH + from,
+                      back.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
         }
     }
-    sample_touch();
+}
+
+void Display::finish_frame(bool swapped) {
+    if (swapped) {
+        // Shown from this frame on: the front end has stepped its touch on the last frame, so it
+        // never sees this list's calibration target before the frame that shows it.
+        target_touch_.on_swap();
+        chip_.coprocessor.logo.status().list_displayed();
+        chip_.stats.add_swap();
+        if (chip_.trace.enabled())
+            chip_.trace.chip_line("disp", "swap");
+        unknown_words_.check(std::span(active_.data(), active_words_),
+                             frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
+                             chip_.trace);
+    }
+    sample_touch(frames_[1 - shown_]);
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.registers.store(REG_FRAME_COUNT, uint32_t(n));
     chip_.stats.add_frame();
@@ -181,34 +206,64 @@ void Display::produce_frame() {
         chip_.coprocessor.wake();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
     }
+    rendered_swaps_ = swaps_completed();
+    // A swap completed, a new frame count and touch sample: a polling read may go on.
+    chip_.changes.changed();
+}
+
+void Display::produce_frame() {
+    const bool swapped = take_swap();
+    render_back();
+    finish_frame(swapped);
+    shown_ = 1 - shown_;
+    shown_swaps_ = rendered_swaps_;
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return frame_ready_ || stop_; }) && frame_ready_;
+    return frame_shown_.wait_for(lock, timeout, [&] { return frame_ready_ || stop_; }) &&
+           frame_ready_;
+}
+
+void Display::touch_given() {
+    std::lock_guard lock(mutex_);
+    touch_given_ = true;
+    given_while_held_ = true;
+    display_wake_.notify_one();
 }
 
 void Display::release_frame() {
-    released_.store(swaps_completed(), std::memory_order_release);
     std::lock_guard lock(mutex_);
+    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    changed_.notify_all();
+    // A release gives the next frame's touch only if touch_given() has not: given twice, the
+    // frame after the next would be finished (sampled, counted) before the front end had even
+    // seen the next one, and frame_number() would run ahead of the frame it holds.
+    if (!given_while_held_)
+        touch_given_ = true;
+    given_while_held_ = false;
+    display_wake_.notify_one();
 }
 
 void Display::start(bool fast) {
+    fast_.store(fast, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
         frame_ready_ = false;
+        touch_given_ = true;
+        given_while_held_ = false;
     }
-    fast_.store(fast, std::memory_order_relaxed);
-    thread_ = std::thread([this] { thread_main(); });
+    thread_ = std::thread([this] {
+        name_this_thread("display");
+        thread_main();
+    });
 }
 
 void Display::set_fast(bool fast) {
     fast_.store(fast, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    display_wake_.notify_all();
 }
 
 ScreenTouch Display::sampled_touch() const {
@@ -222,13 +277,13 @@ void Display::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
+        display_wake_.notify_one();
+        frame_shown_.notify_all();
     }
     thread_.join();
 }
 
 void Display::thread_main() {
-    platform::name_this_thread("novixemu-disp");
     // `shown` is when the last frame went to the front end (or the display came on); `next` when
     // the next one is due in realtime, planned with the timing registers as of `planned`.
     clock::time_point shown = clock::now();
@@ -244,24 +299,38 @@ void Display::thread_main() {
         }
         auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
-            changed_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
+            display_wake_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
             next = shown = clock::now();
             continue;
         }
         const bool fast = fast_.load(std::memory_order_relaxed);
         const clock::time_point due = fast ? shown + *period : next;
-        changed_.wait_until(lock, due,
-                            [&] { return stop_ || retimed() || (fast && swap_pending()); });
+        display_wake_.wait_until(lock, due,
+                                 [&] { return stop_ || retimed() || (fast && swap_pending()); });
         if (stop_)
             break;
         if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
             continue;
         lock.unlock();
-        produce_frame();
+        const bool swapped = take_swap();
+        render_back();
         lock.lock();
+        // The front end sets this frame's touch from the last frame it was shown.
+        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        if (stop_)
+            break;
+        touch_given_ = false;
+        lock.unlock();
+        finish_frame(swapped);
+        lock.lock();
+        // The front end may still hold the last frame: the new one is handed over once it lets go.
+        display_wake_.wait(lock, [&] { return stop_ || !frame_ready_; });
+        if (stop_)
+            break;
+        shown_ = 1 - shown_;
+        shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return stop_ || !frame_ready_; });
+        frame_shown_.notify_one();
         shown = clock::now();
         // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
         next = fast ? shown + *period : next + *period;

@@ -16,7 +16,7 @@ void UnknownListWords::check(std::span<const uint32_t> list, uint64_t frame, Sta
     for (size_t i = 0; i < list.size(); ++i) {
         const uint32_t w = list[i];
         if (is_known_display_list_word(w)) {
-            if (!is_vertex_cell(w) && !is_vertex_fine(w) && opcode_of(w) == DL_LIST_END)
+            if (ends_list(w))
                 return;
             continue;
         }

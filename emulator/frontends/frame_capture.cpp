@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "frontends/png_capture.h"
 #include "frontends/touch_feed.h"
 #include "platform/paths.h"
 
@@ -25,14 +24,12 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
         return;
     bool written = false;
     if (capture_selected(run_, number))
-        written = write(platform::path_in_folder(run_.capture_dir, numbered_file("frame", number)),
-                        frame);
+        written = queue(platform::path_in_folder(run_.capture_dir, numbered_file("frame", number)), frame);
     if (run_.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
         if (!stage.empty()) {
-            written = write(platform::path_in_folder(run_.capture_dir,
-                                                     TouchFeed::stage_file_name(number, stage)),
-                            frame) ||
-                      written;
+            written =
+                queue(platform::path_in_folder(run_.capture_dir, TouchFeed::stage_file_name(number, stage)), frame) ||
+                written;
         }
         if (!last_)
             last_ = std::make_unique<Frame>();
@@ -44,26 +41,35 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
 
 void FrameCapture::run_ended() {
     if (last_ && !last_written_)
-        write(platform::path_in_folder(run_.capture_dir, numbered_file("frame", last_number_)),
-              *last_);
+        queue(platform::path_in_folder(run_.capture_dir, numbered_file("frame", last_number_)), *last_);
+    queue_.finish();
+    if (queue_.failed())
+        say_failure(queue_.error());
 }
 
 std::string FrameCapture::screenshot(const Frame& frame, uint64_t number) {
     const std::string dir = run_.capture_dir.empty() ? std::string(".") : run_.capture_dir;
-    std::string path = platform::path_in_folder(dir, numbered_file("screenshot", number));
-    return write(path, frame) ? path : std::string();
+    std::string path = platform::path_in_folder(dir, numbered_file("screenshot", number)), error;
+    if (write_frame_png(path, frame, error)) {
+        ++screenshots_;
+        return path;
+    }
+    screenshot_failed_ = true;
+    say_failure("cannot write a screenshot: " + error);
+    return {};
 }
 
-bool FrameCapture::write(const std::string& path, const Frame& frame) {
-    std::string error;
-    if (write_frame_png(path, frame, error)) {
-        ++files_;
-        return true;
-    }
-    if (!failed_)
-        std::fprintf(stderr, "novixemu: cannot write a captured frame: %s\n", error.c_str());
-    failed_ = true;
-    return false;
+bool FrameCapture::queue(const std::string& path, const Frame& frame) {
+    const bool queued = queue_.queue(path, frame);
+    if (queue_.failed())
+        say_failure(queue_.error());
+    return queued;
+}
+
+void FrameCapture::say_failure(const std::string& error) {
+    if (!failure_said_)
+        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
+    failure_said_ = true;
 }
 
 }  // namespace novixemu

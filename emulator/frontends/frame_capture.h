@@ -5,8 +5,10 @@
 // - Files go into the capture folder: frame-NNNNNN.png for a chosen frame, frame-NNNNNN-STAGE.png
 //   for a stage, screenshot-NNNNNN.png (in the working folder when there is no capture folder),
 //   NNNNNN the displayed frame's number.
-// - A file that cannot be written is reported once, on stderr, and makes failed() true; the run
-//   goes on.
+// - Chosen frames and stages go through the capture queue (png_capture.h), written on its worker
+//   threads in order; a screenshot is written at once, so that its path can be printed.
+// - A file that cannot be written is reported once, on stderr, and makes failed() true; after it
+//   the queue writes nothing more. run_ended() waits until every queued file is written.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "core/chip.h"
+#include "frontends/png_capture.h"
 #include "library/settings.h"
 
 namespace novixemu {
@@ -29,15 +32,18 @@ class FrameCapture {
     // The path written, or empty when the file could not be written.
     std::string screenshot(const Frame& frame, uint64_t number);
 
-    uint64_t files() const { return files_; }
-    bool failed() const { return failed_; }
+    uint64_t files() const { return queue_.files_written() + screenshots_; }
+    bool failed() const { return queue_.failed() || screenshot_failed_; }
 
   private:
-    bool write(const std::string& path, const Frame& frame);
+    bool queue(const std::string& path, const Frame& frame);
+    void say_failure(const std::string& error);
 
     const RunSettings& run_;
-    uint64_t files_ = 0;
-    bool failed_ = false;
+    PngCaptureQueue queue_;
+    uint64_t screenshots_ = 0;
+    bool screenshot_failed_ = false;
+    bool failure_said_ = false;
     std::unique_ptr<Frame> last_;  // `stages`: the last frame shown
     uint64_t last_number_ = 0;
     bool last_written_ = false;

@@ -41,7 +41,6 @@ class GifWriter {
     std::string path_, partial_;
     std::FILE* file_ = nullptr;
     GifFileType* gif_ = nullptr;
-    bool write_failed_ = false;
     std::vector<uint32_t> canvas_;  // what the animation shows after the last image
     uint64_t images_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "frontends/frame_capture.h"
 #include "frontends/frame_limit_guard.h"
+#include "frontends/frontend.h"
 #include "frontends/gif_recorder.h"
 #include "frontends/person_touch.h"
 #include "frontends/printable_excerpt.h"
@@ -126,9 +127,6 @@ int RunLoop::run() {
             continue;
         }
         if (const char* ended = take_frame()) {
-            // While the frame is held the display draws no further one: these counts are the
-            // frames shown.
-            ended_ = chip_.statistics();
             chip_.release_frame();
             return finish(ended);
         }
@@ -168,13 +166,27 @@ const char* RunLoop::take_frame() {
     if (screen_)
         screen_->take_picture(frame.rgb.data());
     const TouchStep step = feed_.after_frame();
+    const char* ended = end_rule(step);
+    if (ended) {
+        // Until the touch is given the display counts no further frame: these counts are the
+        // frames shown.
+        ended_ = chip_.statistics();
+    } else if (!paused_) {
+        // The display finishes the next frame while this one is written and shown. Paused, it
+        // waits for the release, so the frame counter stands.
+        chip_.touch_given();
+    }
     capture_.frame_shown(frame, n, step.stage);
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
     act_on_keys(frame, n);
     if (run_.idle_callback)
         run_.idle_callback();
-    return end_rule(step);
+    // Without a person to look at it, files written after a failed one would leave a gap in the
+    // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
+    if (!ended && !screen_ && capture_.failed())
+        ended = "a captured frame could not be written";
+    return ended;
 }
 
 const char* RunLoop::end_rule(const TouchStep& step) {
@@ -307,6 +319,10 @@ int RunLoop::finish(const char* reason) {
 int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
              const std::atomic<bool>& interrupted) {
     return RunLoop(chip, run, screen, interrupted).run();
+}
+
+int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+    return run_loop(chip, run, nullptr, interrupted);
 }
 
 }  // namespace novixemu

@@ -5,9 +5,11 @@
 // - run_loop() runs on the thread that called NOVIXEMU_run until the run ends: the frame limit,
 //   the end of the touch input, the front end's end_run() (Esc, the window closed),
 //   `interrupted` (SIGINT/SIGTERM), or, without a screen, FAULT_GRACE_FRAMES frames after a
-//   coprocessor fault the program did not recover from.
+//   coprocessor fault the program did not recover from, or a captured frame that could not be
+//   written.
 // - For every displayed frame, while it holds the frame: the touch that frame sampled goes to the
-//   touch recorder; the touch driver (autopilot, script) sets the next frame's touch; the chosen
+//   touch recorder; the touch driver (autopilot, script) sets the next frame's touch, and the
+//   display may then finish the next frame (Chip::touch_given) while this one is used; the chosen
 //   PNG files are written (frame_capture.h); the GIF recording takes the frame with its time
 //   (gif_recorder.h); the program's idle callback runs. Then it releases the frame and the screen
 //   presents it.

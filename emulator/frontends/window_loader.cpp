@@ -65,10 +65,6 @@ const WindowModule& window_module() {
 
 }  // namespace
 
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
-    return run_loop(chip, run, nullptr, interrupted);
-}
-
 bool window_available(std::string* why) {
     const WindowModule& m = window_module();
     if (why)

@@ -20,7 +20,8 @@
  *   off for as long as that many frames take at 60 frames a second), the end of a touch script,
  *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
  *   script's tap-target saw no calibration target within 600 frames, or 130 (SIGINT) or 143
- *   (SIGTERM) when a signal ended the run, after the summary and with every file complete.
+ *   (SIGTERM) when a signal ended the run, after the summary and with every file complete, or 3
+ *   when a captured frame or the trace could not be written (one line names the file and why).
  *   NOVIXEMU_run checks the record again and refuses a field out of range, a malformed or empty
  *   touch script, or a window where no display opens, the same way (exit status 2). It may be
  *   called again after it has returned; every run starts from a reset chip.
@@ -28,8 +29,11 @@
  *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
  *   application thread of the run in progress reaches the chip; any other caller, such as the
  *   application thread of an earlier run that still polls, gets 0 for every byte, its writes
- *   are ignored, and each of its chip selects sleeps 1 ms. The library may change the functions
- *   the variables hold at any time, so read the variables afresh at every call.
+ *   are ignored, and each of its chip selects sleeps 1 ms. A register read that repeats its last
+ *   answer while nothing in the chip has changed may wait inside NOVIXEMU_transfer, at most 1 ms,
+ *   for a change (idle_mode NOVIXEMU_IDLE_WAIT); it still returns what the register holds. The
+ *   library may change the functions the variables hold at any time, so read the variables
+ *   afresh at every call.
  * - Strings in the record are owned by the library (static storage) or by the caller; the library
  *   only reads them, during NOVIXEMU_run.
  *

@@ -37,6 +37,7 @@
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
+#include "platform/process.h"
 #include "platform/thread_name.h"
 #include "platform/timer_resolution.h"
 
@@ -132,7 +133,7 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
 // The names of the process's environment variables that could be meant as settings.
 std::vector<std::string> environment_names() {
     std::vector<std::string> names;
-    for (char** entry = environ; entry && *entry; ++entry) {
+    for (char** entry = novixemu::platform::process_environment(); entry && *entry; ++entry) {
         std::string_view assignment(*entry);
         if (assignment.starts_with("NOVIXEMU_"))
             names.emplace_back(assignment.substr(0, assignment.find('=')));
@@ -199,9 +200,13 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
-        if (ec)
-            refuse("capture folder " + novixemu::printable_excerpt(run.capture_dir) + ": " +
-                   ec.message());
+        // A capture that cannot be written is status 3, like a file that fails during the run.
+        if (ec) {
+            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
+                         novixemu::printable_excerpt(run.capture_dir).c_str(),
+                         ec.message().c_str());
+            std::exit(3);
+        }
     }
 
     if (!the_chip)
@@ -211,6 +216,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
     config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
     config.fast = run.fast;
+    config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
@@ -231,8 +237,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     app->older = newest_application;
     newest_application = app;
     std::thread([app, entry] {
-        novixemu::platform::name_this_thread("novixemu-app");
         this_application = app;
+        novixemu::name_this_thread("app");
         if (entry)
             entry();
     }).detach();
@@ -245,6 +251,9 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
     chip.stop_settling();  // a read waiting for the chip to settle gives up
+    // A read of the application thread that waits for a change (poll_wait.h) returns at once,
+    // and none waits again until the next run.
+    chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
     const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());

@@ -21,8 +21,9 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
 constexpr int EIGHT = 8;
 
 // On 64-bit Linux wmemset stores 32-bit units with the C library's tuned memset paths. Elsewhere
-// the compiler's vectorised loop does: Windows' wchar_t is 16 bits, and 32-bit Linux's wmemset
-// is a plain loop that took a fifth of a gauges frame.
+// the compiler's vectorised loop does: Windows' wchar_t is 16 bits, 32-bit Linux's wmemset is a
+// plain loop that took a fifth of a gauges frame, and the page's C library stores wide characters
+// one at a time.
 void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
     if constexpr (sizeof(wchar_t) == sizeof(uint32_t) && sizeof(void*) == 8) {
         std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);

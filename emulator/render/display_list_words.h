@@ -71,6 +71,10 @@ constexpr bool is_vertex_fine(uint32_t word) {
 constexpr uint8_t opcode_of(uint32_t word) {
     return uint8_t(word >> 24);
 }
+// dl_list_end: any word of opcode 0 that is not a vertex (the low bits are ignored).
+constexpr bool ends_list(uint32_t word) {
+    return !is_vertex_cell(word) && !is_vertex_fine(word) && opcode_of(word) == 0;
+}
 
 inline constexpr uint32_t DL_WORD_LIST_END = 0x00000000;
 constexpr uint32_t dl_word(DisplayListOpcode op, uint32_t fields) {

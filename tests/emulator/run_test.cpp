@@ -143,6 +143,44 @@ TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
     }
 }
 
+// Idle-loop detection: a poll of a register that nothing can change (the display is off, the
+// coprocessor idle) waits inside its reads instead of spinning, and every read still answers what
+// the register holds; NOVIXEMU_IDLE=spin turns the waiting off.
+TEST(Run, APollThatNothingCanAnswerWaitsInItsReadsUnlessIdleIsSpin) {
+    static std::atomic<uint64_t> reads{0};
+    static std::atomic<bool> answers_held{true};
+    struct Case {
+        uint8_t idle_mode;
+        uint64_t min_reads, max_reads;  // in 200 ms of polling
+    } cases[] = {
+        {NOVIXEMU_IDLE_WAIT, 1, 5'000},  // a wait of at most 1 ms per read, after a 5 us spin
+        {NOVIXEMU_IDLE_SPIN, 50'000, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        EmulatorParams p = headless_params();
+        p.idle_mode = c.idle_mode;
+        p.speed = NOVIXEMU_SPEED_REALTIME;  // the short spin before a wait
+        reads = 0;
+        answers_held = true;
+        int status = run_app(
+            [] {
+                BusPort bus = BusPort::exported();
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (std::chrono::steady_clock::now() < until) {
+                    if (bus.read(REG_FIFO_READ, 2) != 0)
+                        answers_held = false;
+                    ++reads;
+                }
+            },
+            p);
+        EXPECT_EQ(status, ENDED_BY_SIGTERM);
+        EXPECT_TRUE(answers_held.load());
+        EXPECT_GE(reads.load(), c.min_reads) << "idle mode " << int(c.idle_mode);
+        EXPECT_LE(reads.load(), c.max_reads) << "idle mode " << int(c.idle_mode);
+    }
+}
+
 // The frame count of the summary line "... ended (REASON): N frames in ...".
 uint64_t summary_frames(const std::string& err) {
     size_t at = err.find("): ");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,58 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
         run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=200"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("frame limit"), std::string::npos) << run.output;
+}
+
+// A capture that cannot be written ends the run with one line and status 3, and leaves only
+// complete files: a folder nothing may be created in, and a file-size limit standing in for a full
+// disk (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
+TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "program_run_full_disk";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string shell_prefix;
+        std::string folder;
+    } cases[] = {
+        {"a folder that cannot be written", "", "/proc"},
+        {"a full disk", "trap '' XFSZ; ulimit -f 8; ", dir.string()},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "sh -c \"" + c.shell_prefix +
+                                    "NOVIXEMU_FRONTEND=headless NOVIXEMU_FRAMES=600 "
+                                    "NOVIXEMU_CAPTURE_FRAMES=all NOVIXEMU_CAPTURE='" +
+                                    c.folder + "' exec '" GAUGES_PATH "'\" 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        int raw = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3) << c.name << "\n" << output;
+        size_t lines = 0;
+        for (size_t at = output.find("cannot write"); at != std::string::npos;
+             at = output.find("cannot write", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << c.name << "\n" << output;
+        EXPECT_EQ(output.find("libpng"), std::string::npos) << c.name << "\n" << output;
+    }
+    // Every file left under its final name is a whole PNG; nothing half-written remains.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.substr(bytes.size() >= 8 ? bytes.size() - 8 : 0),
+                  std::string("IEND\xae\x42\x60\x82", 8))
+            << entry.path();
+    }
+    EXPECT_GT(files, 0u);
+    fs::remove_all(dir);
 }
 
 }  // namespace

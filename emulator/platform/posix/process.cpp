@@ -8,4 +8,8 @@ uint64_t process_id() {
     return uint64_t(getpid());
 }
 
+char** process_environment() {
+    return environ;
+}
+
 }  // namespace novixemu::platform

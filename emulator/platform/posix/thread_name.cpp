@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace novixemu::platform {
+namespace novixemu {
 
 void name_this_thread(const char* name) {
     // The kernel keeps 15 characters and refuses a longer name outright.
@@ -13,4 +13,4 @@ void name_this_thread(const char* name) {
     pthread_setname_np(pthread_self(), kept);
 }
 
-}  // namespace novixemu::platform
+}  // namespace novixemu

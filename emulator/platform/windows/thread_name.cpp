@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace novixemu::platform {
+namespace novixemu {
 
 // SetThreadDescription came with Windows 10 1607: looked up at run time so that the library
 // still loads on older systems (and Wine versions) without it.
@@ -19,4 +19,4 @@ void name_this_thread(const char* name) {
     set_description(GetCurrentThread(), wide);
 }
 
-}  // namespace novixemu::platform
+}  // namespace novixemu
