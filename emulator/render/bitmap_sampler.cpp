@@ -149,7 +149,7 @@ inline void l4_alphas_of_sixteen(uint64_t eight, uint8_t* out) {
 #endif
 }
 
-#if defined(NOVIXEMU_BLEND_SSE2)
+#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
 // The same line as the loop in sample_axis_aligned, for 32-bit x86: the eight bytes of a group,
 // the funnel of two aligned words, the tail's mask and the test for ink all stay in vector
 // registers. There a 64-bit shift in general registers is a branchy sequence, and its result
@@ -228,22 +228,21 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                 const int t_lo = t0 + i_lo, t_hi = t0 + i_hi;
                 const int byte_begin = t_lo >> 1, byte_end = (t_hi + 1) >> 1;
                 alignas(16) uint8_t alphas[PANEL_WIDTH + 2 * L4_GROUP_TEXELS];
-                int inked_first = -1, inked_last = -1, group = 0;
+                int inked_first = -1, inked_last = -1;
                 // The line's aligned words one after another, each group of eight bytes the
                 // funnel of two neighbours: one load a group. (high << 1) << (63 - shift) is
                 // high << (64 - shift) without the undefined shift by 64 when shift is 0.
                 const uint32_t first_byte = row + uint32_t(byte_begin);
                 const uint32_t shift = 8 * (first_byte & 7);
                 uint32_t word_at = first_byte & ~7u;
-#if defined(NOVIXEMU_BLEND_SSE2)
-                if constexpr (sizeof(void*) == 4) {
-                    l4_line_in_vectors(*l.memory, word_at, shift, byte_end - byte_begin, alphas,
-                                       inked_first, inked_last);
-                } else
-#endif
+#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
+                l4_line_in_vectors(*l.memory, word_at, shift, byte_end - byte_begin, alphas,
+                                   inked_first, inked_last);
+#else
                 {
                     uint64_t low = l.memory->graphics_eight_aligned(word_at);
-                    for (int k = byte_begin; k < byte_end; k += L4_GROUP_BYTES, ++group) {
+                    for (int k = byte_begin, group = 0; k < byte_end;
+                         k += L4_GROUP_BYTES, ++group) {
                         word_at += 8;
                         const uint64_t high = l.memory->graphics_eight_aligned(word_at);
                         uint64_t eight = low >> shift | (high << 1) << (63 - shift);
@@ -257,6 +256,7 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                         }
                     }
                 }
+#endif
                 if (inked_first < 0)
                     continue;
                 // Texel t sits at byte t - 2 byte_begin of the alphas; pixel i shows texel t0 + i.

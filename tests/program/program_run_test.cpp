@@ -52,6 +52,8 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
 // A capture that cannot be written ends the run with one line and status 3, and leaves only
 // complete files: a folder nothing may be created in, and a file-size limit standing in for a full
 // disk (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
+// A shell's ulimit and /proc make the unwritable folder and the full disk: Linux only.
+#if !defined(_WIN32)
 TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(testing::TempDir()) / "program_run_full_disk";
@@ -100,5 +102,6 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     EXPECT_GT(files, 0u);
     fs::remove_all(dir);
 }
+#endif
 
 }  // namespace
