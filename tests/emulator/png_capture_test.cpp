@@ -102,7 +102,7 @@ TEST(PngCapture, AScreenshotIsWrittenUnderItsNameOnly) {
     EXPECT_EQ(read_png(dir / "shot.png").size(), size_t(PANEL_WIDTH * PANEL_HEIGHT));
     EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
     EXPECT_FALSE(write_frame_png((dir / "no" / "shot.png").string(), *numbered_frame(7), error));
-    EXPECT_NE(error.find("no/shot.png"), std::string::npos) << error;
+    EXPECT_NE(error.find((fs::path("no") / "shot.png").string()), std::string::npos) << error;
 }
 
 }  // namespace
