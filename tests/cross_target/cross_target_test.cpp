@@ -24,20 +24,17 @@ struct Target {
     const char* name;
     std::string gauges;  // the program's path
     bool under_wine;
-    // The C library's rand() draws the Random gauge's targets: glibc's sequence is not the
-    // Windows run-time's, so only builds with the same C library agree on that gauge.
-    const char* c_library;
 };
 
 void PrintTo(const Target& target, std::ostream* out) {
     *out << target.name;
 }
 
-const Target NATIVE{"native", GAUGES_PATH, false, "glibc"};
+const Target NATIVE{"native", GAUGES_PATH, false};
 const Target OTHER_TARGETS[] = {
-    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false, "glibc"},
-    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true, "msvcrt"},
-    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true, "msvcrt"},
+    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false},
+    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true},
+    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true},
 };
 
 ProcessResult run_demo(const Target& target, const std::vector<std::string>& settings) {
@@ -112,32 +109,14 @@ Picture read_png(const fs::path& path) {
     return picture;
 }
 
-// Gauge 1, "Random", is the panel's right half (x from 240).
-constexpr uint32_t RANDOM_GAUGE_X = 240;
-
-// Where two pictures differ outside the Random gauge; empty when nowhere.
-std::string first_difference_left_of_the_random_gauge(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height || a.width == 0)
-        return "the pictures' sizes differ or one is unreadable";
-    for (uint32_t y = 0; y < a.height; ++y) {
-        for (uint32_t x = 0; x < RANDOM_GAUGE_X; ++x) {
-            size_t i = (size_t(y) * a.width + x) * 3;
-            if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] ||
-                a.rgb[i + 2] != b.rgb[i + 2])
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    }
-    return {};
-}
-
 bool built(const Target& target) {
     return fs::exists(target.gauges);
 }
 
 class CrossTarget : public testing::TestWithParam<Target> {};
 
-// Every target renders the same pixels: the same stages, the same bytes in every PNG. Only the
-// Random gauge's half of the gauges pictures follows the C library's rand().
+// Every target renders the same pixels: the same stages, the same bytes in every PNG (the Windows
+// program draws its Random gauge with the same generator as glibc's rand()).
 TEST_P(CrossTarget, TheDemoWritesTheSameTwelveStagePicturesAsTheNativeBuild) {
     const Target& target = GetParam();
     if (!built(target))
@@ -151,16 +130,8 @@ TEST_P(CrossTarget, TheDemoWritesTheSameTwelveStagePicturesAsTheNativeBuild) {
         SCOPED_TRACE(std::string(target.name) + ", stage " + stage);
         auto found = other.find(stage);
         ASSERT_NE(found, other.end()) << "no picture of this stage";
-        const bool same_rand = std::string(target.c_library) == NATIVE.c_library;
-        const bool random_gauge_shown = stage.starts_with("gauges") || stage == "last";
-        if (same_rand || !random_gauge_shown) {
-            EXPECT_TRUE(file_bytes(native_file) == file_bytes(found->second))
-                << native_file << " and " << found->second << " differ";
-        } else {
-            EXPECT_EQ(first_difference_left_of_the_random_gauge(read_png(native_file),
-                                                                read_png(found->second)),
-                      "");
-        }
+        EXPECT_TRUE(file_bytes(native_file) == file_bytes(found->second))
+            << native_file << " and " << found->second << " differ";
     }
 }
 
