@@ -28,7 +28,7 @@ const std::vector<std::unique_ptr<Frame>>& gauges_frames() {
         auto memory = std::make_unique<ChipMemory>();
         Renderer renderer;
         std::vector<uint32_t> setup = render_bench::prepare_memory(*memory);
-        renderer.reset(*memory);
+        renderer.reset();
         std::vector<std::unique_ptr<Frame>> out;
         auto scratch = std::make_unique<Frame>();
         renderer.render_frame(setup, *memory, *scratch);

@@ -45,7 +45,7 @@ int main() {
     const std::vector<uint32_t> gauges = render_bench::gauges_list(*memory, 4490, 1022);
     const std::vector<uint32_t> title = render_bench::title_list(*memory);
     Renderer renderer;
-    renderer.reset(*memory);
+    renderer.reset();
     renderer.render_frame(setup, *memory, *frame);
     std::printf("gauges frame: median %.1f us\n",
                 median_frame_microseconds(renderer, gauges, *memory, *frame));

@@ -31,7 +31,7 @@ struct Scene {
         setup = render_bench::prepare_memory(*memory);
         gauges = render_bench::gauges_list(*memory, 4490, 1022);
         title = render_bench::title_list(*memory);
-        renderer.reset(*memory);
+        renderer.reset();
         renderer.render_frame(setup, *memory, *frame);
         cairo = std::make_unique<render_bench::CairoReplay>(*memory, setup);
     }

@@ -19,7 +19,7 @@ void Chip::reset(const ChipConfig& config) {
     registers.reset();
     stats.reset();
     fifo_write_published.store(0, std::memory_order_release);
-    renderer.reset(memory);
+    renderer.reset();
     display.reset();
     coprocessor.reset();
     started_ = std::chrono::steady_clock::now();

@@ -16,11 +16,16 @@
 #include <chrono>
 #include <cstdint>
 
+// The front ends include only this header: the types they see (a frame, a calibration target,
+// the panel's touch) come with it.
+#include "core/calibration.h"
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
+#include "core/logo.h"
 #include "core/poll_wait.h"
 #include "core/registers.h"
 #include "core/statistics.h"
+#include "core/touch_panel.h"
 #include "core/trace.h"
 #include "memory/chip_memory.h"
 #include "render/renderer.h"
@@ -94,6 +99,8 @@ class Chip {
     }
 
     // The calibration target on the frame the front end holds; nullopt: none.
+    // The logo animation's frame on the panel now (0-based), if the logo plays.
+    std::optional<uint32_t> shown_logo_frame() const { return coprocessor.logo.status().frame(); }
     std::optional<CalibrationTarget> shown_calibration_target() const {
         return display.target_touch().shown();
     }

@@ -53,10 +53,6 @@ constexpr CellTable CELLS;
 
 }  // namespace
 
-std::span<const RegisterInfo> register_table() {
-    return REGISTERS;
-}
-
 const RegisterInfo* find_register(uint32_t address) {
     if (address < MEM_REGISTERS || address >= MEM_REGISTERS + MEM_REGISTERS_SIZE)
         return nullptr;

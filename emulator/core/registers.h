@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <span>
 
 #include "memory/chip_memory.h"
 
@@ -78,8 +77,6 @@ struct RegisterInfo {
     bool read_only;      // for the bus; the chip itself writes every register
 };
 
-// Every named register, in address order.
-std::span<const RegisterInfo> register_table();
 // The register of the cell holding `address` (any byte of it); nullptr for an unnamed cell.
 const RegisterInfo* find_register(uint32_t address);
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/logo.h"
-#include "render/renderer.h"
+#include "core/chip.h"
 
 namespace novixemu {
 namespace {

@@ -4,7 +4,7 @@ namespace novixemu {
 
 const char* FrameLimitGuard::reached(const Chip& chip, uint64_t frames_shown,
                                      clock::time_point now) {
-    if (!frame_period(chip.registers))
+    if (!chip.programmed_frame_period())
         dark_ += now - last_check_;
     last_check_ = now;
     if (limit_ == 0)

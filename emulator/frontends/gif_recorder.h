@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/chip.h"
 #include "frontends/gif_writer.h"
-#include "render/renderer.h"
 
 namespace novixemu {
 

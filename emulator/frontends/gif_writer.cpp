@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/chip.h"
 #include "frontends/gif_palette.h"
 #include "frontends/printable_excerpt.h"
-#include "render/renderer.h"
 
 namespace novixemu {
 namespace {

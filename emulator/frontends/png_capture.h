@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/renderer.h"
+#include "core/chip.h"
 
 namespace novixemu {
 

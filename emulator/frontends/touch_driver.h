@@ -15,8 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "core/calibration.h"
-#include "core/touch_panel.h"
+#include "core/chip.h"
 
 namespace novixemu {
 

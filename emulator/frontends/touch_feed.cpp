@@ -42,7 +42,7 @@ TouchStep TouchFeed::after_frame() {
     shown.number = chip_.frame_number();
     shown.frame = &chip_.frame();
     shown.calibration_target = chip_.shown_calibration_target();
-    shown.logo_frame = chip_.coprocessor.logo.status().frame();
+    shown.logo_frame = chip_.shown_logo_frame();
     TouchStep s = driver_->step(shown.number + 1, &shown);
     chip_.set_touch(s.touch.x, s.touch.y, s.touch.pressed);
     return s;

@@ -25,7 +25,6 @@ class TouchFeed {
   public:
     TouchFeed(Chip& chip, const RunSettings& run);
 
-    bool active() const { return driver_ != nullptr; }
     void before_first_frame();
     // The driver's step for the frame the front end holds: its touch is applied, its stage and
     // end are the front end's to act on.

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/touch_panel.h"
+#include "core/chip.h"
 
 namespace novixemu {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/chip.h"
 #include "frontends/printable_excerpt.h"
-#include "render/renderer.h"
 
 namespace novixemu {
 namespace {

@@ -9,24 +9,6 @@ bool inside(uint64_t address, uint64_t count, uint32_t base, uint32_t size) {
 
 }  // namespace
 
-const char* region_name(Region region) {
-    switch (region) {
-        case Region::General:
-            return "MEM_GENERAL";
-        case Region::Rom:
-            return "ROM";
-        case Region::DisplayList:
-            return "MEM_DISPLAY_LIST";
-        case Region::Registers:
-            return "MEM_REGISTERS";
-        case Region::CommandFifo:
-            return "MEM_COMMAND_FIFO";
-        case Region::None:
-            break;
-    }
-    return "unmapped";
-}
-
 uint32_t region_end(uint32_t address) {
     switch (region_of(address)) {
         case Region::General:

@@ -29,8 +29,6 @@ constexpr Region region_of(uint32_t address) {
     return Region::None;
 }
 
-const char* region_name(Region region);
-
 // One past the last address of the region that holds `address` (its start for Region::None).
 uint32_t region_end(uint32_t address);
 

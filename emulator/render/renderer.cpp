@@ -156,11 +156,9 @@ bool ListInterpreter::execute(uint32_t word) {
             have_pending_ = false;
             break;
         case DL_PUSH_STATE:
-            if (stack_size_ < STATE_STACK_DEPTH) {
+            // A save beyond the stack's depth is dropped, as the chip does.
+            if (stack_size_ < STATE_STACK_DEPTH)
                 stack_[stack_size_++] = gs_;
-            } else {
-                ++stats_.state_stack_overflows;
-            }
             break;
         case DL_POP_STATE:
             if (stack_size_ > 0) {
@@ -258,7 +256,7 @@ Renderer::~Renderer() {
     delete state_;
 }
 
-void Renderer::reset(const ChipMemory&) {
+void Renderer::reset() {
     state_->stats = {};
     state_->handles.fill(BitmapHandle{});
     for (const BuiltinFont& font : builtin_fonts()) {

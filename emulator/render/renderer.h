@@ -36,7 +36,6 @@ struct RenderStats {
     uint64_t frames = 0;
     uint64_t unknown_words = 0;       // display-list words skipped because their opcode is unknown
     uint32_t first_unknown_word = 0;  // the first of them, for a one-time report; 0 while none
-    uint64_t state_stack_overflows = 0;  // dl_push_state beyond STATE_STACK_DEPTH (save dropped)
 };
 
 class Renderer {
@@ -47,7 +46,7 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Power-on state: all handles cleared, then the built-in fonts' handles defined.
-    void reset(const ChipMemory& memory);
+    void reset();
 
     // Executes `list` (stops at dl_list_end or after DISPLAY_LIST_WORDS words) and draws it into
     // `frame`, which it fully overwrites.

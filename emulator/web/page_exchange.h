@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/renderer.h"
+#include "core/chip.h"
 
 namespace novixemu::page {
 

@@ -94,7 +94,7 @@ class RenderFixture : public testing::Test {
   protected:
     void SetUp() override {
         novixemu::install_builtin_fonts(*memory);
-        renderer.reset(*memory);
+        renderer.reset();
     }
     void render(const std::vector<uint32_t>& list) { renderer.render_frame(list, *memory, *frame); }
     uint32_t pixel(int x, int y) const { return frame->rgb[size_t(y * novixemu::PANEL_WIDTH + x)]; }
