@@ -7,8 +7,6 @@
 // its button is held, and on the gauges 20 frames after the touch reached each position, with
 // the random gauge at rest. So the pictures do not depend on how fast the machine runs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "reference_picture.h"
 
 namespace {
@@ -44,29 +43,20 @@ std::vector<Picture> tour_pictures() {
 
 // A folder of this process's own: several checkouts may run the tests at once.
 std::string scratch_dir(const char* run) {
-    return ::testing::TempDir() + "screen_pictures_" + run + "_" + std::to_string(getpid());
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ::testing::TempDir() + "screen_pictures_" + run + "_" +
+           std::to_string(test_support::process_id());
 }
 
 // Runs the demo headless with `settings` (NOVIXEMU_* assignments) and captures into `dir`;
-// returns the exit status, with the run's messages in `log`.
-int run_demo(const std::string& dir, const std::string& settings, std::string& log) {
+// returns the exit status, with the run's messages in `log`. A hang is the test's time-out.
+int run_demo(const std::string& dir, std::vector<std::string> settings, std::string& log) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string log_path = dir + "/run.log";
-    // The time-out only turns a hang into a failure: a run takes a few seconds.
-    const std::string command =
-        "env NOVIXEMU_FRONTEND=headless NOVIXEMU_STATS=0 NOVIXEMU_CAPTURE='" + dir + "' " +
-        settings + " timeout 240 '" SCREEN_PROGRAM "' 2>'" + log_path + "'";
-    const int status = std::system(command.c_str());
-    log = read_file(log_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    settings.insert(settings.begin(),
+                    {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_STATS=0", "NOVIXEMU_CAPTURE=" + dir});
+    const test_support::ProcessResult result = test_support::run_child(SCREEN_PROGRAM, settings);
+    log = result.output;
+    return result.status;
 }
 
 testing::AssertionResult capture_matches(const std::string& path, const std::string& reference) {
@@ -90,7 +80,7 @@ TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
         frames += (frames.empty() ? "" : ",") + std::to_string(p.frame);
     std::string log;
     ASSERT_EQ(
-        run_demo(dir, "NOVIXEMU_TOUCH='" SCREEN_TOUR "' NOVIXEMU_CAPTURE_FRAMES=" + frames, log), 0)
+        run_demo(dir, {"NOVIXEMU_TOUCH=" SCREEN_TOUR, "NOVIXEMU_CAPTURE_FRAMES=" + frames}, log), 0)
         << log;
     for (const Picture& p : pictures) {
         char name[32];
@@ -105,7 +95,8 @@ TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
 TEST(ScreenPictures, TheLogoEndsAsReviewed) {
     const std::string dir = scratch_dir("autopilot");
     std::string log;
-    ASSERT_EQ(run_demo(dir, "NOVIXEMU_TOUCH=auto NOVIXEMU_CAPTURE_FRAMES=stages", log), 0) << log;
+    ASSERT_EQ(run_demo(dir, {"NOVIXEMU_TOUCH=auto", "NOVIXEMU_CAPTURE_FRAMES=stages"}, log), 0)
+        << log;
     std::string logo;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
