@@ -54,7 +54,7 @@ void Display::reset() {
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
-    given_while_held_ = false;
+    given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = 0;
 }
 
@@ -224,21 +224,19 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
-    touch_given_ = true;
-    given_while_held_ = true;
+    touch_given_ = given_this_hold_ = true;
     display_wake_.notify_one();
 }
 
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
+    released_at_ = std::chrono::steady_clock::now();
     released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    // A release gives the next frame's touch only if touch_given() has not: given twice, the
-    // frame after the next would be finished (sampled, counted) before the front end had even
-    // seen the next one, and frame_number() would run ahead of the frame it holds.
-    if (!given_while_held_)
+    // Said once per frame: a touch given already may have been used by the next frame, and
+    // must not count again for the one after it.
+    if (!given_this_hold_)
         touch_given_ = true;
-    given_while_held_ = false;
     display_wake_.notify_one();
 }
 
@@ -249,7 +247,7 @@ void Display::start(bool fast) {
         stop_ = false;
         frame_ready_ = false;
         touch_given_ = true;
-        given_while_held_ = false;
+        given_this_hold_ = false;
     }
     thread_ = std::thread([this] {
         name_this_thread("display");
@@ -297,16 +295,23 @@ void Display::thread_main() {
         auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
             display_wake_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
-            next = shown = clock::now();
+            next = shown = released_at_ = clock::now();
             continue;
         }
         const bool fast = fast_.load(std::memory_order_relaxed);
-        const clock::time_point due = fast ? shown + *period : next;
-        display_wake_.wait_until(lock, due,
-                                 [&] { return stop_ || retimed() || (fast && swap_pending()); });
+        // Fast: a frame without a swap comes one period after the front end let go of the last
+        // one (not after it was handed over), so a front end that holds frames a while does not
+        // shorten the time the program has to build its next list.
+        const clock::time_point due = !fast          ? next
+                                      : frame_ready_ ? clock::time_point::max()
+                                                     : released_at_ + *period;
+        display_wake_.wait_until(lock, due, [&] {
+            return stop_ || retimed() || (fast && swap_pending()) ||
+                   (fast && !frame_ready_ && due == clock::time_point::max());
+        });
         if (stop_)
             break;
-        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
+        if (retimed() || (!(fast && swap_pending()) && (frame_ready_ || clock::now() < due)))
             continue;
         lock.unlock();
         const bool swapped = take_swap();
@@ -327,6 +332,7 @@ void Display::thread_main() {
         shown_ = 1 - shown_;
         shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
+        given_this_hold_ = false;
         frame_shown_.notify_one();
         shown = clock::now();
         // Fast frames run ahead of the schedule; a switch back to realtime starts from now.

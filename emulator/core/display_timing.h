@@ -128,8 +128,9 @@ class Display {
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
     bool frame_ready_ = false;              // the front end holds frames_[shown_]
-    bool touch_given_ = true;               // the touch of the next frame is set
-    bool given_while_held_ = false;         // touch_given() came while the front end held a frame
+    std::chrono::steady_clock::time_point released_at_{};  // the front end let go of a frame
+    bool touch_given_ = true;                              // the touch of the next frame is set
+    bool given_this_hold_ = false;  // ... by touch_given() while the frame is held
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took

@@ -67,7 +67,7 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
 
 // A capture that cannot be written ends the run with one line and status 3, and leaves only
 // complete files: a folder nothing may be created in, and a file-size limit standing in for a full
-// disk (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
+// disk of 3 KB files (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
 TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(testing::TempDir()) / "program_run_full_disk";
@@ -79,7 +79,7 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
         std::string folder;
     } cases[] = {
         {"a folder that cannot be written", "", "/proc"},
-        {"a full disk", "trap '' XFSZ; ulimit -f 8; ", dir.string()},
+        {"a full disk", "trap '' XFSZ; ulimit -f 6; ", dir.string()},
     };
     for (const Case& c : cases) {
         const std::string command = "sh -c \"" + c.shell_prefix +
