@@ -106,6 +106,8 @@ bool Display::take_swap() {
             break;
     }
     active_words_ = n;
+    // The logo frame of the list just taken; it is on screen once this frame is finished.
+    chip_.coprocessor.logo.status().list_taken();
     return true;
 }
 
@@ -178,6 +180,7 @@ void Display::finish_frame(bool swapped) {
         // Shown from this frame on: the front end has stepped its touch on the last frame, so it
         // never sees this list's calibration target before the frame that shows it.
         target_touch_.on_swap();
+        chip_.coprocessor.logo.status().list_displayed();
         chip_.stats.add_swap();
         if (chip_.trace.enabled())
             chip_.trace.chip_line("disp", "swap");

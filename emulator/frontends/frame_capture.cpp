@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontends/touch_feed.h"
+#include "platform/paths.h"
 
 namespace novixemu {
 namespace {
@@ -23,12 +24,14 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
         return;
     bool written = false;
     if (capture_selected(run_, number))
-        written = queue(run_.capture_dir + "/" + numbered_file("frame", number), frame);
+        written = queue(platform::path_in_folder(run_.capture_dir, numbered_file("frame", number)),
+                        frame);
     if (run_.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
         if (!stage.empty()) {
-            written =
-                queue(run_.capture_dir + "/" + TouchFeed::stage_file_name(number, stage), frame) ||
-                written;
+            written = queue(platform::path_in_folder(run_.capture_dir,
+                                                     TouchFeed::stage_file_name(number, stage)),
+                            frame) ||
+                      written;
         }
         if (!last_)
             last_ = std::make_unique<Frame>();
@@ -40,7 +43,8 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
 
 void FrameCapture::run_ended() {
     if (last_ && !last_written_)
-        queue(run_.capture_dir + "/" + numbered_file("frame", last_number_), *last_);
+        queue(platform::path_in_folder(run_.capture_dir, numbered_file("frame", last_number_)),
+              *last_);
     queue_.finish();
     if (queue_.failed())
         say_failure(queue_.error());
@@ -48,7 +52,7 @@ void FrameCapture::run_ended() {
 
 std::string FrameCapture::screenshot(const Frame& frame, uint64_t number) {
     const std::string dir = run_.capture_dir.empty() ? std::string(".") : run_.capture_dir;
-    std::string path = dir + "/" + numbered_file("screenshot", number), error;
+    std::string path = platform::path_in_folder(dir, numbered_file("screenshot", number)), error;
     if (write_frame_png(path, frame, error)) {
         ++screenshots_;
         return path;

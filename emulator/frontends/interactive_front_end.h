@@ -62,7 +62,8 @@ struct WindowRequest {
 // The window module's two exported functions (extern "C", looked up by these names).
 // - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count).
 // - open: the window, or nullptr with `error` set to one line.
-inline constexpr const char* WINDOW_MODULE_FILE = "libnovixemu-window.so";
+// The module's file is libnovixemu-window.so on Linux, novixemu-window.dll on Windows.
+inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
 inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
 inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
 using WindowProbeFunction = bool (*)();

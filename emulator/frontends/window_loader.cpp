@@ -7,7 +7,9 @@
 #include "frontends/frontend.h"
 #include "frontends/interactive_front_end.h"
 #include "frontends/run_loop.h"
+#include "platform/display.h"
 #include "platform/module_loader.h"
+#include "platform/paths.h"
 
 namespace novixemu {
 namespace {
@@ -18,26 +20,21 @@ struct WindowModule {
     std::string why;  // when not available
 };
 
-bool display_configured() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           std::getenv("SDL_VIDEODRIVER");
-}
-
 // Beside this library first; then wherever the dynamic loader looks (LD_LIBRARY_PATH, the
 // program's run path).
 void* load_window_module(std::string& error) {
-    const std::string beside = folder_of_this_library() + "/" + WINDOW_MODULE_FILE;
-    if (void* module = open_module(beside, error))
+    const std::string file = module_file_name(WINDOW_MODULE_NAME);
+    if (void* module = open_module(platform::path_in_folder(folder_of_this_library(), file), error))
         return module;
     std::string elsewhere;
-    if (void* module = open_module(WINDOW_MODULE_FILE, elsewhere))
+    if (void* module = open_module(file, elsewhere))
         return module;
     return nullptr;
 }
 
 WindowModule find_window_module() {
     WindowModule m;
-    if (!display_configured()) {
+    if (!platform::display_configured()) {
         m.why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return m;
     }

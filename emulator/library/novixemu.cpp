@@ -15,10 +15,9 @@
 // the chip when the next run resets it. So each call marks itself in flight, and the end of a run
 // waits until the application thread is out of the chip. The mark is a plain relaxed store, which
 // keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
-// process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
-// generation agree before the mark is read.
+// process-wide memory barrier (platform/memory_barrier.h) that makes the thread's mark and its view
+// of the generation agree before the mark is read.
 #include <novixemu.h>
-#include <unistd.h>  // environ
 
 #include <atomic>
 #include <cstdio>
@@ -38,7 +37,9 @@
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
+#include "platform/process.h"
 #include "platform/thread_name.h"
+#include "platform/timer_resolution.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class BusCall {
     bool current_ = false;
 };
 
-void chip_select(uint32_t select) {
+void NOVIXEMU_CALL chip_select(uint32_t select) {
     {
         BusCall call;
         if (call.current()) [[likely]] {
@@ -114,7 +115,7 @@ void chip_select(uint32_t select) {
     stale_select(select);
 }
 
-uint32_t chip_transfer(uint32_t value) {
+uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
     BusCall call;
     if (!call.current()) [[unlikely]]
         return 0;
@@ -132,7 +133,7 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
 // The names of the process's environment variables that could be meant as settings.
 std::vector<std::string> environment_names() {
     std::vector<std::string> names;
-    for (char** entry = environ; entry && *entry; ++entry) {
+    for (char** entry = novixemu::platform::process_environment(); entry && *entry; ++entry) {
         std::string_view assignment(*entry);
         if (assignment.starts_with("NOVIXEMU_"))
             names.emplace_back(assignment.substr(0, assignment.find('=')));
@@ -144,10 +145,11 @@ std::vector<std::string> environment_names() {
 
 extern "C" {
 
-NOVIXEMU_API void (*NOVIXEMU_cs)(uint32_t select) = chip_select;
-NOVIXEMU_API uint32_t (*NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
+NOVIXEMU_API void(NOVIXEMU_CALL* NOVIXEMU_cs)(uint32_t select) = chip_select;
+NOVIXEMU_API uint32_t(NOVIXEMU_CALL* NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
 
-NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, uint32_t model) {
+NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorParams* params,
+                                                  uint32_t model) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_defaults: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -171,7 +173,7 @@ NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, ui
         std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
 }
 
-NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
+NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -225,6 +227,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     }
 
     novixemu::InterruptSignals signals(interrupted);
+    novixemu::platform::FineTimerResolution fine_timers;
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();

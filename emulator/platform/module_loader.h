@@ -9,6 +9,8 @@
 //   libraries that must not lose their code under them.
 // - folder_of_this_library() is the folder of the file (library or program) this code is linked
 //   into, so that a library can find the modules installed beside it.
+// - module_file_name() is a module's file on this system: "novixemu-window" is
+//   libnovixemu-window.so on Linux and novixemu-window.dll on Windows.
 #pragma once
 
 #include <string>
@@ -18,5 +20,6 @@ namespace novixemu {
 void* open_module(const std::string& path, std::string& error);
 void* find_module_symbol(void* module, const char* name, std::string& error);
 std::string folder_of_this_library();
+std::string module_file_name(const std::string& base_name);
 
 }  // namespace novixemu

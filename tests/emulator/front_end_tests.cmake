@@ -15,8 +15,8 @@ add_executable(emulator_recording_tests
     dot_program.cpp
     touch_record_test.cpp
 )
-target_link_libraries(emulator_recording_tests PRIVATE novixemu_static GTest::gtest_main GIF::GIF
-    PNG::PNG)
+target_link_libraries(emulator_recording_tests PRIVATE novixemu_static test_support
+    GTest::gtest_main GIF::GIF PNG::PNG)
 gtest_discover_tests(emulator_recording_tests DISCOVERY_TIMEOUT 30)
 
 if(NOVIXEMU_WINDOW)
@@ -25,10 +25,14 @@ if(NOVIXEMU_WINDOW)
     # one at a time.
     add_executable(emulator_window_tests
         window_test.cpp
-        window_x_test.cpp
         gif_decoder.cpp
         dot_program.cpp
     )
+    # The X tests drive the window with xdotool, a Linux program; a Windows build's window is
+    # run under Wine by tests/cross_target instead.
+    if(NOT WIN32)
+        target_sources(emulator_window_tests PRIVATE window_x_test.cpp)
+    endif()
     target_link_libraries(emulator_window_tests PRIVATE novixemu_static novixemu_window_parts
         GTest::gtest_main GIF::GIF PNG::PNG)
     target_compile_definitions(emulator_window_tests PRIVATE
@@ -38,7 +42,9 @@ if(NOVIXEMU_WINDOW)
         PROPERTIES RESOURCE_LOCK x_display)
 endif()
 
-# Loading the window module, through the library and the demo as separate processes.
+# Loading the window module, through the library and the demo as separate processes (Linux: the
+# Windows module is loaded by tests/cross_target's window test).
+if(NOT WIN32)
 add_executable(emulator_module_tests module_loading_test.cpp dot_program.cpp gif_decoder.cpp)
 target_link_libraries(emulator_module_tests PRIVATE novixemu_static GTest::gtest_main GIF::GIF
     PNG::PNG)
@@ -50,3 +56,4 @@ if(NOVIXEMU_WINDOW)
 endif()
 add_dependencies(emulator_module_tests novixemu gauges)
 gtest_discover_tests(emulator_module_tests DISCOVERY_TIMEOUT 30)
+endif()

@@ -1,7 +1,7 @@
 // GIF recording: the file decodes (giflib) to the frames shown, with their timing, and a file
 // that cannot be written leaves nothing behind.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "child_process.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 struct GifTest : ::testing::Test {
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("novixemu_gif_" + std::to_string(getpid()) + "_" +
+              ("novixemu_gif_" + std::to_string(test_support::process_id()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);

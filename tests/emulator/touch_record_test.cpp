@@ -1,7 +1,7 @@
 // Touch recording: the touches each frame sampled, written as a touch script that plays the
 // session again, frame for frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "child_process.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +26,7 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     for (size_t i = 0; i < sampled.size(); ++i)
         recorder.frame_sampled(i + 1, sampled[i]);
     const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(getpid());
+        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(test_support::process_id());
     fs::create_directories(dir);
     const std::string path = dir + "/session.txt";
     std::string error;
@@ -60,7 +60,7 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
 
 TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
     const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(getpid());
+        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(test_support::process_id());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir + "/first.txt") << "3 press 100 100\n10 move 120 110\n11 move 300 200\n"

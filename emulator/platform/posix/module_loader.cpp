@@ -1,4 +1,4 @@
-// Linux: the dynamic loader (dlopen). Windows, when it is built, has its own file beside this.
+// Linux: the dynamic loader (dlopen). Windows has its own file in platform/windows/.
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
@@ -34,6 +34,10 @@ std::string folder_of_this_library() {
     std::string file = info.dli_fname;
     size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+std::string module_file_name(const std::string& base_name) {
+    return "lib" + base_name + ".so";
 }
 
 }  // namespace novixemu
