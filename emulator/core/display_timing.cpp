@@ -305,12 +305,14 @@ void Display::thread_main() {
         // Fast: a frame without a swap comes one period after the front end let go of the last
         // one (not after it was handed over), so a front end that holds frames a while does not
         // shorten the time the program has to build its next list.
-        const clock::time_point due = !fast          ? next
-                                      : frame_ready_ ? clock::time_point::max()
-                                                     : released_at_ + *period;
+        // While the front end holds a frame (a paused window, a page waiting for its canvas)
+        // the display sleeps until the release, at either speed, rather than turn in a loop.
+        const clock::time_point due = frame_ready_ ? clock::time_point::max()
+                                      : !fast      ? next
+                                                   : released_at_ + *period;
         display_wake_.wait_until(lock, due, [&] {
             return stop_ || retimed() || (fast && swap_pending()) ||
-                   (fast && !frame_ready_ && due == clock::time_point::max());
+                   (!frame_ready_ && due == clock::time_point::max());
         });
         if (stop_)
             break;
