@@ -99,11 +99,22 @@ class Chip {
     }
 
     // The calibration target on the frame the front end holds; nullopt: none.
-    // The logo animation's frame on the panel now (0-based), if the logo plays.
-    std::optional<uint32_t> shown_logo_frame() const { return coprocessor.logo.status().frame(); }
     std::optional<CalibrationTarget> shown_calibration_target() const {
         return display.target_touch().shown();
     }
+    // The logo animation's frame on the panel now (0-based), if the logo plays.
+    std::optional<uint32_t> shown_logo_frame() const { return coprocessor.logo.status().frame(); }
+
+    // Between the blocks: what the coprocessor asks of the display and the display of the
+    // coprocessor goes through these, so neither reaches into the other's members.
+    bool swap_pending() const { return display.swap_pending(); }
+    void request_swap() { display.request_swap(); }
+    uint64_t displayed_frames() const { return display.frame_number(); }
+    TargetTouchLog& calibration_touches() { return display.target_touch(); }
+    void wake_coprocessor() { coprocessor.wake(); }
+    // The display took the swap of the logo's latest list, and then showed the frame it drew.
+    void logo_list_taken() { coprocessor.logo.status().list_taken(); }
+    void logo_list_displayed() { coprocessor.logo.status().list_displayed(); }
 
     bool faulted() const { return coprocessor.faulted(); }
     // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed

@@ -97,7 +97,7 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
     inflating_ = false;
     chip_.stats.add_fault();
     chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
-    fault_frame_.store(chip_.display.frame_number(), std::memory_order_relaxed);
+    fault_frame_.store(chip_.displayed_frames(), std::memory_order_relaxed);
     // Last: once faulted() is seen, this thread touches no register until it is reset.
     faulted_.store(true, std::memory_order_release);
     std::string text =
@@ -118,7 +118,7 @@ bool Coprocessor::list_write_must_wait(uint64_t address, uint64_t count) const {
     // display-list memory until the display has taken it.
     bool touches_list = count > 0 && address < MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE &&
                         address + count > MEM_DISPLAY_LIST;
-    return touches_list && chip_.display.swap_pending();
+    return touches_list && chip_.swap_pending();
 }
 
 bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_t fifo_offset,
@@ -279,7 +279,7 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
         trace_command(*command);
     if (swap_requested_) {
         swap_requested_ = false;
-        chip_.display.request_swap();
+        chip_.request_swap();
     }
     return o;
 }
@@ -318,7 +318,7 @@ Coprocessor::Outcome Coprocessor::take_string(const char* command, uint32_t avai
 }
 
 Coprocessor::Outcome Coprocessor::list_start() {
-    if (chip_.display.swap_pending())
+    if (chip_.swap_pending())
         return Outcome::Blocked;
     set_list_fill(0);
     return Outcome::Done;

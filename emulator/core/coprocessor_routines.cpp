@@ -13,8 +13,8 @@ class ChipFramePort final : public FramePort {
   public:
     explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()) {}
 
-    bool swap_pending() const override { return chip_.display.swap_pending(); }
-    void request_swap() override { chip_.display.request_swap(); }
+    bool swap_pending() const override { return chip_.swap_pending(); }
+    void request_swap() override { chip_.request_swap(); }
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }
     void write_list(uint32_t byte_offset, std::span<const uint32_t> words) override {
@@ -26,9 +26,9 @@ class ChipFramePort final : public FramePort {
         }
     }
     void attach_target(std::optional<CalibrationTarget> target) override {
-        chip_.display.target_touch().attach(target);
+        chip_.calibration_touches().attach(target);
     }
-    TargetPress target_press() const override { return chip_.display.target_touch().press(); }
+    TargetPress target_press() const override { return chip_.calibration_touches().press(); }
 
   private:
     Coprocessor& c_;

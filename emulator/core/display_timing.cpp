@@ -107,7 +107,7 @@ bool Display::take_swap() {
     }
     active_words_ = n;
     // The logo frame of the list just taken; it is on screen once this frame is finished.
-    chip_.coprocessor.logo.status().list_taken();
+    chip_.logo_list_taken();
     return true;
 }
 
@@ -180,7 +180,7 @@ void Display::finish_frame(bool swapped) {
         // Shown from this frame on: the front end has stepped its touch on the last frame, so it
         // never sees this list's calibration target before the frame that shows it.
         target_touch_.on_swap();
-        chip_.coprocessor.logo.status().list_displayed();
+        chip_.logo_list_displayed();
         chip_.stats.add_swap();
         if (chip_.trace.enabled())
             chip_.trace.chip_line("disp", "swap");
@@ -203,7 +203,7 @@ void Display::finish_frame(bool swapped) {
             if (swaps_requested_ == swaps_taken_)
                 chip_.registers.store(REG_LIST_SWAP, 0);
         }
-        chip_.coprocessor.wake();
+        chip_.wake_coprocessor();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
     }
     rendered_swaps_ = swaps_completed();
