@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bus_helpers.h"
 #include "core/touch_panel.h"
 #include "frontends/frontend.h"
 #include "frontends/window.h"
@@ -83,7 +84,7 @@ TEST(Window, TheMouseIsTheTouchLeavingThePanelReleasesAndF12WritesAScreenshot) {
     if (!window_available())
         GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
     testing::reset_touch_program_log(false);
-    const std::string dir = ::testing::TempDir() + "novixemu_window_test";
+    const std::string dir = emulator_test::temp_path("novixemu_window_test");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EmulatorParams p = window_params();

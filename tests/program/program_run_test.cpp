@@ -70,7 +70,9 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
 // disk (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
 TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "program_run_full_disk";
+    // Named for this process, like the trace above.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("program_run_full_disk-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case {
