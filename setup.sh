@@ -7,6 +7,8 @@
 #   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds
 #   ./setup.sh build  only install, configure and build
 #   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
+#   ./setup.sh web    build the page (WebAssembly, Debian's emscripten) into build/web/
+#   ./setup.sh serve  serve build/web/ on this machine with the headers the page needs
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -19,9 +21,17 @@ packages=(
     clang libclang-rt-14-dev xvfb xauth file
 )
 
+# The page: Debian's emscripten (with the acorn it runs under node), dpkg-dev to unpack zlib's
+# source package, and chromium for the browser tests.
+web_packages=(emscripten node-acorn dpkg-dev chromium python3)
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
+
 install_missing_packages() {
     local missing=()
-    for p in "${packages[@]}"; do
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+    for p in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -43,6 +53,21 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$jobs"
+}
+
+build_web() {
+    # emscripten's tools look for Debian's acorn here also when node is not Debian's own.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    emulator/web/fetch_zlib_source.sh build/debian-source
+    build_preset web
+}
+
+# puppeteer-core and pngjs for the browser tests, as package-lock.json pins them; the browser is
+# Debian's, so nothing else is downloaded.
+install_test_tooling() {
+    [ -d node_modules/puppeteer-core ] && [ node_modules/.package-lock.json -nt package-lock.json ] &&
+        return 0
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 }
 
 # A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
@@ -83,8 +108,25 @@ case "$command_name" in
         build_preset default
         exec ./build/default/gauges
         ;;
+    web)
+        install_missing_packages "${web_packages[@]}"
+        build_web
+        echo "setup: the page is in build/web/; ./setup.sh serve shows it"
+        ;;
+    serve)
+        if [ ! -f build/web/index.html ]; then
+            install_missing_packages "${web_packages[@]}"
+            build_web
+        fi
+        shift
+        exec python3 emulator/web/serve.py "$@" build/web
+        ;;
     test)
         install_missing_packages
+        install_missing_packages "${web_packages[@]}"
+        # The page first: the normal build's tests include the browser tests against it.
+        build_web
+        install_test_tooling
         build_preset ci
         run_tests ci
         build_preset asan
@@ -97,7 +139,7 @@ case "$command_name" in
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
             run_tests tsan
         run_fuzzer
-        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing)"
+        echo "setup: every test passed (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing, the page in a browser)"
         ;;
     package)
         install_missing_packages
@@ -107,7 +149,7 @@ case "$command_name" in
         echo "setup: Debian packages in build/package:" build/package/*.deb
         ;;
     *)
-        echo "usage: ./setup.sh run | test | build | package" >&2
+        echo "usage: ./setup.sh run | test | build | package | web | serve [--port N]" >&2
         exit 2
         ;;
 esac

@@ -17,10 +17,8 @@
 // keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
 // process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
 // generation agree before the mark is read.
-#include <linux/membarrier.h>
 #include <novixemu.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <unistd.h>  // environ
 
 #include <atomic>
 #include <cstdio>
@@ -39,6 +37,7 @@
 #include "frontends/touch_feed.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
+#include "platform/memory_barrier.h"
 #include "platform/thread_name.h"
 
 namespace {
@@ -122,24 +121,10 @@ uint32_t chip_transfer(uint32_t value) {
     return novixemu::bus_transfer(*the_chip, call.bus(), value);
 }
 
-// membarrier(2) with the private expedited command: a full memory barrier on every thread of
-// the process. Registered once; where the kernel lacks it, the global command serves, slower.
-void barrier_on_every_thread() {
-    static const int command = [] {
-        if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
-            return int(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-        return int(MEMBARRIER_CMD_GLOBAL);
-    }();
-    if (syscall(SYS_membarrier, command, 0, 0) != 0) {
-        // No membarrier at all: give a call that passed the check time to leave the chip.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
 // starts from now on sees the stale generation and leaves the chip alone.
 void wait_until_out_of_the_chip(const ApplicationThread& app) {
-    barrier_on_every_thread();
+    novixemu::platform::barrier_on_every_thread();
     while (app.in_chip.load(std::memory_order_acquire))
         std::this_thread::yield();
 }

@@ -97,12 +97,10 @@ class ChipMemory {
     }
 
   private:
-    static uint8_t load(const uint8_t& b) {
-        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(b)).load(std::memory_order_relaxed);
-    }
-    static void store(uint8_t& b, uint8_t v) {
-        std::atomic_ref<uint8_t>(b).store(v, std::memory_order_relaxed);
-    }
+    // The __atomic builtins rather than std::atomic_ref: the same relaxed byte accesses, and every
+    // standard library the emulator is built with (the page's too) has them.
+    static uint8_t load(const uint8_t& b) { return __atomic_load_n(&b, __ATOMIC_RELAXED); }
+    static void store(uint8_t& b, uint8_t v) { __atomic_store_n(&b, v, __ATOMIC_RELAXED); }
 
     alignas(8) std::array<uint8_t, GRAPHICS_SPACE_SIZE> graphics_{};
     std::array<uint8_t, MEM_DISPLAY_LIST_SIZE> display_list_{};

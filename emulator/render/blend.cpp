@@ -20,11 +20,19 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
 
 constexpr int EIGHT = 8;
 
+#if defined(__wasm__)
+// The page's C library stores wide characters one at a time; a plain loop, which the compiler
+// turns into 128-bit stores, takes a third of the gauges frame's time off there.
+void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
+    std::fill_n(dst, count, rgb);
+}
+#else
 // wmemset stores 32-bit units on this platform's C library, with the same tuned paths as memset.
 static_assert(sizeof(wchar_t) == sizeof(uint32_t));
 void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
     std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
 }
+#endif
 
 // Glyph cells are mostly empty: true (and the index moved on) when eight transparent texels
 // start at i.

@@ -13,6 +13,10 @@
 #if defined(__SSE2__) && !defined(NOVIXEMU_PLAIN_BLEND)
 #define NOVIXEMU_LANES_SSE2 1
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+// The page: SSE2 is translated to WebAssembly SIMD, which has the conversion as one instruction.
+#include <wasm_simd128.h>
+#endif
 #endif
 
 namespace novixemu::lanes {
@@ -61,8 +65,14 @@ inline Float4 select(Mask4 m, Float4 where_true, Float4 where_false) {
 }
 // c x 255 rounded (+0.5, then toward zero) and clamped to 0..255, lane i in byte i.
 inline uint32_t coverage_bytes(Float4 c) {
-    const __m128i i =
-        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c.v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(c.v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+#if defined(__wasm_simd128__)
+    // The translation of _mm_cvttps_epi32 converts lane by lane; for these lanes (0 to 255.5,
+    // never out of range) the saturating conversion truncates alike.
+    const __m128i i = (__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)scaled);
+#else
+    const __m128i i = _mm_cvttps_epi32(scaled);
+#endif
     const __m128i words = _mm_packs_epi32(i, i);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }

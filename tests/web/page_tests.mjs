@@ -1,0 +1,314 @@
+// Browser tests of the demo's page, one case per ctest test (tests/web/CMakeLists.txt):
+//
+//   node page_tests.mjs CASE --page build/web --serve emulator/web/serve.py \
+//        --chromium /usr/bin/chromium [--gauges build/ci/gauges --out DIR]
+//
+// Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page
+// reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
+// frames pixel for pixel), drag (a finger and the mouse calibrate, the mouse presses the button
+// and drags the X Position gauge), keys (pause, step, zoom), bad-settings (a bad URL setting
+// shows the emulator's one-line error).
+// Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { PNG } from 'pngjs';
+import { launchBrowser, openPage, panelPoint, PANEL_HEIGHT, PANEL_WIDTH, startServer, waitInPage }
+  from './browser.mjs';
+
+const { values: options, positionals } = parseArgs({
+  allowPositionals: true,
+  options: {
+    page: { type: 'string' }, serve: { type: 'string' }, chromium: { type: 'string' },
+    gauges: { type: 'string' }, out: { type: 'string', default: '.' },
+  },
+});
+
+// The autopilot's stages whose frames are compared with the native build's.
+const COMPARED_STAGES = ['title', 'gauges-x240'];
+
+// Every canvas the page presents for one of `stages`, as base64 RGBA, keyed by stage.
+async function collectStageFrames(page, stages) {
+  await page.evaluate((wanted) => {
+    window.stageFrames = {};
+    const context = document.getElementById('panel').getContext('2d');
+    window.novixemuPage.onPresented = (frame, stage) => {
+      window.lastStage = stage || window.lastStage;
+      if (!wanted.includes(stage)) return;
+      const bytes = context.getImageData(0, 0, 480, 272).data;
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      window.stageFrames[stage] = { frame, rgba: btoa(text) };
+    };
+  }, stages);
+}
+
+// The native build's headless autopilot run, frames captured with `selection`: PNG pictures by
+// the file name's stage (`stages`) or by frame number (`all`).
+function nativeFrames(gauges, folder, selection) {
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  const run = spawnSync(gauges, [], {
+    env: { ...process.env, NOVIXEMU_FRONTEND: 'headless', NOVIXEMU_TOUCH: 'auto',
+      NOVIXEMU_CAPTURE: folder, NOVIXEMU_CAPTURE_FRAMES: selection },
+    encoding: 'utf8', timeout: 120000,
+  });
+  if (run.status !== 0) throw new Error(`native run: status ${run.status}: ${run.stderr}`);
+  const frames = new Map();
+  for (const file of readdirSync(folder)) {
+    const match = /^frame-(\d+)(?:-(.+))?\.png$/.exec(file);
+    if (match) frames.set(match[2] ?? Number(match[1]), PNG.sync.read(readFileSync(path.join(folder, file))));
+  }
+  return frames;
+}
+
+// A picture's red, green and blue bytes as a key, to find the native frame a page frame equals.
+function rgbKey(rgba) {
+  const rgb = Buffer.alloc(PANEL_WIDTH * PANEL_HEIGHT * 3);
+  for (let i = 0; i < PANEL_WIDTH * PANEL_HEIGHT; ++i) rgba.copy(rgb, 3 * i, 4 * i, 4 * i + 3);
+  return createHash('sha256').update(rgb).digest('hex');
+}
+
+// null when equal; otherwise the first differing pixel, and the page's picture is written as
+// NAME_err.png beside the native one.
+function compareWithNative(stage, pageRgba, native, outFolder) {
+  for (let i = 0; i < PANEL_WIDTH * PANEL_HEIGHT; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (pageRgba[4 * i + c] !== native.data[4 * i + c]) {
+        const picture = new PNG({ width: PANEL_WIDTH, height: PANEL_HEIGHT });
+        picture.data = Buffer.from(pageRgba);
+        writeFileSync(path.join(outFolder, `page-${stage}_err.png`), PNG.sync.write(picture));
+        writeFileSync(path.join(outFolder, `native-${stage}.png`), PNG.sync.write(native));
+        const x = i % PANEL_WIDTH, y = Math.floor(i / PANEL_WIDTH);
+        const pixel = (d) => `(${d[4 * i]}, ${d[4 * i + 1]}, ${d[4 * i + 2]})`;
+        return `first difference at (${x}, ${y}): page ${pixel(pageRgba)}, native ` +
+          `${pixel(native.data)}; page-${stage}_err.png written to ${outFolder}`;
+      }
+    }
+  }
+  return null;
+}
+
+async function canvasPixel(page, x, y) {
+  return page.$eval('#panel', (canvas, px, py) =>
+    Array.from(canvas.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)), x, y);
+}
+
+// A hash of the panel's rectangle, to see whether it changed.
+async function regionDigest(page, x, y, w, h) {
+  return page.$eval('#panel', (canvas, rx, ry, rw, rh) => {
+    const d = canvas.getContext('2d').getImageData(rx, ry, rw, rh).data;
+    let hash = 2166136261;
+    for (const byte of d) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+    return hash;
+  }, x, y, w, h);
+}
+
+async function tap(page, x, y) {
+  const at = await panelPoint(page, x, y);
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await new Promise((r) => setTimeout(r, 120));
+  await page.mouse.up();
+}
+
+const isRed = ([r, g, b]) => r > 150 && g < 120 && b < 120;
+
+const CASES = {
+  async loads(browser, url) {
+    const { page, problems } = await openPage(browser, url);
+    await waitInPage(page, '60 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 60);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    const messages = await page.$eval('#messages', (e) => e.textContent);
+    const failures = [...problems];
+    if (!/frames\/s, frame \d+, faults 0/.test(status)) failures.push(`status line: "${status}"`);
+    if (messages) failures.push(`messages shown: ${messages}`);
+    return failures;
+  },
+
+  // The program keeps pace with the panel by being quick, as on the real chip: a worker that is
+  // descheduled for a whole frame period (a loaded machine, two cores) misses a swap, and the
+  // Random gauge is then a step behind the frame counter. So a page frame passes when it equals
+  // one of the native run's frames (all are captured): the same list, drawn alike, if a frame
+  // later. A difference of the renderer equals none, and is named against the native frame of
+  // the same stage; a page whose program fell behind the sweep is tried again, up to three times.
+  async 'autopilot-frames'(browser, url) {
+    const stages = nativeFrames(options.gauges, path.join(options.out, 'native-stages'), 'stages');
+    const everyFrame = new Map();
+    for (const [number, picture] of nativeFrames(options.gauges, path.join(options.out, 'native-all'), 'all')) {
+      everyFrame.set(rgbKey(picture.data), number);
+    }
+    let failures = [];
+    for (let attempt = 1; attempt <= 3; ++attempt) {
+      const { page, problems } = await openPage(browser, url + '?touch=auto');
+      await collectStageFrames(page, COMPARED_STAGES);
+      await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
+        () => window.stageFrames['gauges-x240']);
+      failures = [...problems];
+      for (const stage of COMPARED_STAGES) {
+        const shown = await page.evaluate((s) => window.stageFrames[s], stage);
+        const rgba = Buffer.from(shown.rgba, 'base64');
+        const equal = everyFrame.get(rgbKey(rgba));
+        if (equal !== undefined) {
+          const same = stages.has(stage) && rgbKey(stages.get(stage).data) === rgbKey(rgba);
+          console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ` +
+            `${equal}` + (same ? ` and the native run's ${stage} frame` : ''));
+          continue;
+        }
+        if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
+        const difference = compareWithNative(stage, rgba, stages.get(stage), options.out) ??
+          'equal to the native stage frame, yet to no frame of the run that captured all';
+        failures.push(`attempt ${attempt}: ${stage} (page frame ${shown.frame}): ${difference}`);
+      }
+      await page.close();
+      if (!failures.length || problems.length) break;
+      console.log(failures.join('\n'));
+    }
+    return failures;
+  },
+
+  async drag(browser, url) {
+    const { page, problems } = await openPage(browser, url);
+    const targets = [[48, 34], [432, 34], [48, 238]];
+    for (const [i, [x, y]] of targets.entries()) {
+      await waitInPage(page, `calibration target ${i + 1}`, 30000, async (px, py) => {
+        const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
+        return d[0] > 150 && d[1] < 120 && d[2] < 120;
+      }, x, y);
+      // The first with a finger, a tap quicker than a frame; the others with the mouse.
+      if (i === 0) {
+        const at = await panelPoint(page, x, y);
+        await page.touchscreen.tap(at.x, at.y);
+      } else {
+        await tap(page, x, y);
+      }
+      await waitInPage(page, `calibration target ${i + 1} taken`, 10000, (px, py) => {
+        const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
+        return !(d[0] > 150 && d[1] < 120 && d[2] < 120);
+      }, x, y);
+    }
+    // The logo plays, then the title's red button waits at (240, 212).
+    await waitInPage(page, 'the title screen\'s button', 30000, () => {
+      const d = document.getElementById('panel').getContext('2d').getImageData(240, 212, 1, 1).data;
+      return d[0] === 180 && d[1] === 35 && d[2] === 35;
+    });
+    await tap(page, 240, 212);
+    await waitInPage(page, 'the gauges screen', 20000, () => {
+      const d = document.getElementById('panel').getContext('2d').getImageData(240, 212, 1, 1).data;
+      return !(d[0] > 150 && d[1] < 120 && d[2] < 120);
+    });
+    await new Promise((r) => setTimeout(r, 500));
+
+    // The X Position gauge fills the left half of the panel; only the touch moves it.
+    const xGauge = [0, 0, 240, 272];
+    const settle = () => new Promise((r) => setTimeout(r, 300));
+    const before = await regionDigest(page, ...xGauge);
+    await settle();
+    const failures = [...problems];
+    if (await regionDigest(page, ...xGauge) !== before) failures.push('the X gauge moved untouched');
+    const start = await panelPoint(page, 40, 136);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    const seen = new Set();
+    for (let x = 40; x <= 440; x += 50) {
+      const at = await panelPoint(page, x, 136);
+      await page.mouse.move(at.x, at.y, { steps: 4 });
+      await settle();
+      seen.add(await regionDigest(page, ...xGauge));
+    }
+    // Released outside the canvas: pointer capture still delivers it, and the gauge stays put.
+    await page.mouse.move(start.x, start.y + 600, { steps: 4 });
+    await page.mouse.up();
+    await settle();
+    const afterRelease = await regionDigest(page, ...xGauge);
+    await settle();
+    if (seen.size < 8) failures.push(`the X gauge showed ${seen.size} pictures over 9 drag positions`);
+    if (await regionDigest(page, ...xGauge) !== afterRelease) failures.push('the X gauge moved after the release');
+    if (await page.evaluate(() => window.novixemuPage.view.pointerDown)) failures.push('the release outside the canvas was lost');
+    return failures;
+  },
+
+  // The window's keys as the page has them: Space pauses (the frame counter stands), N shows one
+  // frame, + zooms by a whole scale.
+  async keys(browser, url) {
+    const { page, problems } = await openPage(browser, url + '?scale=1');
+    await waitInPage(page, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
+    const frame = () => page.evaluate(() => window.novixemuPage.view.frame);
+    const width = () => page.$eval('#panel', (c) => c.getBoundingClientRect().width);
+    const pause = () => new Promise((r) => setTimeout(r, 400));
+    const failures = [...problems];
+    await page.keyboard.press('Space');
+    await pause();
+    const paused = await frame();
+    await pause();
+    if (await frame() !== paused) failures.push(`paused, the frame went on from ${paused} to ${await frame()}`);
+    await page.keyboard.press('n');
+    await pause();
+    if (await frame() !== paused + 1) failures.push(`N: frame ${await frame()}, expected ${paused + 1}`);
+    await page.keyboard.press('Space');
+    await pause();
+    if (await frame() <= paused + 1) failures.push('Space again: the frames did not go on');
+    const before = await width();
+    await page.keyboard.press('+');
+    if (await width() !== before + 480) failures.push(`+: the panel is ${await width()} px wide, expected ${before + 480}`);
+    return failures;
+  },
+
+  async 'bad-settings'(browser, url) {
+    const table = [
+      ['?scale=12', 'novixemu: NOVIXEMU_SCALE=12: expected a whole number from 1 to 8'],
+      ['?speed=slow', 'novixemu: NOVIXEMU_SPEED=slow: expected realtime or fast'],
+      ['?frontend=tv', 'novixemu: NOVIXEMU_FRONTEND=tv: expected auto, window or headless'],
+    ];
+    const failures = [];
+    for (const [query, line] of table) {
+      const { page } = await openPage(browser, url + query);
+      await waitInPage(page, `${query}: the run's end`, 20000, () => window.novixemuPage.view.ended !== null);
+      const shown = await page.$eval('#messages', (e) => e.textContent);
+      const status = await page.$eval('#status', (e) => e.textContent);
+      if (!shown.includes(line)) failures.push(`${query}: expected "${line}", the page shows "${shown}"`);
+      if (!status.includes('exit status 2')) failures.push(`${query}: status line "${status}"`);
+      await page.close();
+    }
+    return failures;
+  },
+};
+
+async function main() {
+  const name = positionals[0];
+  if (!CASES[name]) {
+    console.error(`page_tests: unknown case "${name}": expected one of ${Object.keys(CASES).join(', ')}`);
+    return 2;
+  }
+  const missing = [];
+  if (!options.chromium || !existsSync(options.chromium)) missing.push(`chromium (${options.chromium})`);
+  if (!options.page || !existsSync(path.join(options.page, 'index.html'))) {
+    missing.push(`the built page (${options.page}/index.html; ./setup.sh web)`);
+  }
+  if (missing.length) {
+    console.log(`page_tests: ${name}: missing ${missing.join(' and ')}`);
+    // In CI the page and the browser are installed on purpose: missing them is a failure.
+    return process.env.CI ? 1 : 77;
+  }
+  mkdirSync(options.out, { recursive: true });
+  const server = await startServer(options.serve, options.page);
+  const { browser, close } = await launchBrowser(options.chromium);
+  let failures;
+  try {
+    failures = await CASES[name](browser, server.url);
+  } catch (error) {
+    failures = [error.message];
+  } finally {
+    await close();
+    server.stop();
+  }
+  for (const failure of failures) console.log(`page_tests: ${name}: ${failure}`);
+  console.log(failures.length ? `0 passed, 1 failed` : `1 passed, 0 failed`);
+  return failures.length ? 1 : 0;
+}
+
+process.exitCode = await main();
