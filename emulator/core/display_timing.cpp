@@ -52,7 +52,7 @@ void Display::reset() {
     unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
-    touch_given_ = true;
+    handed_ = touch_given_for_ = 0;
     swaps_requested_ = swaps_taken_ = 0;
 }
 
@@ -221,7 +221,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
-    touch_given_ = true;
+    touch_given_for_ = handed_;
     display_wake_.notify_one();
 }
 
@@ -229,7 +229,7 @@ void Display::release_frame() {
     std::lock_guard lock(mutex_);
     released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    touch_given_ = true;
+    touch_given_for_ = handed_;
     display_wake_.notify_one();
 }
 
@@ -239,7 +239,7 @@ void Display::start(bool fast) {
         std::lock_guard lock(mutex_);
         stop_ = false;
         frame_ready_ = false;
-        touch_given_ = true;
+        touch_given_for_ = handed_;
     }
     thread_ = std::thread([this, fast] {
         name_this_thread("display");
@@ -291,10 +291,9 @@ void Display::thread_main(bool fast) {
         render_back();
         lock.lock();
         // The front end sets this frame's touch from the last frame it was shown.
-        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        display_wake_.wait(lock, [&] { return stop_ || touch_given_for_ == handed_; });
         if (stop_)
             break;
-        touch_given_ = false;
         lock.unlock();
         finish_frame(swapped);
         lock.lock();
@@ -305,6 +304,7 @@ void Display::thread_main(bool fast) {
         shown_ = 1 - shown_;
         shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
+        handed_ = frame_number_.load(std::memory_order_relaxed);
         frame_shown_.notify_one();
         shown = clock::now();
         next += *period;

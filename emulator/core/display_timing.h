@@ -120,7 +120,10 @@ class Display {
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
     bool frame_ready_ = false;              // the front end holds frames_[shown_]
-    bool touch_given_ = true;               // the touch of the next frame is set
+    // The frame last handed to the front end, and the last one on which the front end has set the
+    // touch of the next (touch_given() or release_frame()): the next frame counts only once the
+    // two agree, so a release never gives the touch of a frame the front end has not yet seen.
+    uint64_t handed_ = 0, touch_given_for_ = 0;
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
