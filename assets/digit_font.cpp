@@ -317,4 +317,4 @@ const uint8_t digit_font_compressed[] = {
     0x46, 0x78, 0x58,
 };
 // clang-format on
-const int32_t digit_font_compressed_size = int32_t(sizeof(digit_font_compressed));
+const uint32_t digit_font_compressed_size = uint32_t(sizeof(digit_font_compressed));

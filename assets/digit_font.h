@@ -5,4 +5,4 @@
 #include <cstdint>
 
 extern const uint8_t digit_font_compressed[];
-extern const int32_t digit_font_compressed_size;
+extern const uint32_t digit_font_compressed_size;  // bytes

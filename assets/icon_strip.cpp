@@ -44,4 +44,4 @@ const uint8_t icon_strip_compressed[] = {
     0x8F, 0x2F, 0x6B, 0x02, 0x53, 0x26, 0x4C, 0x91,
 };
 // clang-format on
-const int32_t icon_strip_compressed_size = int32_t(sizeof(icon_strip_compressed));
+const uint32_t icon_strip_compressed_size = uint32_t(sizeof(icon_strip_compressed));

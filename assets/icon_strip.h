@@ -4,4 +4,4 @@
 #include <cstdint>
 
 extern const uint8_t icon_strip_compressed[];
-extern const int32_t icon_strip_compressed_size;
+extern const uint32_t icon_strip_compressed_size;  // bytes

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command/fifo.h"
+#include "command/words.h"
 #include "host/bus.h"
 
 CommandBuffer command_buffer;
@@ -39,10 +40,10 @@ void cmd_put(uint32_t word) {
 }
 
 void cmd_put_text(const char* text) {
-    uint32_t length = uint32_t(std::strlen(text));
+    const uint32_t length = uint32_t(std::strlen(text));
     // The NUL ends the string for the coprocessor, which takes its next word from the next
     // multiple of 4; the padding bytes after the NUL are left as they are.
-    uint32_t stream_bytes = (length + 1 + 3) & ~3u;
+    const uint32_t stream_bytes = cc_text_bytes(length);
     make_room(stream_bytes);
     if (stream_bytes > COMMAND_BUFFER_SIZE) {
         // Too long to stage even alone: it follows the staged words straight into the FIFO,
@@ -56,7 +57,7 @@ void cmd_put_text(const char* text) {
 
 void cmd_flush() {
     if (command_buffer.cmd_fill != 0) {
-        fifo_write_block(bus_ctx, command_buffer.cmd_buffer, int32_t(command_buffer.cmd_fill));
+        fifo_write_block(bus_ctx, command_buffer.cmd_buffer, command_buffer.cmd_fill);
     }
     command_buffer.cmd_fill = 0;
     // Also after an empty batch: the caller relies on an idle coprocessor and a reloaded offset.

@@ -9,16 +9,17 @@
 namespace {
 
 // Offsets are byte positions in the 4096-byte ring, kept on word boundaries.
-constexpr uint16_t OFFSET_MASK = 0x0FFF;
-constexpr uint16_t WORD_OFFSET_MASK = 0x0FFC;
-constexpr uint16_t RING_CAPACITY = 4092;
+constexpr uint32_t OFFSET_MASK = 0x0FFF;
+constexpr uint32_t WORD_OFFSET_MASK = 0x0FFC;
+constexpr uint32_t RING_CAPACITY = 4092;
 
 }  // namespace
 
-uint16_t fifo_free_space(BusContext* ctx) {
-    uint16_t read_offset = bus_read16(ctx, REG_FIFO_READ);
-    uint16_t outstanding = uint16_t(ctx->write_offset - read_offset) & OFFSET_MASK;
-    return uint16_t(RING_CAPACITY - outstanding);
+uint32_t fifo_free_space(BusContext* ctx) {
+    const uint32_t read_offset = bus_read16(ctx, REG_FIFO_READ);
+    // The difference wraps like the ring: taken modulo 4096, it is the bytes still unread.
+    const uint32_t outstanding = (ctx->write_offset - read_offset) & OFFSET_MASK;
+    return RING_CAPACITY - outstanding;
 }
 
 void fifo_wait_space(BusContext* ctx, uint32_t n) {
@@ -26,10 +27,10 @@ void fifo_wait_space(BusContext* ctx, uint32_t n) {
     }
 }
 
-void fifo_advance(BusContext* ctx, uint16_t n) {
+void fifo_advance(BusContext* ctx, uint32_t n) {
     // Rounds up to a word: the coprocessor resumes on the next word boundary after a string or
     // a compressed stream, and the ring wraps at 4096.
-    ctx->write_offset = uint16_t(ctx->write_offset + n + 3) & WORD_OFFSET_MASK;
+    ctx->write_offset = uint16_t((ctx->write_offset + n + 3) & WORD_OFFSET_MASK);
     bus_write16(ctx, REG_FIFO_WRITE, ctx->write_offset);
 }
 
@@ -40,17 +41,18 @@ void fifo_write_word(BusContext* ctx, uint32_t word) {
     fifo_advance(ctx, 4);
 }
 
-void fifo_write_block(BusContext* ctx, const uint8_t* src, int32_t count) {
+void fifo_write_block(BusContext* ctx, const uint8_t* src, uint32_t count) {
     // Each pass drains the ring, so the first chunk takes what room is left and every later one
     // up to 4092 bytes. A full ring gives an empty first pass, which still publishes and drains.
     do {
-        uint16_t free = fifo_free_space(ctx);
-        int32_t n = count <= int32_t(free) ? count : int32_t(free);
-        fifo_wait_space(ctx, uint32_t(n));
+        const uint32_t free = fifo_free_space(ctx);
+        const uint32_t n = count <= free ? count : free;
+        // The room only grows while the host is not writing: this confirms it with one more read.
+        fifo_wait_space(ctx, n);
         // One transaction even where the chunk passes the end of the ring: the chip wraps a
         // write at the end of the FIFO memory back to its start.
-        bus_write_bytes(ctx, MEM_COMMAND_FIFO + ctx->write_offset, src, uint32_t(n));
-        fifo_advance(ctx, uint16_t(n));
+        bus_write_bytes(ctx, MEM_COMMAND_FIFO + ctx->write_offset, src, n);
+        fifo_advance(ctx, n);
         fifo_wait_idle(ctx);
         src += n;
         count -= n;
@@ -59,13 +61,13 @@ void fifo_write_block(BusContext* ctx, const uint8_t* src, int32_t count) {
 
 void fifo_write_stream(BusContext* ctx, const uint8_t* src, uint32_t count) {
     while (count > 0) {
-        uint16_t free = fifo_free_space(ctx);
+        const uint32_t free = fifo_free_space(ctx);
         if (free == 0) {
             continue;
         }
-        uint32_t n = count <= free ? count : free;
+        const uint32_t n = count <= free ? count : free;
         bus_write_bytes(ctx, MEM_COMMAND_FIFO + ctx->write_offset, src, n);
-        fifo_advance(ctx, uint16_t(n));
+        fifo_advance(ctx, n);
         src += n;
         count -= n;
     }

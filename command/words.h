@@ -35,6 +35,9 @@ constexpr uint32_t dl_rgb(uint32_t rgb) {
 constexpr uint32_t dl_use_bitmap(uint32_t handle) {
     return 0x05000000 | (handle & 0x1F);
 }
+// Bitmap formats for dl_bitmap_shape.
+inline constexpr uint32_t FORMAT_4BPP = 2;  // 4 bits of coverage a pixel, the left pixel high
+
 // format 5 bits, stride in bytes 10 bits, height in lines 9 bits.
 constexpr uint32_t dl_bitmap_shape(uint32_t format, uint32_t stride, uint32_t height) {
     return 0x07000000 | (format & 0x1F) << 19 | (stride & 0x3FF) << 9 | (height & 0x1FF);
@@ -90,10 +93,26 @@ constexpr uint32_t dl_push_state() {
 constexpr uint32_t dl_pop_state() {
     return 0x23000000;
 }
-// mask bit 2 colour, bit 1 stencil, bit 0 tag.
+// Buffers for dl_clear_buffers, inside the clip rectangle: the colour buffer takes the clear
+// colour, the tag buffer the clear tag.
+inline constexpr uint32_t CLEAR_COLOUR = 4;
+inline constexpr uint32_t CLEAR_STENCIL = 2;
+inline constexpr uint32_t CLEAR_TAG = 1;
+inline constexpr uint32_t CLEAR_ALL = CLEAR_COLOUR | CLEAR_STENCIL | CLEAR_TAG;
+
 constexpr uint32_t dl_clear_buffers(uint32_t mask) {
     return 0x26000000 | (mask & 7);
 }
+// Fine coordinates count sixteenths of a pixel.
+inline constexpr int32_t FINE_PER_PIXEL = 16;
+constexpr int32_t fine(int32_t pixels) {
+    return pixels * FINE_PER_PIXEL;
+}
+// The whole pixel a fine coordinate lies in: an arithmetic shift, rounding toward minus infinity.
+constexpr int32_t whole_pixels(int32_t fine_coordinate) {
+    return fine_coordinate >> 4;
+}
+
 // x and y in 1/16 pixel, each kept as a 15-bit two's complement value.
 constexpr uint32_t dl_vertex_fine(int32_t x, int32_t y) {
     return 0x40000000 | (uint32_t(x) & 0x7FFF) << 15 | (uint32_t(y) & 0x7FFF);
@@ -105,7 +124,9 @@ constexpr uint32_t dl_vertex_cell(uint32_t x, uint32_t y, uint32_t handle, uint3
 }
 
 // Coprocessor commands.
+// A new list at MEM_DISPLAY_LIST + 0, once any swap asked for has been taken.
 inline constexpr uint32_t CC_LIST_START = 0xFFFFFF00;
+// Shows the list from the next frame on; the coprocessor goes on at once.
 inline constexpr uint32_t CC_LIST_SWAP = 0xFFFFFF01;
 inline constexpr uint32_t CC_PRINT_TEXT = 0xFFFFFF0C;       // position, font and options, string
 inline constexpr uint32_t CC_TOUCH_CALIBRATE = 0xFFFFFF15;  // result word
@@ -115,6 +136,8 @@ inline constexpr uint32_t CC_APPEND_LIST = 0xFFFFFF1E;      // address, byte cou
 inline constexpr uint32_t CC_DECOMPRESS = 0xFFFFFF22;       // destination, then a zlib stream
 inline constexpr uint32_t CC_BIND_FONT = 0xFFFFFF2B;        // font number, metric block address
 inline constexpr uint32_t CC_PRINT_NUMBER = 0xFFFFFF2E;     // position, font and options, value
+// The chip's own logo animation: it leaves its last list in MEM_DISPLAY_LIST, its length in
+// REG_LIST_FILL, and both FIFO offsets at 0.
 inline constexpr uint32_t CC_PLAY_LOGO = 0xFFFFFF31;
 
 // Options of CC_PRINT_TEXT and CC_PRINT_NUMBER.

@@ -5,19 +5,20 @@
 #include <cstdint>
 
 #include "host/bus.h"
+#include "host/panel.h"
 #include "host/platform_sleep.h"
 #include "host/registers.h"
 
 namespace {
 
+// REG_CHIP_ID reads 0 while the chip boots and this identity once it answers.
 constexpr uint8_t CHIP_ID_READY = 0x7C;
-// REG_LIST_SWAP value that shows the list in MEM_DISPLAY_LIST from the next frame on.
-constexpr uint8_t LIST_SWAP_FRAME = 2;
 // Pixel clock 48 MHz / 5 = 9.6 MHz: with 548 x 292 clocks a frame, 60 frames per second. The
 // divisor is 0 until now, which keeps the display off, so the panel starts on the black list.
 constexpr uint8_t PIXEL_CLOCK_DIVISOR = 5;
 
-// Clear colour black, clear colour, stencil and tag buffers, end of list; words little-endian.
+// Three display-list words, least significant byte first: dl_clear_rgb black, dl_clear_buffers
+// of colour, stencil and tag, dl_list_end. Kept as bytes: they go out in one memory write.
 constexpr uint8_t BLANK_LIST[12] = {0x00, 0x00, 0x00, 0x02, 0x07, 0x00,
                                     0x00, 0x26, 0x00, 0x00, 0x00, 0x00};
 
@@ -27,15 +28,26 @@ struct PanelSetting {
     uint16_t value;
 };
 
-// Horizontal values in pixel clocks, vertical values in lines; written in this order, the visible
-// sizes after the sync and offset values.
+// The panel's timing and wiring: horizontal values in pixel clocks, vertical values in lines;
+// 548 x 292 clocks a frame hold the 480 x 272 visible pixels with their sync pulses and porches.
+// Written in this order, the visible sizes after the sync and offset values.
 constexpr PanelSetting PANEL_SETTINGS[] = {
-    {REG_LINE_TOTAL, 16, 548}, {REG_LINE_OFFSET, 16, 43},   {REG_HSYNC_ON, 16, 0},
-    {REG_HSYNC_OFF, 16, 41},   {REG_FRAME_TOTAL, 16, 292},  {REG_FRAME_OFFSET, 16, 12},
-    {REG_VSYNC_ON, 16, 0},     {REG_VSYNC_OFF, 16, 10},     {REG_COLOR_SWIZZLE, 8, 0},
-    {REG_PCLK_EDGE, 8, 1},     {REG_LINE_VISIBLE, 16, 480}, {REG_FRAME_VISIBLE, 16, 272},
-    {REG_CLOCK_SPREAD, 16, 1}, {REG_DITHER_ENABLE, 16, 1},  {REG_GPIO_DIRECTION, 8, 0xFF},
-    {REG_GPIO_LEVEL, 8, 0xFF},
+    {REG_LINE_TOTAL, 16, 548},  // clocks a line, visible or not
+    {REG_LINE_OFFSET, 16, 43},  // the first visible pixel's clock
+    {REG_HSYNC_ON, 16, 0},      // the line sync pulse: clocks 0..40
+    {REG_HSYNC_OFF, 16, 41},
+    {REG_FRAME_TOTAL, 16, 292},  // lines a frame
+    {REG_FRAME_OFFSET, 16, 12},  // the first visible line
+    {REG_VSYNC_ON, 16, 0},       // the frame sync pulse: lines 0..9
+    {REG_VSYNC_OFF, 16, 10},
+    {REG_COLOR_SWIZZLE, 8, 0},  // colour lines in R, G, B order
+    {REG_PCLK_EDGE, 8, 1},      // data change on the clock's falling edge
+    {REG_LINE_VISIBLE, 16, PANEL_WIDTH},
+    {REG_FRAME_VISIBLE, 16, PANEL_HEIGHT},
+    {REG_CLOCK_SPREAD, 16, 1},      // colour lines switch spread out: less noise
+    {REG_DITHER_ENABLE, 16, 1},     // dithering on
+    {REG_GPIO_DIRECTION, 8, 0xFF},  // every GPIO an output,
+    {REG_GPIO_LEVEL, 8, 0xFF},      // all high: the panel enabled
 };
 
 // Pauses for the chip's supply and clock to settle; its identity reads 0x7C once it has booted.
@@ -73,6 +85,7 @@ void chip_start() {
     wait_for_chip();
     write_panel_settings();
     write_blank_list();
+    // Asked for while the display is still off, the swap is taken at the first frame.
     bus_write8(bus_ctx, REG_LIST_SWAP, LIST_SWAP_FRAME);
     bus_write8(bus_ctx, REG_PCLK_DIV, PIXEL_CLOCK_DIVISOR);
     // The host continues from wherever the chip's offset stands, taken as read.

@@ -18,7 +18,6 @@ namespace {
 // draws it.
 constexpr uint32_t FLAGS_CLEARED = NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY;
 
-constexpr uint8_t LIST_SWAP_FRAME = 2;
 // The black screen stays up this long before the first screen starts.
 constexpr uint32_t BLANK_SCREEN_MS = 1000;
 
@@ -42,6 +41,8 @@ void app_entry() {
     bus_ctx = &bus_context;
 
     chip_start();
+    // Again with the pixel clock running: chip_start asked for its swap while the display was
+    // off, this one a running display takes, so the pause certainly shows the blank list.
     write_blank_list();
     bus_write8(bus_ctx, REG_LIST_SWAP, LIST_SWAP_FRAME);
     sleep_ms(BLANK_SCREEN_MS);

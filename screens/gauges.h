@@ -23,8 +23,9 @@ int32_t touch_gauge_value(uint32_t touch_position);
 // rest less than 16 short of the target.
 int32_t ease_toward(int32_t eased, int32_t target);
 
-// One frame of the "Random" gauge: eases, then with one rand() in 60 draws a new target with a
-// second rand(), which first acts in the next frame. Returns the value to show.
+// One frame of the "Random" gauge: eases, then when a random number (random_next) is a multiple
+// of 60, draws a new target from a second one, which first acts in the next frame. Returns the
+// value to show.
 int32_t step_random_gauge(RandomGauge* gauge);
 
 // The needle's angle for value v, from -4,096 (v = 0) to 4,096 (v = 9,000); only its low 16 bits

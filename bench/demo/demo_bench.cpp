@@ -17,7 +17,8 @@
 // Libraries: `now` is the one built beside this program; `spin` the same with NOVIXEMU_IDLE=spin
 // (idle-loop detection off); `today` the library in the folder DEMO_BENCH_TODAY_LIB names, when
 // set (an older build, swapped in with LD_LIBRARY_PATH), so the figures stand side by side.
-// DEMO_BENCH_QUICK=1 skips the 20-second realtime runs.
+// DEMO_BENCH_QUICK=1 skips the 20-second realtime runs. A run that hangs is killed after two
+// minutes and its measure reads -1.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,7 +69,12 @@ struct ChildRun {
     ThreadTimes window;  // CPU spent by each thread between the two samples
     uint64_t frames = 0;
     double summary_fps = 0;
+    bool timed_out = false;  // killed after RUN_TIME_LIMIT_S: the run hung
 };
+
+// No run here takes a minute; one that does has hung (an older library can lose a scripted tap
+// on two busy cores and wait for it forever) and is killed, and its measure reads -1.
+constexpr double RUN_TIME_LIMIT_S = 120;
 
 const char* cpus() {
     const char* c = std::getenv("DEMO_BENCH_CPUS");
@@ -187,6 +193,10 @@ ChildRun run_demo(const Library& library, std::vector<std::string> settings,
             kill(pid, SIGTERM);
             ended = true;
         }
+        if (!run.timed_out && elapsed() >= RUN_TIME_LIMIT_S) {
+            kill(pid, SIGKILL);
+            run.timed_out = true;
+        }
     }
     close(pipe_fds[0]);
     int raw = 0;
@@ -234,6 +244,8 @@ double start_to_prompt(const Library& lib) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         ChildRun r = run_demo(lib, {HEADLESS, "NOVIXEMU_TOUCH=" + script});
+        if (r.timed_out)
+            return -1;
         best = std::min(best, r.seconds);
     }
     return best;
@@ -255,7 +267,10 @@ double steady_fps(const Library& lib, const std::vector<std::string>& extra, uin
             std::vector<std::string> s = {HEADLESS, "NOVIXEMU_TOUCH=" + script,
                                           "NOVIXEMU_FRAMES=" + std::to_string(limits[k])};
             s.insert(s.end(), extra.begin(), extra.end());
-            t[k] = run_demo(lib, s).seconds;
+            ChildRun r = run_demo(lib, s);
+            if (r.timed_out)
+                return -1;
+            t[k] = r.seconds;
         }
         rates.push_back(double(to - from) / (t[1] - t[0]));
     }
@@ -291,6 +306,10 @@ double touch_to_photon(const Library& lib) {
     ChildRun r =
         run_demo(lib, {HEADLESS, "NOVIXEMU_SPEED=realtime", "NOVIXEMU_TOUCH=" + script,
                        "NOVIXEMU_CAPTURE=" + capture.string(), "NOVIXEMU_CAPTURE_FRAMES=all"});
+    if (r.timed_out || r.frames < END) {
+        fs::remove_all(capture);
+        return -1;
+    }
     // The taps move every later line by the frames they took; the run ends at END + that delay.
     const uint64_t delay = r.frames - END;
     const uint64_t first_touched = PRESS + delay;

@@ -81,6 +81,17 @@ class Chip {
     void release_frame() { display.release_frame(); }
     // Screen pixels; pressed false: nothing touches.
     void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
+    // The touch the held frame sampled, in screen pixels.
+    ScreenTouch frame_touch() const { return display.sampled_touch(); }
+    // Fast-forward: frames as soon as a swap is pending, or back to the wall clock.
+    void set_fast(bool fast) {
+        fast_.store(fast, std::memory_order_relaxed);
+        display.set_fast(fast);
+    }
+    // The programmed frame period; nullopt while the display is off.
+    std::optional<std::chrono::nanoseconds> programmed_frame_period() const {
+        return novixemu::frame_period(registers);
+    }
 
     // The calibration target on the frame the front end holds; nullopt: none.
     std::optional<CalibrationTarget> shown_calibration_target() const {

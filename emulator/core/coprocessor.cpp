@@ -577,7 +577,7 @@ void Coprocessor::thread_main() {
         parked_.store(true, std::memory_order_seq_cst);
         if (wake_seq_.load(std::memory_order_seq_cst) == seen &&
             !stop_.load(std::memory_order_seq_cst)) {
-            wake_seq_.wait(seen, std::memory_order_seq_cst);
+            platform::wait_while_equal(wake_seq_, seen);
         }
         parked_.store(false, std::memory_order_relaxed);
     }

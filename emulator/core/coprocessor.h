@@ -33,6 +33,7 @@
 #include "core/command_table.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
+#include "platform/address_wait.h"
 
 namespace novixemu {
 
@@ -101,7 +102,7 @@ class Coprocessor {
     void wake() {
         wake_seq_.fetch_add(1, std::memory_order_seq_cst);
         if (parked_.load(std::memory_order_seq_cst))
-            wake_seq_.notify_one();
+            platform::wake_one_waiter(wake_seq_);
     }
 
     // For the long-running routines (CC_TOUCH_CALIBRATE, CC_PLAY_LOGO) and tests.

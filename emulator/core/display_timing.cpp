@@ -48,11 +48,13 @@ void Display::reset() {
     released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
+    sampled_touch_ = 0;
     target_touch_.reset();
     unknown_words_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
-    handed_ = touch_given_for_ = 0;
+    touch_given_ = true;
+    given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = 0;
 }
 
@@ -104,6 +106,8 @@ bool Display::take_swap() {
             break;
     }
     active_words_ = n;
+    // The logo frame of the list just taken; it is on screen once this frame is finished.
+    chip_.coprocessor.logo.status().list_taken();
     return true;
 }
 
@@ -128,6 +132,7 @@ void Display::trace_touch(const TouchRegisters& sampled) {
 void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
+    sampled_touch_ = t;
     if (!chip_.config().touch || !(t >> 32 & 1)) {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
@@ -175,6 +180,7 @@ void Display::finish_frame(bool swapped) {
         // Shown from this frame on: the front end has stepped its touch on the last frame, so it
         // never sees this list's calibration target before the frame that shows it.
         target_touch_.on_swap();
+        chip_.coprocessor.logo.status().list_displayed();
         chip_.stats.add_swap();
         if (chip_.trace.enabled())
             chip_.trace.chip_line("disp", "swap");
@@ -221,15 +227,19 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
-    touch_given_for_ = handed_;
+    touch_given_ = given_this_hold_ = true;
     display_wake_.notify_one();
 }
 
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
+    released_at_ = std::chrono::steady_clock::now();
     released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
-    touch_given_for_ = handed_;
+    // Said once per frame: a touch given already may have been used by the next frame, and
+    // must not count again for the one after it.
+    if (!given_this_hold_)
+        touch_given_ = true;
     display_wake_.notify_one();
 }
 
@@ -239,12 +249,24 @@ void Display::start(bool fast) {
         std::lock_guard lock(mutex_);
         stop_ = false;
         frame_ready_ = false;
-        touch_given_for_ = handed_;
+        touch_given_ = true;
+        given_this_hold_ = false;
     }
-    thread_ = std::thread([this, fast] {
+    thread_ = std::thread([this] {
         name_this_thread("display");
-        thread_main(fast);
+        thread_main();
     });
+}
+
+void Display::set_fast(bool fast) {
+    fast_.store(fast, std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    display_wake_.notify_all();
+}
+
+ScreenTouch Display::sampled_touch() const {
+    return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
+            (sampled_touch_ >> 32 & 1) != 0};
 }
 
 void Display::stop() {
@@ -259,7 +281,7 @@ void Display::stop() {
     thread_.join();
 }
 
-void Display::thread_main(bool fast) {
+void Display::thread_main() {
     // `shown` is when the last frame went to the front end (or the display came on); `next` when
     // the next one is due in realtime, planned with the timing registers as of `planned`.
     clock::time_point shown = clock::now();
@@ -276,24 +298,33 @@ void Display::thread_main(bool fast) {
         auto retimed = [&] { return timing_changes_ != planned; };
         if (!period) {
             display_wake_.wait_for(lock, DISPLAY_OFF_POLL, [&] { return stop_ || retimed(); });
-            next = shown = clock::now();
+            next = shown = released_at_ = clock::now();
             continue;
         }
-        const clock::time_point due = fast ? shown + *period : next;
-        display_wake_.wait_until(lock, due,
-                                 [&] { return stop_ || retimed() || (fast && swap_pending()); });
+        const bool fast = fast_.load(std::memory_order_relaxed);
+        // Fast: a frame without a swap comes one period after the front end let go of the last
+        // one (not after it was handed over), so a front end that holds frames a while does not
+        // shorten the time the program has to build its next list.
+        const clock::time_point due = !fast          ? next
+                                      : frame_ready_ ? clock::time_point::max()
+                                                     : released_at_ + *period;
+        display_wake_.wait_until(lock, due, [&] {
+            return stop_ || retimed() || (fast && swap_pending()) ||
+                   (fast && !frame_ready_ && due == clock::time_point::max());
+        });
         if (stop_)
             break;
-        if (retimed() || (!(fast && swap_pending()) && clock::now() < due))
+        if (retimed() || (!(fast && swap_pending()) && (frame_ready_ || clock::now() < due)))
             continue;
         lock.unlock();
         const bool swapped = take_swap();
         render_back();
         lock.lock();
         // The front end sets this frame's touch from the last frame it was shown.
-        display_wake_.wait(lock, [&] { return stop_ || touch_given_for_ == handed_; });
+        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
         if (stop_)
             break;
+        touch_given_ = false;
         lock.unlock();
         finish_frame(swapped);
         lock.lock();
@@ -304,10 +335,11 @@ void Display::thread_main(bool fast) {
         shown_ = 1 - shown_;
         shown_swaps_ = rendered_swaps_;
         frame_ready_ = true;
-        handed_ = frame_number_.load(std::memory_order_relaxed);
+        given_this_hold_ = false;
         frame_shown_.notify_one();
         shown = clock::now();
-        next += *period;
+        // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
+        next = fast ? shown + *period : next + *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace
         // from now rather than bursting to catch up.
         if (next < shown)

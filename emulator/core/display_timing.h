@@ -55,6 +55,8 @@ class Display {
     void reset();
     void start(bool fast);
     void stop();
+    // Fast-forward: switches between the two speeds while the display runs.
+    void set_fast(bool fast);
 
     // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
     void request_swap();
@@ -83,13 +85,16 @@ class Display {
     uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
+    // The touch the frame held by the front end sampled (valid from wait_frame until
+    // touch_given or release_frame).
+    ScreenTouch sampled_touch() const;
 
     // The calibration target of the list on screen and the press recorded on it.
     TargetTouchLog& target_touch() { return target_touch_; }
     const TargetTouchLog& target_touch() const { return target_touch_; }
 
   private:
-    void thread_main(bool fast);
+    void thread_main();
     // The snapshot of a pending swap's list; true if one was taken (it completes with the frame).
     bool take_swap();
     // Renders the active list into the buffer the front end does not hold.
@@ -112,6 +117,9 @@ class Display {
     std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
+    // touch_ as the last finished frame sampled it: written before that frame is handed over,
+    // read by the front end while it holds the frame, before it gives the next touch.
+    uint64_t sampled_touch_ = 0;
     TargetTouchLog target_touch_;
     uint64_t traced_touch_ = 0;  // the touch last traced: bit 32 pressed, REG_TOUCH_POSITION
     UnknownListWords unknown_words_;
@@ -120,10 +128,9 @@ class Display {
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
     bool frame_ready_ = false;              // the front end holds frames_[shown_]
-    // The frame last handed to the front end, and the last one on which the front end has set the
-    // touch of the next (touch_given() or release_frame()): the next frame counts only once the
-    // two agree, so a release never gives the touch of a frame the front end has not yet seen.
-    uint64_t handed_ = 0, touch_given_for_ = 0;
+    std::chrono::steady_clock::time_point released_at_{};  // the front end let go of a frame
+    bool touch_given_ = true;                              // the touch of the next frame is set
+    bool given_this_hold_ = false;  // ... by touch_given() while the frame is held
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took

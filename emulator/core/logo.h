@@ -26,15 +26,30 @@ inline constexpr uint32_t LOGO_FRAMES = 150;
 std::vector<uint32_t> logo_frame_words(uint32_t frame);
 
 // Which logo frame the coprocessor is showing, for the front ends; safe from any thread.
+// A logo frame counts as shown from the frame that displays its list: show() names it with the
+// list, list_taken() (the display, when it takes that list's swap) holds it while the frame is
+// rendered, and list_displayed() (when that frame goes to the front end) makes it the shown one.
 class LogoStatus {
   public:
     std::optional<uint32_t> frame() const;
-    void show(uint32_t frame) { frame_.store(frame, std::memory_order_release); }
-    void clear() { frame_.store(NONE, std::memory_order_release); }
+    void show(uint32_t frame) { requested_.store(frame, std::memory_order_release); }
+    void list_taken() {
+        taken_.store(requested_.load(std::memory_order_acquire), std::memory_order_release);
+    }
+    void list_displayed() {
+        frame_.store(taken_.load(std::memory_order_acquire), std::memory_order_release);
+    }
+    void clear() {
+        requested_.store(NONE, std::memory_order_release);
+        taken_.store(NONE, std::memory_order_release);
+        frame_.store(NONE, std::memory_order_release);
+    }
 
   private:
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
     std::atomic<uint32_t> frame_{NONE};
+    std::atomic<uint32_t> requested_{NONE};  // the frame of the list waiting for its swap
+    std::atomic<uint32_t> taken_{NONE};      // the frame of the list being rendered
 };
 
 // CC_PLAY_LOGO on the coprocessor, stepped until Finished (the last list has been taken by the
@@ -44,6 +59,7 @@ class LogoRoutine {
     RoutineStep step(FramePort& port);
     void reset();
     const LogoStatus& status() const { return status_; }
+    LogoStatus& status() { return status_; }
 
   private:
     uint32_t next_frame_ = 0;

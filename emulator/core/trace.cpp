@@ -1,14 +1,15 @@
 #include "core/trace.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <filesystem>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
+#include "platform/open_file.h"
+#include "platform/process.h"
 #include "render/display_list_words.h"
 
 namespace novixemu {
@@ -184,11 +185,13 @@ std::string describe_transaction(const BusTransactionRecord& t) {
 bool Trace::open(const std::string& path, std::string& error) {
     std::lock_guard lock(mutex_);
     // A device or a pipe is written as it is; a regular file under a temporary name beside it,
-    // renamed once complete.
-    struct stat st {};
-    const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    written_path_ = special ? path : path + ".tmp-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(written_path_.c_str(), "w");
+    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
+    // on Windows).
+    std::error_code ec;
+    const bool special =
+        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
+    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
+    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
     if (!f) {
         error = std::strerror(errno);
         return false;
@@ -225,16 +228,21 @@ bool Trace::close(std::string& error, uint64_t last_swaps) {
             end = &e;
     }
     if (end && !write_failed_ && written_path_ != path_ &&
-        ::ftruncate(::fileno(file_), off_t(end->bytes)) != 0) {
+        !platform::truncate_open_file(file_, end->bytes)) {
         write_failed_ = true;
         write_errno_ = errno;
     }
     std::fclose(file_);
     file_ = nullptr;
     const bool renamed = written_path_ == path_;
-    if (!write_failed_ && !renamed && std::rename(written_path_.c_str(), path_.c_str()) != 0) {
-        write_failed_ = true;
-        write_errno_ = errno;
+    if (!write_failed_ && !renamed) {
+        // filesystem::rename replaces an existing file on Windows too.
+        std::error_code ec;
+        std::filesystem::rename(written_path_, path_, ec);
+        if (ec) {
+            write_failed_ = true;
+            write_errno_ = ec.value();
+        }
     }
     if (!write_failed_)
         return true;

@@ -96,9 +96,10 @@ TouchStep Autopilot::step(uint64_t next, const ShownFrame* shown) {
     }
     if (shown->logo_frame) {
         logo_seen_ = true;
-        // The coprocessor may publish a frame before the display has taken it: the last few frames
-        // are all but complete, and one of them is certain to be seen.
-        if (!logo_captured_ && *shown->logo_frame + 4 >= LOGO_FRAMES) {
+        // The coprocessor publishes a frame's number as it hands the list over, so the picture
+        // shown is that frame or the one before. The logo stands still over its last four
+        // frames: from the third-last number on, the picture is the finished logo.
+        if (!logo_captured_ && *shown->logo_frame + 3 >= LOGO_FRAMES) {
             logo_captured_ = true;
             set_stage(out, "logo");
         }

@@ -13,7 +13,7 @@
 // stderr once, and ends.
 //
 // Stage names for the `stages` capture selection: calibration-1..3 (each target, as it is
-// tapped), logo (the last logo frames), title (the tagged screen before the press),
+// tapped), logo (the finished logo), title (the tagged screen before the press),
 // button-pressed, gauges-xNNN (each sweep stop, NNN the touch's x), last.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace novixemu {
 namespace {
@@ -96,9 +97,14 @@ bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& 
         ok = false;
         saved = errno;
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
+    // filesystem::rename replaces an existing file on Windows too, where std::rename refuses.
+    std::error_code renamed;
+    if (ok)
+        std::filesystem::rename(temporary, path, renamed);
+    if (ok && renamed) {
+        std::remove(temporary.c_str());
+        error = renamed.message();
+        return false;
     }
     if (!ok) {
         std::remove(temporary.c_str());

@@ -1,5 +1,7 @@
 /* novixemu.h - the public interface of the Veltra chip emulator, libnovixemu.so.
  *
+ * On Windows it is novixemu.dll with the import library libnovixemu.dll.a.
+ *
  * The library emulates the Veltra display controller (chip model 0x801), its 480 x 272 panel and
  * its resistive touch screen. A program drives it exactly as it would drive the real chip over a
  * serial bus: through the two function-pointer variables NOVIXEMU_cs and NOVIXEMU_transfer.
@@ -52,10 +54,22 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
+/* On Windows the library is novixemu.dll: its own sources export the four names (listed
+ * undecorated in novixemu.def). A program links the import library, whose linker (MinGW-w64's)
+ * imports the two variables by itself, so the same program objects also link with a fake of
+ * the library in tests. The entry points and the functions behind the two variables use the C
+ * calling convention, arguments on the stack on 32-bit x86. */
+#if defined(_WIN32) && defined(NOVIXEMU_BUILDING_LIBRARY)
 #define NOVIXEMU_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define NOVIXEMU_API
 #else
 #define NOVIXEMU_API __attribute__((visibility("default")))
+#endif
+#if defined(_WIN32)
+#define NOVIXEMU_CALL __cdecl
+#else
+#define NOVIXEMU_CALL
 #endif
 
 /* Release and stability
@@ -186,17 +200,18 @@ typedef struct EmulatorParams {
 } EmulatorParams;
 
 /* Fills every byte of *params (see the contract above). */
-NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, uint32_t model);
+NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorParams* params,
+                                                  uint32_t model);
 
 /* Runs the emulation until the front end ends; returns the exit status for main (see above). */
-NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params);
+NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params);
 
 /* Chip select: 1 selects the chip and starts a bus transaction, 0 ends it. */
-NOVIXEMU_API extern void (*NOVIXEMU_cs)(uint32_t select);
+NOVIXEMU_API extern void(NOVIXEMU_CALL* NOVIXEMU_cs)(uint32_t select);
 
 /* Exchanges one byte with the selected chip, full duplex: sends the low 8 bits of the argument
  * (higher bits are ignored) and returns the byte received at the same time in the low 8 bits. */
-NOVIXEMU_API extern uint32_t (*NOVIXEMU_transfer)(uint32_t byte);
+NOVIXEMU_API extern uint32_t(NOVIXEMU_CALL* NOVIXEMU_transfer)(uint32_t byte);
 
 #ifdef __cplusplus
 }

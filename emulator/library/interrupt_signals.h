@@ -1,4 +1,5 @@
-// SIGINT and SIGTERM during a run: they end it as cleanly as the frame limit does (the summary is
+// SIGINT and SIGTERM during a run (on Windows Ctrl+C and closing the console, see
+// platform/interruption.h): they end it as cleanly as the frame limit does (the summary is
 // printed, every file is complete), and the process then reports which signal ended it, with the
 // status a shell gives a command killed by it: 128 + the signal's number, 130 for SIGINT and 143
 // for SIGTERM. A script can so tell an interrupted run from a finished one.
@@ -12,6 +13,8 @@
 
 #include <atomic>
 
+#include "platform/interruption.h"
+
 namespace novixemu {
 
 class InterruptSignals {
@@ -22,6 +25,9 @@ class InterruptSignals {
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
     int exit_status() const;
+
+  private:
+    platform::InterruptionHandlers handlers_;
 };
 
 }  // namespace novixemu

@@ -15,10 +15,9 @@
 // the chip when the next run resets it. So each call marks itself in flight, and the end of a run
 // waits until the application thread is out of the chip. The mark is a plain relaxed store, which
 // keeps a bus byte a few nanoseconds; the end of the run pays for the ordering instead, with a
-// process-wide memory barrier (membarrier) that makes the thread's mark and its view of the
-// generation agree before the mark is read.
+// process-wide memory barrier (platform/memory_barrier.h) that makes the thread's mark and its view
+// of the generation agree before the mark is read.
 #include <novixemu.h>
-#include <unistd.h>  // environ
 
 #include <atomic>
 #include <cstdio>
@@ -38,7 +37,9 @@
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
+#include "platform/process.h"
 #include "platform/thread_name.h"
+#include "platform/timer_resolution.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class BusCall {
     bool current_ = false;
 };
 
-void chip_select(uint32_t select) {
+void NOVIXEMU_CALL chip_select(uint32_t select) {
     {
         BusCall call;
         if (call.current()) [[likely]] {
@@ -114,7 +115,7 @@ void chip_select(uint32_t select) {
     stale_select(select);
 }
 
-uint32_t chip_transfer(uint32_t value) {
+uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
     BusCall call;
     if (!call.current()) [[unlikely]]
         return 0;
@@ -132,7 +133,7 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
 // The names of the process's environment variables that could be meant as settings.
 std::vector<std::string> environment_names() {
     std::vector<std::string> names;
-    for (char** entry = environ; entry && *entry; ++entry) {
+    for (char** entry = novixemu::platform::process_environment(); entry && *entry; ++entry) {
         std::string_view assignment(*entry);
         if (assignment.starts_with("NOVIXEMU_"))
             names.emplace_back(assignment.substr(0, assignment.find('=')));
@@ -144,10 +145,11 @@ std::vector<std::string> environment_names() {
 
 extern "C" {
 
-NOVIXEMU_API void (*NOVIXEMU_cs)(uint32_t select) = chip_select;
-NOVIXEMU_API uint32_t (*NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
+NOVIXEMU_API void(NOVIXEMU_CALL* NOVIXEMU_cs)(uint32_t select) = chip_select;
+NOVIXEMU_API uint32_t(NOVIXEMU_CALL* NOVIXEMU_transfer)(uint32_t byte) = chip_transfer;
 
-NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, uint32_t model) {
+NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorParams* params,
+                                                  uint32_t model) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_defaults: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -160,14 +162,18 @@ NOVIXEMU_API void NOVIXEMU_defaults(uint32_t version, EmulatorParams* params, ui
     if (!params)
         refuse("NOVIXEMU_defaults: the record pointer is NULL: expected a record to fill");
     std::string error;
-    if (!novixemu::fill_defaults(*params, novixemu::window_available(), std::getenv, error)) {
+    // Only a run that may get a window looks for one: a headless run loads no display library.
+    const char* frontend = std::getenv("NOVIXEMU_FRONTEND");
+    const bool may_get_window = !frontend || std::string_view(frontend) != "headless";
+    if (!novixemu::fill_defaults(*params, may_get_window && novixemu::window_available(),
+                                 std::getenv, error)) {
         refuse(error);
     }
     for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
         std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
 }
 
-NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
+NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
     }
@@ -179,19 +185,18 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
 
     novixemu::RunSettings run;
     std::string error;
-    bool window = novixemu::window_available();
+    std::string no_window;
+    const bool window =
+        params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
+    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
+        refuse("NOVIXEMU_FRONTEND=window: " + no_window +
+               ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
+               "auto");
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
-    // Headless, nothing could ever touch a run that asked for a window with the mouse as its
-    // touch source, and no person would see it: refuse it rather than run it forever.
-    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window) {
-        refuse(
-            "NOVIXEMU_FRONTEND=window: no display can be opened (or this build has no "
-            "window): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
-    }
     if (!run.capture_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run.capture_dir, ec);
@@ -222,6 +227,7 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
     }
 
     novixemu::InterruptSignals signals(interrupted);
+    novixemu::platform::FineTimerResolution fine_timers;
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
@@ -237,8 +243,10 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
             entry();
     }).detach();
 
-    int status = run.window ? novixemu::run_window(chip, run, interrupted)
-                            : novixemu::run_headless(chip, run, interrupted);
+    int status = run.window
+                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
+                                            interrupted)
+                     : novixemu::run_headless(chip, run, interrupted);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
@@ -254,8 +262,9 @@ NOVIXEMU_API int NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
                      novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
     }
     // Everything is written: now say whether a signal cut the run short. A file that could not
-    // be written outranks how the run ended (status 3, as for a capture).
-    if (int signalled = signals.exit_status())
+    // be written (the trace here, a capture or recording in the run loop: status 3) outranks how
+    // the run ended.
+    if (int signalled = signals.exit_status(); signalled && status != 3)
         status = signalled;
     return trace_written ? status : 3;
 }

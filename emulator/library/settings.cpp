@@ -1,8 +1,5 @@
 #include "library/settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +9,7 @@
 #include <initializer_list>
 
 #include "frontends/printable_excerpt.h"
+#include "platform/process.h"
 
 namespace novixemu {
 namespace {
@@ -61,8 +59,19 @@ bool keep(char* storage, std::string_view value, const char*& field, std::string
 }
 
 bool is_folder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// A regular file that this process can open for reading.
+bool readable_file(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
 }
 
 // A file the run will write: anything but an existing folder.
@@ -80,7 +89,8 @@ const char* default_capture_dir() {
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string dir = (base / ("novixemu-frames-" + std::to_string(getpid()))).string();
+    std::string dir =
+        (base / ("novixemu-frames-" + std::to_string(platform::process_id()))).string();
     std::snprintf(capture_dir_storage, PATH_CAPACITY, "%s", dir.c_str());
     return capture_dir_storage;
 }
@@ -151,12 +161,8 @@ bool apply_touch(std::string_view v, EmulatorParams& p, std::string& expected) {
     } else if (v == "none") {
         apply_touch_source(p, NOVIXEMU_TOUCH_NONE);
     } else {
-        std::string path(v);
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            access(path.c_str(), R_OK) != 0) {
+        if (!readable_file(std::string(v)))
             return false;
-        }
         if (!keep(touch_script_storage, v, p.touch_script_path, expected))
             return false;
         apply_touch_source(p, NOVIXEMU_TOUCH_SCRIPT);
@@ -165,9 +171,8 @@ bool apply_touch(std::string_view v, EmulatorParams& p, std::string& expected) {
 }
 
 bool apply_capture(std::string_view v, EmulatorParams& p, std::string& expected) {
-    std::string path(v);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::string(v), ec) && !is_folder(std::string(v))) {
         expected = "a folder (this path is a file)";
         return false;
     }

@@ -85,6 +85,13 @@ class ChipMemory {
         return __atomic_load_n(reinterpret_cast<const uint64_t*>(at), __ATOMIC_RELAXED);
     }
 
+    // Where those eight bytes are, for a 32-bit x86 build that loads them straight into a vector
+    // register: its 64-bit atomic load goes through memory into a pair of general registers. An
+    // aligned 8-byte load is one access on x86 all the same.
+    const uint8_t* graphics_eight_aligned_location(uint32_t address) const {
+        return &graphics_[address & GRAPHICS_ADDRESS_MASK & ~7u];
+    }
+
     // Sets every byte of RAM (general memory, display list, FIFO) to 0; ROM keeps its contents.
     // The graphics space between general memory and ROM is never written, so it stays 0.
     void clear_ram() {

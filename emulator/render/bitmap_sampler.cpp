@@ -149,6 +149,45 @@ inline void l4_alphas_of_sixteen(uint64_t eight, uint8_t* out) {
 #endif
 }
 
+#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
+// The same line as the loop in sample_axis_aligned, for 32-bit x86: the eight bytes of a group,
+// the funnel of two aligned words, the tail's mask and the test for ink all stay in vector
+// registers. There a 64-bit shift in general registers is a branchy sequence, and its result
+// would reach the vector unit through memory; SSE2's shifts take a count of 64 and give 0.
+void l4_line_in_vectors(const ChipMemory& memory, uint32_t word_at, uint32_t shift, int bytes,
+                        uint8_t* alphas, int& inked_first, int& inked_last) {
+    auto load = [&](uint32_t at) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(memory.graphics_eight_aligned_location(at)));
+    };
+    const __m128i right = _mm_cvtsi32_si128(int(shift));
+    const __m128i left = _mm_cvtsi32_si128(int(64 - shift));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all_ones = _mm_set_epi32(0, 0, -1, -1);
+    __m128i low = load(word_at);
+    for (int k = 0, group = 0; k < bytes; k += L4_GROUP_BYTES, ++group) {
+        word_at += 8;
+        const __m128i high = load(word_at);
+        __m128i eight = _mm_or_si128(_mm_srl_epi64(low, right), _mm_sll_epi64(high, left));
+        low = high;
+        if (bytes - k < L4_GROUP_BYTES) {
+            const __m128i kept = _mm_cvtsi32_si128(8 * (L4_GROUP_BYTES - (bytes - k)));
+            eight = _mm_and_si128(eight, _mm_srl_epi64(all_ones, kept));
+        }
+        const __m128i left_texels = _mm_and_si128(_mm_srli_epi16(eight, 4), nibble);
+        const __m128i right_texels = _mm_and_si128(eight, nibble);
+        const __m128i texels = _mm_unpacklo_epi8(left_texels, right_texels);
+        _mm_store_si128(reinterpret_cast<__m128i*>(alphas + group * L4_GROUP_TEXELS),
+                        _mm_or_si128(texels, _mm_slli_epi16(texels, 4)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero)) != 0xFFFF) {
+            inked_first = inked_first < 0 ? group : inked_first;
+            inked_last = group;
+        }
+    }
+}
+#endif
+
 struct DrawArea {
     int x_begin, x_end, y_begin, y_end;
 };
@@ -189,27 +228,35 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
                 const int t_lo = t0 + i_lo, t_hi = t0 + i_hi;
                 const int byte_begin = t_lo >> 1, byte_end = (t_hi + 1) >> 1;
                 alignas(16) uint8_t alphas[PANEL_WIDTH + 2 * L4_GROUP_TEXELS];
-                int inked_first = -1, inked_last = -1, group = 0;
+                int inked_first = -1, inked_last = -1;
                 // The line's aligned words one after another, each group of eight bytes the
                 // funnel of two neighbours: one load a group. (high << 1) << (63 - shift) is
                 // high << (64 - shift) without the undefined shift by 64 when shift is 0.
                 const uint32_t first_byte = row + uint32_t(byte_begin);
                 const uint32_t shift = 8 * (first_byte & 7);
                 uint32_t word_at = first_byte & ~7u;
-                uint64_t low = l.memory->graphics_eight_aligned(word_at);
-                for (int k = byte_begin; k < byte_end; k += L4_GROUP_BYTES, ++group) {
-                    word_at += 8;
-                    const uint64_t high = l.memory->graphics_eight_aligned(word_at);
-                    uint64_t eight = low >> shift | (high << 1) << (63 - shift);
-                    low = high;
-                    if (byte_end - k < L4_GROUP_BYTES)
-                        eight &= (uint64_t(1) << (8 * (byte_end - k))) - 1;
-                    l4_alphas_of_sixteen(eight, alphas + group * L4_GROUP_TEXELS);
-                    if (eight != 0) {
-                        inked_first = inked_first < 0 ? group : inked_first;
-                        inked_last = group;
+#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
+                l4_line_in_vectors(*l.memory, word_at, shift, byte_end - byte_begin, alphas,
+                                   inked_first, inked_last);
+#else
+                {
+                    uint64_t low = l.memory->graphics_eight_aligned(word_at);
+                    for (int k = byte_begin, group = 0; k < byte_end;
+                         k += L4_GROUP_BYTES, ++group) {
+                        word_at += 8;
+                        const uint64_t high = l.memory->graphics_eight_aligned(word_at);
+                        uint64_t eight = low >> shift | (high << 1) << (63 - shift);
+                        low = high;
+                        if (byte_end - k < L4_GROUP_BYTES)
+                            eight &= (uint64_t(1) << (8 * (byte_end - k))) - 1;
+                        l4_alphas_of_sixteen(eight, alphas + group * L4_GROUP_TEXELS);
+                        if (eight != 0) {
+                            inked_first = inked_first < 0 ? group : inked_first;
+                            inked_last = group;
+                        }
                     }
                 }
+#endif
                 if (inked_first < 0)
                     continue;
                 // Texel t sits at byte t - 2 byte_begin of the alphas; pixel i shows texel t0 + i.

@@ -20,19 +20,17 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
 
 constexpr int EIGHT = 8;
 
-#if defined(__wasm__)
-// The page's C library stores wide characters one at a time; a plain loop, which the compiler
-// turns into 128-bit stores, takes a third of the gauges frame's time off there.
+// On 64-bit Linux wmemset stores 32-bit units with the C library's tuned memset paths. Elsewhere
+// the compiler's vectorised loop does: Windows' wchar_t is 16 bits, 32-bit Linux's wmemset is a
+// plain loop that took a fifth of a gauges frame, and the page's C library stores wide characters
+// one at a time.
 void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
-    std::fill_n(dst, count, rgb);
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t) && sizeof(void*) == 8) {
+        std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
+    } else {
+        std::fill_n(dst, count, rgb);
+    }
 }
-#else
-// wmemset stores 32-bit units on this platform's C library, with the same tuned paths as memset.
-static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
-}
-#endif
 
 // Glyph cells are mostly empty: true (and the index moved on) when eight transparent texels
 // start at i.

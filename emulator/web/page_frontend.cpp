@@ -61,11 +61,11 @@ void wait_until_shown(const std::atomic<bool>& interrupted) {
 
 }  // namespace
 
-bool window_available() {
+bool window_available(std::string*) {
     return true;
 }
 
-int run_window(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+int run_window(Chip& chip, const RunSettings& run, bool, const std::atomic<bool>& interrupted) {
     using clock = std::chrono::steady_clock;
     page::set_requested_scale(run.scale);
     const bool pointer = run.touch_source == NOVIXEMU_TOUCH_MOUSE;

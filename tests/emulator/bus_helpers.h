@@ -17,6 +17,7 @@
 
 #include "core/bus.h"
 #include "core/chip.h"
+#include "quiet_run.h"
 
 namespace emulator_test {
 
@@ -31,22 +32,6 @@ constexpr uint32_t CMD(uint8_t code) {
 // (and of several clones) may run at once, and must not remove each other's files.
 inline std::string temp_path(const std::string& name) {
     return ::testing::TempDir() + name + "-" + std::to_string(getpid());
-}
-
-// A quiet headless run as tests want it: unpaced bus, no touch, nothing captured, traced or
-// printed, no frame limit. Tests set the callbacks and change what they need.
-inline EmulatorParams headless_params() {
-    EmulatorParams p;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
-    p.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    p.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    p.touch_source = NOVIXEMU_TOUCH_NONE;
-    p.capture_selection = NOVIXEMU_CAPTURE_NONE;
-    p.capture_dir = nullptr;
-    p.trace_path = nullptr;
-    p.print_stats = 0;
-    p.frame_limit = 0;
-    return p;
 }
 
 struct BusPort {

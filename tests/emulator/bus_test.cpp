@@ -222,8 +222,7 @@ TEST_F(BusTest, TheTouchedTagIsTheTagBufferUnderTheTouch) {
     ASSERT_LT(std::abs(raw.x - 240) + std::abs(raw.y - 136), 14) << raw.x << ", " << raw.y;
     chip->set_touch(touch.x, touch.y, true);
     chip->run_frame();
-    if (chip->frame().tag[136 * 480 + 240] == 0)
-        GTEST_SKIP() << "the renderer draws no tags yet";
+    EXPECT_EQ(chip->frame().tag[136 * 480 + 240], 0x50u);
     EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0x50u);
     chip->set_touch(300, 10, true);
     chip->run_frame();
@@ -237,8 +236,6 @@ TEST_F(BusTest, OutsideTheVisibleSizeThePanelIsBlack) {
     bus.write(REG_FRAME_VISIBLE, 200, 2);
     bus.write(REG_LIST_SWAP, 2, 1);
     chip->run_frame();
-    if (chip->frame().rgb[0] == 0)
-        GTEST_SKIP() << "the renderer clears nothing yet";
     EXPECT_EQ(chip->frame().rgb[0], 0xFFFFFFu);
     EXPECT_NE(chip->frame().rgb[199 * 480 + 399], 0u);
     EXPECT_EQ(chip->frame().rgb[199 * 480 + 400], 0u);

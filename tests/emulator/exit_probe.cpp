@@ -59,6 +59,8 @@ void app_idle() {}
 int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
+    // Not the tests' quiet record (quiet_run.h): the probe keeps what its environment sets, such
+    // as a trace or a boot time, which is what the tests that start it vary.
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
     params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);

@@ -42,6 +42,9 @@ TEST(Logo, EndsWithTheLastListInDisplayListMemory) {
         s = routine.step(chip);
         if (s == RoutineStep::Finished)
             break;
+        // Shown once the display has taken its list's swap and finished the frame.
+        routine.status().list_taken();
+        routine.status().list_displayed();
         EXPECT_EQ(routine.status().frame(), std::optional<uint32_t>(chip.swaps - 1));
         chip.display_frame({});
     }
@@ -55,6 +58,9 @@ TEST(Logo, EndsWithTheLastListInDisplayListMemory) {
     EXPECT_EQ(chip.words_until_end(chip.shown, 0), last);
     // Played again, it starts from its first frame.
     EXPECT_EQ(routine.step(chip), RoutineStep::Waiting);
+    EXPECT_FALSE(routine.status().frame()) << "not shown before its list is displayed";
+    routine.status().list_taken();
+    routine.status().list_displayed();
     EXPECT_EQ(routine.status().frame(), std::optional<uint32_t>(0));
 }
 

@@ -27,7 +27,7 @@ std::unique_ptr<Frame> numbered_frame(uint32_t k) {
 std::vector<uint32_t> read_png(const fs::path& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (!png_image_begin_read_from_file(&image, path.string().c_str()))
         return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
@@ -104,7 +104,7 @@ TEST(PngCapture, AScreenshotIsWrittenUnderItsNameOnly) {
     EXPECT_EQ(read_png(dir / "shot.png").size(), size_t(PANEL_WIDTH * PANEL_HEIGHT));
     EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
     EXPECT_FALSE(write_frame_png((dir / "no" / "shot.png").string(), *numbered_frame(7), error));
-    EXPECT_NE(error.find("no/shot.png"), std::string::npos) << error;
+    EXPECT_NE(error.find((fs::path("no") / "shot.png").string()), std::string::npos) << error;
     fs::remove_all(dir);
 }
 

@@ -1,12 +1,14 @@
 // Whole runs through the library's four entry points: the test's code runs as the application
 // thread and talks to the chip with chip select and bytes, as the program does.
 #include <gtest/gtest.h>
-#include <signal.h>
+#ifdef NOVIXEMU_EXIT_PROBE
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "bus_helpers.h"
 #include "core/registers.h"
+#include "environment.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ void app_entry() {
     (*app_body)();
     // End the run the way a user does: SIGTERM. The library's handler turns it into a clean end
     // with the status a shell reports for it.
-    raise(SIGTERM);
+    std::raise(SIGTERM);
 }
 
 constexpr int ENDED_BY_SIGTERM = 128 + SIGTERM;  // 143
@@ -364,17 +367,17 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_VIDEODRIVER", "x11", 1);
+            test_support::unset_environment("DISPLAY");
+            test_support::unset_environment("WAYLAND_DISPLAY");
+            test_support::set_environment("SDL_VIDEODRIVER", "x11");
             EmulatorParams p = headless_params();
             p.frontend = NOVIXEMU_FRONTEND_WINDOW;
             p.entry_callback = [] { std::abort(); };  // must never run
             NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         },
         ::testing::ExitedWithCode(2),
-        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened \\(or this build has no "
-        "window\\): expected a display, or NOVIXEMU_FRONTEND=headless or auto");
+        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened: expected a display and "
+        "the window module, or NOVIXEMU_FRONTEND=headless or auto");
 }
 
 // Each run leaves its application thread polling the bus forever; later runs and the process's
@@ -403,7 +406,7 @@ TEST(Run, ManyRunsInARowWithStaleThreadsStillPolling) {
             while (!ready && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            kill(getpid(), SIGINT);
+            std::raise(SIGINT);
         });
         int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         stopper.join();
@@ -425,7 +428,7 @@ int run_probe(const char* mode, int signal = 0, const std::string& output = {}) 
     if (pid == 0) {
         dup2(ready[1], 3);
         if (!output.empty()) {
-            setenv("NOVIXEMU_TRACE", (output + ".trace").c_str(), 1);
+            test_support::set_environment("NOVIXEMU_TRACE", (output + ".trace").c_str());
             if (!freopen((output + ".err").c_str(), "w", stderr))
                 _exit(126);
         }
@@ -473,6 +476,9 @@ namespace {
 
 // A trace that cannot be written ends the run with one line and status 3, and leaves no file.
 TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a full disk is Linux's /dev/full";
+#endif
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
     p.trace_path = "/dev/full";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "library/settings.h"
 
 namespace {
@@ -181,6 +182,12 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
         const char* value;
         const char* expected;
     };
+    // A path that exists but is not a folder, on every system.
+    static const std::string a_file = [] {
+        std::string path = testing::TempDir() + "settings_test_not_a_folder";
+        std::ofstream(path) << "x";
+        return path;
+    }();
     const Case cases[] = {
         {"NOVIXEMU_FRONTEND", "sdl", "auto, window or headless"},
         {"NOVIXEMU_SCALE", "0", "1 to 8"},
@@ -188,7 +195,7 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
         {"NOVIXEMU_SCALE", "2x", "1 to 8"},
         {"NOVIXEMU_SPEED", "turbo", "realtime or fast"},
         {"NOVIXEMU_TOUCH", "/no/such/script", "auto, none or the path"},
-        {"NOVIXEMU_CAPTURE", "/dev/null", "a folder"},
+        {"NOVIXEMU_CAPTURE", a_file.c_str(), "a folder"},
         {"NOVIXEMU_CAPTURE_FRAMES", "every:0", "every:N"},
         {"NOVIXEMU_CAPTURE_FRAMES", "1,,2", "frame numbers"},
         {"NOVIXEMU_CAPTURE_FRAMES", "some", "frame numbers"},
@@ -288,12 +295,12 @@ TEST(Settings, AnUnknownVariableIsNamedWithTheNearestSetting) {
     EXPECT_NE(warnings[4].find("did you mean NOVIXEMU_IDLE?"), std::string::npos);
 
     // Through the entry point: one line on stderr, and the record is filled as usual.
-    setenv("NOVIXEMU_FRAMS", "600", 1);
+    test_support::set_environment("NOVIXEMU_FRAMS", "600");
     testing::internal::CaptureStderr();
     EmulatorParams p;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
     std::string printed = testing::internal::GetCapturedStderr();
-    unsetenv("NOVIXEMU_FRAMS");
+    test_support::unset_environment("NOVIXEMU_FRAMS");
     EXPECT_EQ(printed,
               "novixemu: warning: NOVIXEMU_FRAMS is not a setting of this emulator and is "
               "ignored; did you mean NOVIXEMU_FRAMES?\n");
@@ -321,7 +328,7 @@ TEST(SettingsDeathTest, ABadSettingEndsTheProcessWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("NOVIXEMU_SCALE", "12", 1);
+            test_support::set_environment("NOVIXEMU_SCALE", "12");
             EmulatorParams p;
             NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
         },

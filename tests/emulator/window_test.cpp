@@ -1,75 +1,110 @@
-// The window front end, under a real (or virtual) X display; skipped where none can be opened.
-#include <SDL.h>
+// The window's geometry, keys and overlays, without a display.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <set>
+#include <string>
 
-#include "bus_helpers.h"
-#include "core/touch_panel.h"
-#include "frontends/frontend.h"
-#include "frontends/window.h"
-#include "touch_program.h"
+#include "window/key_table.h"
+#include "window/overlay_font.h"
+#include "window/overlays.h"
+#include "window/panel_placement.h"
 
 namespace novixemu {
 namespace {
 
-using testing::touch_program_log;
-
-EmulatorParams window_params() {
-    // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's threads,
-    // which ThreadSanitizer cannot see into, out of the test.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    EmulatorParams p;
-    NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
-    p.entry_callback = testing::touch_program;
-    p.flags &= ~NOVIXEMU_FLAG_BUS_TIMING;
-    p.frontend = NOVIXEMU_FRONTEND_WINDOW;
-    p.speed = NOVIXEMU_SPEED_REALTIME;
-    p.scale = 2;
-    p.capture_selection = NOVIXEMU_CAPTURE_NONE;
-    p.trace_path = nullptr;
-    p.print_stats = 0;
-    return p;
+TEST(WindowScale, TwoOrTheLargestThatFitsAndATooLargeRequestIsReduced) {
+    struct Case {
+        uint32_t requested;
+        int width, height;
+        uint32_t scale;
+        bool reduced;
+    } cases[] = {
+        {0, 1920, 1080, 2, false}, {0, 800, 500, 1, false},  {0, 300, 200, 1, false},
+        {5, 2560, 1440, 5, false}, {8, 1600, 1000, 3, true}, {3, 800, 500, 1, true},
+        {1, 300, 200, 1, false},
+    };
+    for (const Case& c : cases) {
+        ScaleChoice got = choose_scale(c.requested, c.width, c.height);
+        EXPECT_EQ(got.scale, c.scale) << c.requested << " on " << c.width << " x " << c.height;
+        EXPECT_EQ(got.reduced, c.reduced) << c.requested << " on " << c.width << " x " << c.height;
+    }
 }
 
-// Events the idle callback feeds the window, as a user would, keyed by displayed frame.
-int idle_calls = 0;
-void push_key(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
-void push_button(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-
-void push_motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
+TEST(PanelPlacement, LetterboxedAtAWholeScaleOrFittedAndCentred) {
+    struct Case {
+        int width, height;
+        bool fitted;
+        PanelRectangle want;
+    } cases[] = {
+        {960, 544, false, {0, 0, 960, 544}},
+        {1000, 700, false, {20, 78, 960, 544}},   // the spare room shared on both sides
+        {1900, 544, false, {470, 0, 960, 544}},   // the height decides
+        {1000, 700, true, {0, 66, 1000, 567}},    // fitted: the width decides, shape kept
+        {400, 200, false, {-40, -36, 480, 272}},  // smaller than the panel: cut, centred
+        {240, 136, true, {0, 0, 240, 136}},
+    };
+    for (const Case& c : cases) {
+        PanelRectangle r = place_panel(c.width, c.height, c.fitted);
+        EXPECT_EQ(r.x, c.want.x) << c.width << " x " << c.height;
+        EXPECT_EQ(r.y, c.want.y) << c.width << " x " << c.height;
+        EXPECT_EQ(r.width, c.want.width) << c.width << " x " << c.height;
+        EXPECT_EQ(r.height, c.want.height) << c.width << " x " << c.height;
+    }
 }
 
-TEST(Window, ScaleIsTwoOrTheLargestThatFits) {
-    EXPECT_EQ(choose_window_scale(0, 1920, 1080), 2u);
-    EXPECT_EQ(choose_window_scale(0, 800, 500), 1u);
-    EXPECT_EQ(choose_window_scale(0, 300, 200), 1u);
-    EXPECT_EQ(choose_window_scale(5, 800, 500), 5u);
+TEST(PanelPlacement, TheWindowsCentreIsThePanelsCentreAndTheLetterboxIsOffThePanel) {
+    // The window of the report: stretched to 1000 x 700 while the mouse was still divided by the
+    // old scale. Through the panel's rectangle its centre is the panel's centre at any size.
+    for (auto [w, h] : {std::pair{1000, 700}, {960, 544}, {1366, 768}, {482, 274}}) {
+        for (bool fitted : {false, true}) {
+            PanelRectangle r = place_panel(w, h, fitted);
+            std::optional<PanelPoint> p = panel_point(r, w / 2, h / 2);
+            ASSERT_TRUE(p) << w << " x " << h;
+            EXPECT_EQ(p->x, 240) << w << " x " << h << (fitted ? " fitted" : "");
+            EXPECT_EQ(p->y, 136) << w << " x " << h << (fitted ? " fitted" : "");
+        }
+    }
+    PanelRectangle r = place_panel(1000, 700, false);
+    EXPECT_FALSE(panel_point(r, 10, 350));  // the black band left of the panel
+    EXPECT_FALSE(panel_point(r, 500, 70));  // above it
+    EXPECT_EQ(panel_point(r, 20, 78)->x, 0);
+    EXPECT_EQ(panel_point(r, 979, 621)->x, 479);
+    EXPECT_EQ(panel_point(r, 979, 621)->y, 271);
+    EXPECT_FALSE(panel_point(r, 980, 621));
 }
 
-TEST(Window, StatusTextDrawsItsGlyphs) {
+TEST(WindowKeys, EveryActionHasAKeyNoKeyHasTwoAndTheHelpListsThemAll) {
+    std::set<KeyAction> actions;
+    std::set<SDL_Keycode> keys;
+    for (const KeyBinding& b : key_table()) {
+        EXPECT_TRUE(actions.insert(b.action).second) << b.name;
+        for (SDL_Keycode k : b.keys) {
+            if (k != SDLK_UNKNOWN) {
+                EXPECT_TRUE(keys.insert(k).second) << b.name;
+                EXPECT_EQ(find_key(k), &b);
+            }
+        }
+    }
+    EXPECT_EQ(actions.size(), size_t(KeyAction::Screenshot) + 1);
+    EXPECT_EQ(find_key(SDLK_KP_PLUS)->action, KeyAction::ZoomIn);
+    EXPECT_EQ(find_key(SDLK_q), nullptr);
+
+    // The help overlay is drawn from the same table: one line for each row, then the mouse.
+    std::vector<HelpLine> lines = help_lines();
+    ASSERT_EQ(lines.size(), key_table().size() + 1);
+    for (size_t i = 0; i < key_table().size(); ++i) {
+        EXPECT_STREQ(lines[i].key, key_table()[i].name);
+        EXPECT_STREQ(lines[i].what, key_table()[i].what);
+    }
+    OverlayImage help = help_image();
+    EXPECT_LE(help.width, WINDOW_PANEL_WIDTH);
+    EXPECT_LE(help.height, WINDOW_PANEL_HEIGHT);
+}
+
+TEST(WindowOverlays, TheFontDrawsItsGlyphsAndTheStatusLineSaysWhatTheRunDoes) {
     std::vector<uint32_t> px(40 * 7, 0);
-    draw_status_text(px, 40, 1, 1, "1 ?", 0xFFFFFFFF);
-    // "1": a column down the middle of its first cell, a bar at the bottom; "?" is blank.
+    draw_text(px, 40, 1, 1, "1 ~", 0xFFFFFFFF);
+    // "1": a column down the middle of its first cell, a bar at the bottom; "~" is blank.
     EXPECT_EQ(px[1 * 40 + 2], 0xFFFFFFFFu);
     EXPECT_EQ(px[5 * 40 + 1], 0xFFFFFFFFu);
     EXPECT_EQ(px[1 * 40 + 1], 0u);
@@ -77,67 +112,16 @@ TEST(Window, StatusTextDrawsItsGlyphs) {
         for (int x = 9; x < 40; ++x)
             EXPECT_EQ(px[size_t(y) * 40 + size_t(x)], 0u);
     }
-    EXPECT_EQ(status_line(59.94, 120, 118, 0), "FPS 59.9  FRAME 120  SWAPS 118  FAULTS 0");
-}
+    // Lower case draws as capitals.
+    std::vector<uint32_t> upper(20 * 7, 0), lower(20 * 7, 0);
+    draw_text(upper, 20, 0, 0, "KEY", 1);
+    draw_text(lower, 20, 0, 0, "key", 1);
+    EXPECT_EQ(upper, lower);
 
-TEST(Window, TheMouseIsTheTouchLeavingThePanelReleasesAndF12WritesAScreenshot) {
-    if (!window_available())
-        GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
-    testing::reset_touch_program_log(false);
-    const std::string dir = emulator_test::temp_path("novixemu_window_test");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    EmulatorParams p = window_params();
-    p.touch_source = NOVIXEMU_TOUCH_MOUSE;
-    p.capture_dir = dir.c_str();
-    p.frame_limit = 60;
-    idle_calls = 0;
-    p.idle_callback = [] {
-        ++idle_calls;
-        // The window is twice the panel: window pixel (200, 100) is panel pixel (100, 50).
-        if (idle_calls == 10)
-            push_button(SDL_MOUSEBUTTONDOWN, 200, 100);
-        if (idle_calls == 20)
-            push_key(SDLK_F12);
-        // Dragged off the panel: the finger has left the glass.
-        if (idle_calls == 30)
-            push_motion(1500, 100);
-        // A click quicker than a frame: both events come before the next sample.
-        if (idle_calls == 40) {
-            push_button(SDL_MOUSEBUTTONDOWN, 600, 300);
-            push_button(SDL_MOUSEBUTTONUP, 600, 300);
-        }
-    };
-    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
-    testing::stop_touch_program();
-    EXPECT_EQ(status, 0);
-    // Uncalibrated, the chip reports the panel's raw units. The last touch seen is the quick click
-    // at panel pixel (300, 150); the drag off the panel before it lifted the first press.
-    RawTouch raw = panel_raw_touch({300, 150, true});
-    EXPECT_EQ(touch_program_log().any_position.load(), uint32_t(raw.x) << 16 | uint32_t(raw.y));
-    EXPECT_TRUE(touch_program_log().touch_lifted.load());
-    bool screenshot = false;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        screenshot |= entry.path().filename().string().rfind("screenshot-", 0) == 0;
-    }
-    EXPECT_TRUE(screenshot);
-    std::filesystem::remove_all(dir);
-}
-
-TEST(Window, TheAutopilotPlaysAProgramThroughAndEndsTheRun) {
-    if (!window_available())
-        GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
-    testing::reset_touch_program_log(true);
-    EmulatorParams p = window_params();
-    p.touch_source = NOVIXEMU_TOUCH_AUTOPILOT;
-    p.capture_dir = nullptr;
-    p.idle_callback = nullptr;
-    p.frame_limit = 20000;
-    int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
-    testing::stop_touch_program();
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(touch_program_log().calibration_result.load(), 1u);
-    EXPECT_TRUE(touch_program_log().button_released.load());
+    RunStatus s{59.94, 120, 118, 0, false, false, false};
+    EXPECT_EQ(status_text(s), "FPS 59.9  FRAME 120  SWAPS 118  FAULTS 0");
+    s.paused = s.recording = true;
+    EXPECT_EQ(status_text(s), "FPS 59.9  FRAME 120  SWAPS 118  FAULTS 0  PAUSED  REC");
 }
 
 }  // namespace

@@ -4,21 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "fake_chip.h"
 #include "host/bus.h"
 #include "host/registers.h"
+#include "protocol_checked.h"
 
 namespace {
 
-// Every case ends with a bus and FIFO discipline the fake found no fault in.
-class Bus : public testing::Test {
-  protected:
-    void TearDown() override {
-        for (const std::string& error : fake_chip::protocol_errors()) {
-            ADD_FAILURE() << error;
-        }
-    }
-};
+class Bus : public fake_chip::ProtocolChecked {};
 
 using Bytes = std::vector<uint8_t>;
 

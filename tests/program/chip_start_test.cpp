@@ -4,21 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_chip.h"
 #include "host/chip_start.h"
 #include "host/registers.h"
+#include "protocol_checked.h"
 
 namespace {
 
-// Every case ends with a bus and FIFO discipline the fake found no fault in.
-class ChipStart : public testing::Test {
-  protected:
-    void TearDown() override {
-        for (const std::string& error : fake_chip::protocol_errors()) {
-            ADD_FAILURE() << error;
-        }
-    }
-};
+class ChipStart : public fake_chip::ProtocolChecked {};
 
 using Lines = std::vector<std::string>;
 

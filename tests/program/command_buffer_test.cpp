@@ -7,20 +7,12 @@
 
 #include "command/command_buffer.h"
 #include "command/words.h"
-#include "fake_chip.h"
 #include "host/registers.h"
+#include "protocol_checked.h"
 
 namespace {
 
-// Every case ends with a bus and FIFO discipline the fake found no fault in.
-class CommandBuffer : public testing::Test {
-  protected:
-    void TearDown() override {
-        for (const std::string& error : fake_chip::protocol_errors()) {
-            ADD_FAILURE() << error;
-        }
-    }
-};
+class CommandBuffer : public fake_chip::ProtocolChecked {};
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;

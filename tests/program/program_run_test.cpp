@@ -1,35 +1,20 @@
 // The whole program against the real emulator library, run headless as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "child_process.h"
 
 namespace {
 
-struct ProcessResult {
-    int status = -1;     // the process's exit status
-    std::string output;  // stdout and stderr
-};
+using test_support::ProcessResult;
 
-ProcessResult run_gauges(const std::string& settings) {
-    const std::string command = "env " + settings + " '" GAUGES_PATH "' 2>&1";
-    ProcessResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+ProcessResult run_gauges(const std::vector<std::string>& settings) {
+    return test_support::run_child(GAUGES_PATH, settings);
 }
 
 bool file_has_line_containing(const std::string& path, const std::string& text) {
@@ -45,11 +30,10 @@ bool file_has_line_containing(const std::string& path, const std::string& text) 
 
 TEST(ProgramRun, AutopilotTapsThroughToTheGaugesAndTheRunEndsWithStatusZero) {
     // Named for this process: the suites of other builds may run this test at the same time.
-    const std::string trace =
-        testing::TempDir() + "program_run_trace-" + std::to_string(getpid()) + ".txt";
-    ProcessResult run = run_gauges(
-        "NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=auto NOVIXEMU_FRAMES=5000 NOVIXEMU_TRACE='" +
-        trace + "'");
+    const std::string trace = testing::TempDir() + "program_run_trace-" +
+                              std::to_string(test_support::process_id()) + ".txt";
+    ProcessResult run = run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
+                                    "NOVIXEMU_FRAMES=5000", "NOVIXEMU_TRACE=" + trace});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(" 0 faults"), std::string::npos) << run.output;
     // Only the gauges screen binds font 13: the play button was pressed and released.
@@ -60,14 +44,16 @@ TEST(ProgramRun, AutopilotTapsThroughToTheGaugesAndTheRunEndsWithStatusZero) {
 TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatusZero) {
     // Nothing touches: calibration waits for good, and the frame limit ends the run.
     ProcessResult run =
-        run_gauges("NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH=none NOVIXEMU_FRAMES=200");
+        run_gauges({"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=200"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("frame limit"), std::string::npos) << run.output;
 }
 
 // A capture that cannot be written ends the run with one line and status 3, and leaves only
 // complete files: a folder nothing may be created in, and a file-size limit standing in for a full
-// disk (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
+// disk of 3 KB files (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
+// A shell's ulimit and /proc make the unwritable folder and the full disk: Linux only.
+#if !defined(_WIN32)
 TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     namespace fs = std::filesystem;
     // Named for this process, like the trace above.
@@ -81,7 +67,7 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
         std::string folder;
     } cases[] = {
         {"a folder that cannot be written", "", "/proc"},
-        {"a full disk", "trap '' XFSZ; ulimit -f 8; ", dir.string()},
+        {"a full disk", "trap '' XFSZ; ulimit -f 6; ", dir.string()},
     };
     for (const Case& c : cases) {
         const std::string command = "sh -c \"" + c.shell_prefix +
@@ -118,5 +104,6 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     EXPECT_GT(files, 0u);
     fs::remove_all(dir);
 }
+#endif
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "reference_picture.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "rgb_png.h"
 
 namespace reference_picture {
 
@@ -15,37 +15,21 @@ std::string picture_path(const std::string& dir, const std::string& name, const 
 }
 
 bool write_png(const std::string& path, const std::vector<uint8_t>& rgb) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = WIDTH;
-    image.height = HEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    return write_rgb_png(path, RgbPicture{uint32_t(WIDTH), uint32_t(HEIGHT), rgb});
 }
 
 }  // namespace
 
 bool read_png(const std::string& path, std::vector<uint8_t>& rgb, std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        error = path + ": cannot be read (" + image.message + ")";
+    RgbPicture picture;
+    if (!read_rgb_png(path, picture, error))
+        return false;
+    if (picture.width != uint32_t(WIDTH) || picture.height != uint32_t(HEIGHT)) {
+        error = path + ": is " + std::to_string(picture.width) + " x " +
+                std::to_string(picture.height) + ", expected the 480 x 272 panel";
         return false;
     }
-    if (image.width != WIDTH || image.height != HEIGHT) {
-        png_image_free(&image);
-        error = path + ": is " + std::to_string(image.width) + " x " +
-                std::to_string(image.height) + ", expected the 480 x 272 panel";
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-        error = path + ": cannot be decoded (" + image.message + ")";
-        return false;
-    }
+    rgb = std::move(picture.rgb);
     return true;
 }
 

@@ -9,11 +9,12 @@
 
 #include "assets/digit_font.h"
 #include "assets/icon_strip.h"
+#include "tools/asset_generator/font_widths.h"
 
 namespace {
 
 // Inflates one zlib stream and insists that it ends exactly at the end of the bytes given.
-std::vector<uint8_t> inflate_exactly(const uint8_t* stream, int32_t size) {
+std::vector<uint8_t> inflate_exactly(const uint8_t* stream, uint32_t size) {
     std::vector<uint8_t> out(200000);
     z_stream z{};
     EXPECT_EQ(inflateInit(&z), Z_OK);
@@ -171,20 +172,16 @@ TEST_F(DigitFont, MetricBlockDescribesTheCells) {
     EXPECT_EQ(u32(144) + 64 * CELL_BYTES, 75316u);
 }
 
+// The inflated font holds the generator's widths, and the ones the read-outs are laid out with
+// are those of the design: every digit 46 pixels, the decimal point 16.
 TEST_F(DigitFont, WidthTableHoldsEveryCode) {
-    const uint8_t widths[128] = {
-        32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,  //
-        32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,  //
-        21, 26, 30, 54, 46, 63, 50, 17, 32, 29, 45, 42, 16, 42, 16, 47,  //
-        46, 46, 46, 46, 46, 46, 46, 46, 46, 46, 20, 20, 33, 42, 32, 46,  //
-        56, 46, 46, 46, 46, 46, 46, 46, 46, 26, 46, 46, 46, 46, 46, 46,  //
-        46, 46, 46, 46, 47, 46, 46, 46, 46, 46, 46, 32, 44, 30, 42, 43,  //
-        23, 46, 46, 46, 46, 46, 46, 46, 46, 26, 46, 46, 46, 46, 46, 46,  //
-        46, 46, 46, 46, 47, 46, 46, 46, 46, 46, 46, 39, 28, 36, 38, 45,  //
-    };
     for (int code = 0; code < 128; ++code) {
-        EXPECT_EQ(font[size_t(code)], widths[code]) << "code " << code;
+        EXPECT_EQ(font[size_t(code)], FONT_WIDTHS[size_t(code)]) << "code " << code;
     }
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        EXPECT_EQ(font[size_t(digit)], 46) << digit;
+    }
+    EXPECT_EQ(font[size_t('.')], 16);
 }
 
 TEST_F(DigitFont, CellsOfSpaceAndQuestionMarkAreEmptyAndAllOthersInked) {

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <vector>
 
+#include "host/platform_random.h"
 #include "screens/gauges.h"
 
 namespace {
@@ -64,35 +65,44 @@ TEST(RandomGauge, EasesASixteenthOfTheWayAndComesToRestShortOfTheTarget) {
     EXPECT_EQ(down, 15);
 }
 
-// The rand() rule, checked against the same sequence of rand() values: one call per frame,
-// a second one for the new target when the first is a multiple of 60, the new target acting from
-// the next frame on.
-TEST(RandomGauge, DrawsANewTargetOnceInSixtyCalls) {
-    constexpr unsigned SEED = 12345;
-    constexpr int FRAMES = 3000;
-    std::srand(SEED);
-    RandomGauge gauge = RANDOM_GAUGE_START;
-    std::vector<RandomGauge> seen;
-    for (int i = 0; i < FRAMES; ++i) {
-        const int32_t shown = step_random_gauge(&gauge);
-        EXPECT_EQ(shown, gauge.eased);
-        seen.push_back(gauge);
-    }
+// A random source that hands out the numbers of a case in turn.
+std::vector<int> scripted_numbers;
+size_t numbers_taken = 0;
+int next_scripted_number() {
+    return scripted_numbers.at(numbers_taken++);
+}
 
-    std::srand(SEED);
-    int32_t e = 0, t = 4500, draws = 0;
-    for (int i = 0; i < FRAMES; ++i) {
-        e += (t - e) / 16;
-        if (std::rand() % 60 == 0) {
-            t = std::rand() % 9000;
-            ++draws;
-        }
-        ASSERT_EQ(seen[size_t(i)].eased, e) << "frame " << i + 1;
-        ASSERT_EQ(seen[size_t(i)].target, t) << "frame " << i + 1;
-        ASSERT_GE(t, 0);
-        ASSERT_LT(t, 9000);
+// One frame's step with chosen random numbers: a first number that is a multiple of 60 draws a
+// new target from a second, which first acts in the next frame's easing.
+TEST(RandomGauge, DrawsANewTargetWhenTheFirstNumberIsAMultipleOfSixty) {
+    struct Case {
+        const char* name;
+        RandomGauge before;
+        std::vector<int> numbers;
+        RandomGauge after;  // eased, target
+        size_t taken;
+    };
+    const Case cases[] = {
+        {"not a multiple: the target stays", {0, 4500}, {1}, {281, 4500}, 1},
+        {"59 is not a multiple", {0, 4500}, {59}, {281, 4500}, 1},
+        {"0 draws: the target is the second number", {0, 4500}, {0, 1234}, {281, 1234}, 2},
+        {"120 draws; the new target is taken modulo 9000", {0, 4500}, {120, 9001}, {281, 1}, 2},
+        {"the largest target", {0, 4500}, {60, 8999}, {281, 8999}, 2},
+        {"the easing uses the old target", {4485, 4500}, {0, 0}, {4485, 0}, 2},
+        {"easing down toward a new target", {8999, 0}, {7}, {8437, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        scripted_numbers = c.numbers;
+        numbers_taken = 0;
+        set_random_source(next_scripted_number);
+        RandomGauge gauge = c.before;
+        const int32_t shown = step_random_gauge(&gauge);
+        set_random_source(nullptr);
+        EXPECT_EQ(shown, c.after.eased) << c.name;
+        EXPECT_EQ(gauge.eased, c.after.eased) << c.name;
+        EXPECT_EQ(gauge.target, c.after.target) << c.name;
+        EXPECT_EQ(numbers_taken, c.taken) << c.name;
     }
-    EXPECT_GT(draws, 10);
 }
 
 TEST(NeedleAngle, SpansTheScaleFromMinusToPlus4096) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command/command_buffer.h"
-#include "fake_chip.h"
+#include "protocol_checked.h"
 #include "screens/dial_geometry.h"
 #include "screens/intro.h"
 
@@ -39,7 +39,7 @@ inline void append(Words& to, const Words& more) {
 
 // The state in which app_entry hands over to the screens: an idle coprocessor, an empty staging
 // buffer, every global of the screens at its start value.
-class ScreenTraffic : public ::testing::Test {
+class ScreenTraffic : public fake_chip::ProtocolChecked {
   protected:
     void SetUp() override {
         fake_chip::reset();
@@ -53,7 +53,6 @@ class ScreenTraffic : public ::testing::Test {
         // than any case needs.
         fake_chip::stop_after_publishes(500);
     }
-    void TearDown() override { EXPECT_TRUE(fake_chip::protocol_errors().empty()); }
 
     static std::vector<Words> batch_list() { return fake_chip::batches(); }
 };

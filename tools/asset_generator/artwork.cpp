@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "coverage.h"
+#include "font_widths.h"
 
 namespace artwork {
 namespace {
@@ -115,18 +116,6 @@ Picture draw_play_symbol() {
     p.at(1, 11) = 3;
     return p;
 }
-
-// Advance widths in pixels of codes 0..127.
-constexpr std::array<uint8_t, 128> FONT_WIDTHS = {
-    32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,  //
-    32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,  //
-    21, 26, 30, 54, 46, 63, 50, 17, 32, 29, 45, 42, 16, 42, 16, 47,  //
-    46, 46, 46, 46, 46, 46, 46, 46, 46, 46, 20, 20, 33, 42, 32, 46,  //
-    56, 46, 46, 46, 46, 46, 46, 46, 46, 26, 46, 46, 46, 46, 46, 46,  //
-    46, 46, 46, 46, 47, 46, 46, 46, 46, 46, 46, 32, 44, 30, 42, 43,  //
-    23, 46, 46, 46, 46, 46, 46, 46, 46, 26, 46, 46, 46, 46, 46, 46,  //
-    46, 46, 46, 46, 47, 46, 46, 46, 46, 46, 46, 39, 28, 36, 38, 45,  //
-};
 
 // The cell of code 0 would start here: 148 - 32 * 2349, as a 32-bit two's complement value.
 constexpr uint32_t FONT_GLYPH_POINTER = 0xFFFEDAF4;

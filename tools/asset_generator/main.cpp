@@ -97,7 +97,7 @@ std::string stream_source(const char* header, const char* what, const char* name
       << "const uint8_t " << name << "[] = {\n"
       << byte_lines(stream) << "};\n"
       << "// clang-format on\n"
-      << "const int32_t " << name << "_size = int32_t(sizeof(" << name << "));\n";
+      << "const uint32_t " << name << "_size = uint32_t(sizeof(" << name << "));\n";
     return s.str();
 }
 

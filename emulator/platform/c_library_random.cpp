@@ -1,8 +1,10 @@
-// The program's random numbers in the page. The demo's "Random" gauge draws its targets from the
-// C library's rand(), unseeded; the page's C library has another generator than the GNU C
-// library the native build links, so the same program would draw other gauges. This file gives
-// the page the same generator, so that every target shows the same frames (the browser tests
-// compare them with the native build's pixel for pixel).
+// The program's random numbers where the C library is not the GNU one: the page and Windows. The
+// demo's "Random" gauge draws its targets from the C library's rand(), unseeded; the page's C
+// library and the Windows run-time have other generators than the GNU C library the Linux builds
+// link, so the same program would draw other gauges. Linked into the program's executable on those
+// targets (its definitions take the place of the C library's), this file gives every target the
+// same generator, so that every target shows the same frames pixel for pixel (the cross-target
+// and browser tests compare them with the native build's). The emulator itself never calls it.
 //
 // The generator: an additive lagged Fibonacci sequence, r[i] = r[i - 3] + r[i - 31] modulo 2^32,
 // whose first 31 words come from the seed by the multiplier 16807 modulo 2^31 - 1 and the next 3

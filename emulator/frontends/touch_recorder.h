@@ -1,0 +1,32 @@
+// The touches of a session written as a touch script (touch_script.h) that plays it again.
+//
+// Contract
+// - frame_sampled() is told, for every displayed frame in order, the touch that frame sampled.
+//   A change becomes one line in that frame: press X Y when the finger goes down, move X Y when
+//   it slides, release when it lifts. Replayed, each line acts in the same frame, so the panel
+//   reports the same touches at the same frames.
+// - write() adds "N end" for the last frame shown (the replay ends where the session did) and
+//   writes the script to PATH.partial, then renames it to PATH. False with one line in `error`;
+//   then no file is left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/touch_panel.h"
+
+namespace novixemu {
+
+class TouchRecorder {
+  public:
+    void frame_sampled(uint64_t number, const ScreenTouch& touch);
+    bool write(const std::string& path, uint64_t last_frame, std::string& error) const;
+
+    const std::string& script() const { return text_; }
+
+  private:
+    std::string text_ = "# touches of a window session: frame, action\n";
+    ScreenTouch last_;
+};
+
+}  // namespace novixemu

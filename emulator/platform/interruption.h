@@ -1,0 +1,32 @@
+// A user's request to end the run: Ctrl+C, a termination request, or the console closed.
+//
+// Contract
+// - While an InterruptionHandlers object lives, such a request calls `handler` instead of
+//   ending the process. On Linux these are SIGINT and SIGTERM; on Windows Ctrl+C and Ctrl+Break
+//   (an interrupt) and closing the console, logging off or shutting down (a termination).
+// - `handler` runs in a signal handler on Linux and on a thread of its own on Windows: it may
+//   only store to atomics.
+// - Windows ends a process whose console is closed as soon as its handler returns, so the
+//   handler for a termination returns only once the object has been destroyed (the run has
+//   ended and written its files), or after a few seconds, within the system's grace period.
+// - The destructor puts back what was there before.
+#pragma once
+
+namespace novixemu::platform {
+
+enum class Interruption {
+    interrupt = 2,   // SIGINT, Ctrl+C: exit status 130
+    terminate = 15,  // SIGTERM, the console closed: exit status 143
+};
+
+using InterruptionHandler = void (*)(Interruption);
+
+class InterruptionHandlers {
+  public:
+    explicit InterruptionHandlers(InterruptionHandler handler);
+    ~InterruptionHandlers();
+    InterruptionHandlers(const InterruptionHandlers&) = delete;
+    InterruptionHandlers& operator=(const InterruptionHandlers&) = delete;
+};
+
+}  // namespace novixemu::platform

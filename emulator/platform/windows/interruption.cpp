@@ -1,0 +1,74 @@
+#include "platform/interruption.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace novixemu::platform {
+namespace {
+
+// Longer than a run takes to finish its files, shorter than the 5 s after which Windows ends a
+// process whose console was closed regardless.
+constexpr DWORD RUN_END_GRACE_MS = 4000;
+
+std::atomic<InterruptionHandler> installed{nullptr};
+// Signalled when the run has ended, so that a console-close handler may let Windows go ahead.
+HANDLE run_ended = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+    InterruptionHandler handler = installed.load();
+    if (!handler)
+        return FALSE;
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            handler(Interruption::interrupt);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            handler(Interruption::terminate);
+            // Returning lets Windows end the process at once: first let the run finish.
+            WaitForSingleObject(run_ended, RUN_END_GRACE_MS);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// raise(SIGINT) and raise(SIGTERM) inside the process reach the C run-time's handlers, not the
+// console's: they are a request to end the run too.
+using CrtHandler = void (*)(int);
+CrtHandler previous_int = SIG_DFL;
+CrtHandler previous_term = SIG_DFL;
+
+void on_raised_signal(int signal_number) {
+    // The C run-time resets the handler before calling it.
+    std::signal(signal_number, on_raised_signal);
+    if (InterruptionHandler handler = installed.load())
+        handler(signal_number == SIGINT ? Interruption::interrupt : Interruption::terminate);
+}
+
+}  // namespace
+
+InterruptionHandlers::InterruptionHandlers(InterruptionHandler handler) {
+    if (!run_ended)
+        run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(run_ended);
+    installed.store(handler);
+    previous_int = std::signal(SIGINT, on_raised_signal);
+    previous_term = std::signal(SIGTERM, on_raised_signal);
+    // Registered after the C run-time's own console handler, so it is asked first.
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+InterruptionHandlers::~InterruptionHandlers() {
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+    std::signal(SIGINT, previous_int);
+    std::signal(SIGTERM, previous_term);
+    installed.store(nullptr);
+    SetEvent(run_ended);
+}
+
+}  // namespace novixemu::platform

@@ -1,0 +1,193 @@
+// The demo built for the other targets (32-bit Linux, 32- and 64-bit Windows under Wine) against
+// this native build, as whole processes: the same stage pictures, the same refusal of a bad
+// setting, and the Windows window front end under a virtual X display. A target that has not
+// been built is skipped (./setup.sh test builds them all first).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProcessResult;
+
+struct Target {
+    const char* name;
+    std::string gauges;  // the program's path
+    bool under_wine;
+};
+
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
+
+const Target NATIVE{"native", GAUGES_PATH, false};
+const Target OTHER_TARGETS[] = {
+    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false},
+    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true},
+    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true},
+};
+
+ProcessResult run_demo(const Target& target, const std::vector<std::string>& settings) {
+    if (target.under_wine)
+        return test_support::run_child(WINE_RUN, settings, {target.gauges});
+    return test_support::run_child(target.gauges, settings);
+}
+
+// A folder as the target's program writes it: on Windows with its drive letter and backslashes.
+std::string folder_for(const Target& target, const fs::path& folder) {
+    if (!target.under_wine)
+        return folder.string();
+    std::string windows = "Z:" + folder.string();
+    for (char& c : windows) {
+        if (c == '/')
+            c = '\\';
+    }
+    return windows;
+}
+
+// The stage pictures of one headless autopilot run, by stage name ("title", "gauges-x130", ...):
+// frame numbers count real-time pauses and may differ by a frame or two between systems.
+std::map<std::string, fs::path> demo_stages(const Target& target, std::string& output) {
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("cross_target_stages_" + std::string(target.name));
+    fs::remove_all(folder);
+    ProcessResult run = run_demo(target, {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
+                                          "NOVIXEMU_CAPTURE=" + folder_for(target, folder),
+                                          "NOVIXEMU_CAPTURE_FRAMES=stages"});
+    output = run.output + "exit status " + std::to_string(run.status);
+    std::map<std::string, fs::path> stages;
+    if (run.status != 0 || !fs::is_directory(folder))
+        return stages;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();  // frame-NNNNNN-<stage>.png
+        if (name.size() > 17 && name.starts_with("frame-"))
+            stages[name.substr(13, name.size() - 17)] = entry.path();
+    }
+    return stages;
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture read_png(const fs::path& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+        picture.width = image.width;
+        picture.height = image.height;
+    }
+    png_image_free(&image);
+    return picture;
+}
+
+bool built(const Target& target) {
+    return fs::exists(target.gauges);
+}
+
+class CrossTarget : public testing::TestWithParam<Target> {};
+
+// Every target renders the same pixels: the same stages, the same bytes in every PNG (the Windows
+// program draws its Random gauge with the same generator as glibc's rand()).
+TEST_P(CrossTarget, TheDemoWritesTheSameTwelveStagePicturesAsTheNativeBuild) {
+    const Target& target = GetParam();
+    if (!built(target))
+        GTEST_SKIP() << target.name << " is not built: " << target.gauges;
+    std::string native_output, target_output;
+    const auto native = demo_stages(NATIVE, native_output);
+    const auto other = demo_stages(target, target_output);
+    ASSERT_EQ(native.size(), 12u) << native_output;
+    ASSERT_EQ(other.size(), 12u) << target_output;
+    for (const auto& [stage, native_file] : native) {
+        SCOPED_TRACE(std::string(target.name) + ", stage " + stage);
+        auto found = other.find(stage);
+        ASSERT_NE(found, other.end()) << "no picture of this stage";
+        EXPECT_TRUE(file_bytes(native_file) == file_bytes(found->second))
+            << native_file << " and " << found->second << " differ";
+    }
+}
+
+TEST_P(CrossTarget, ABadSettingGivesTheSameLineAndStatusTwo) {
+    const Target& target = GetParam();
+    if (!built(target))
+        GTEST_SKIP() << target.name << " is not built: " << target.gauges;
+    const std::vector<std::string> settings{"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_SCALE=12"};
+    ProcessResult native = run_demo(NATIVE, settings);
+    ProcessResult other = run_demo(target, settings);
+    EXPECT_EQ(native.status, 2);
+    EXPECT_EQ(other.status, 2);
+    // Windows ends a console line with CR LF.
+    std::string line = other.output;
+    for (size_t at; (at = line.find("\r\n")) != std::string::npos;)
+        line.erase(at, 1);
+    EXPECT_EQ(line, native.output);
+}
+
+std::string target_test_name(const testing::TestParamInfo<Target>& target) {
+    std::string name = target.param.name;
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CrossTarget, testing::ValuesIn(OTHER_TARGETS), target_test_name);
+
+// The Windows build's window (SDL2 for Windows) on a virtual X display through Wine: it opens,
+// shows the panel frame by frame and ends at its frame limit with status 0.
+TEST(CrossTargetWindow, TheWindowsWindowOpensShowsThePanelAndEndsAtItsFrameLimit) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    for (const Target& target : OTHER_TARGETS) {
+        // A build for the headless suites alone has no window module.
+        const fs::path module = fs::path(target.gauges).parent_path() / "novixemu-window.dll";
+        if (!target.under_wine || !built(target) || !fs::exists(module))
+            continue;
+        SCOPED_TRACE(target.name);
+        const fs::path folder =
+            fs::path(testing::TempDir()) / ("cross_target_window_" + std::string(target.name));
+        fs::remove_all(folder);
+        ProcessResult run = run_demo(
+            target, {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_FRAMES=240", "NOVIXEMU_TOUCH=auto",
+                     "NOVIXEMU_CAPTURE=" + folder_for(target, folder),
+                     "NOVIXEMU_CAPTURE_FRAMES=240", "SDL_RENDER_DRIVER=software"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        // The frame the window showed last, written as the window displayed it.
+        bool written = fs::exists(folder / "frame-000240.png");
+        EXPECT_TRUE(written) << run.output;
+        if (written) {
+            EXPECT_GT(read_png(folder / "frame-000240.png").width, 0u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Touch recording: the touches each frame sampled, written as a touch script that plays the
+// session again, frame for frame.
+#include <gtest/gtest.h>
+#include "child_process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bus_helpers.h"
+#include "dot_program.h"
+#include "frontends/touch_recorder.h"
+#include "frontends/touch_script.h"
+#include "gif_decoder.h"
+
+namespace novixemu {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysThemBack) {
+    const std::vector<ScreenTouch> sampled = {
+        {}, {}, {10, 20, true}, {10, 20, true}, {11, 20, true}, {}, {}, {479, 271, true}, {}, {},
+    };
+    TouchRecorder recorder;
+    for (size_t i = 0; i < sampled.size(); ++i)
+        recorder.frame_sampled(i + 1, sampled[i]);
+    const std::string dir =
+        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(test_support::process_id());
+    fs::create_directories(dir);
+    const std::string path = dir + "/session.txt";
+    std::string error;
+    ASSERT_TRUE(recorder.write(path, sampled.size(), error)) << error;
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    EXPECT_EQ(text.str(),
+              "# touches of a window session: frame, action\n"
+              "3 press 10 20\n5 move 11 20\n6 release\n8 press 479 271\n9 release\n10 end\n");
+    EXPECT_FALSE(fs::exists(path + ".partial"));
+
+    // Played, the script gives every frame the touch it sampled, and ends after the last.
+    TouchScriptParse parsed = load_touch_script(path);
+    ASSERT_TRUE(parsed.script) << parsed.error;
+    TouchScriptPlayer player(*parsed.script);
+    for (size_t i = 0; i < sampled.size(); ++i) {
+        TouchStep step = player.step(i + 1, nullptr);
+        EXPECT_EQ(step.touch.pressed, sampled[i].pressed) << "frame " << i + 1;
+        if (sampled[i].pressed) {
+            EXPECT_EQ(step.touch.x, sampled[i].x) << "frame " << i + 1;
+            EXPECT_EQ(step.touch.y, sampled[i].y) << "frame " << i + 1;
+        }
+        EXPECT_FALSE(step.end) << "frame " << i + 1;
+    }
+    EXPECT_TRUE(player.step(sampled.size() + 1, nullptr).end);
+
+    EXPECT_FALSE(recorder.write(dir + "/no/such/folder.txt", 10, error));
+    EXPECT_NE(error.find("no/such/folder.txt"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
+    const std::string dir =
+        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(test_support::process_id());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir + "/first.txt") << "3 press 100 100\n10 move 120 110\n11 move 300 200\n"
+                                         "30 release\n31 press 5 5\n32 release\n60 end\n";
+    ASSERT_EQ(
+        emulator_test::play_dot_script(dir + "/first.txt", dir + "/first", dir + "/recorded.txt"),
+        0);
+    // Frames after the last may or may not be drawn before the chip stops: compare the session.
+    const std::vector<uint32_t> first = emulator_test::dot_readings(60);
+    ASSERT_EQ(emulator_test::play_dot_script(dir + "/recorded.txt", dir + "/again"), 0);
+    uint32_t compared = 0;
+    EXPECT_EQ(emulator_test::compare_dot_sessions(
+                  first, dir + "/first", emulator_test::dot_readings(60), dir + "/again", compared),
+              "");
+    EXPECT_GE(compared, 10u);  // the pictures built from the same reading in both runs
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace novixemu

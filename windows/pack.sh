@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Packs the Windows build of one architecture into a zip for Windows users: gauges.exe,
+# novixemu.dll and the window module novixemu-window.dll (everything else is linked in), the licences of what is linked in, and a short
+# README with CR LF line ends.
+#
+#   windows/pack.sh ARCH   (i686 or x86_64; after `cmake --build --preset windows-ARCH`)
+set -euo pipefail
+arch=${1:?usage: windows/pack.sh i686|x86_64}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$repo/build/windows-$arch
+deps=$repo/build/windows-deps/$arch
+name=veltra-gauges-windows-$arch
+stage=$repo/build/dist/$name
+rm -rf "$stage" "$stage.zip"
+mkdir -p "$stage/licences"
+
+# Without their debug information: a user runs them, a developer has the build folder.
+for file in gauges.exe novixemu.dll novixemu-window.dll; do
+    "$arch-w64-mingw32-strip" -o "$stage/$file" "$build/$file"
+done
+sed 's/$/\r/' "$repo/windows/README.txt" >"$stage/README.txt"
+cp "$deps/licences/libpng.txt" "$deps/licences/giflib.txt" "$deps/licences/SDL2.txt" \
+    "$stage/licences/"
+cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licences/zlib.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64-runtime.txt"
+cp "$repo/emulator/render/FONT_LICENSE" "$stage/licences/fonts.txt"
+for licence in "$stage"/licences/*.txt; do
+    sed -i 's/\r*$/\r/' "$licence"
+done
+(cd "$repo/build/dist" && zip -q -r -9 "$name.zip" "$name")
+echo "$repo/build/dist/$name.zip"

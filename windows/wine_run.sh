@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, for ctest (the cross builds' CMAKE_CROSSCOMPILING_EMULATOR)
+# and by hand:  windows/wine_run.sh build/windows-x86_64/gauges.exe
+#
+# One private 64-bit Wine prefix, which runs 32- and 64-bit programs alike, lives beside the
+# build folders (build/wine-prefix), created without dialogs on first use; no debug noise; the
+# program's exit status is passed through. `windows/wine_run.sh --prepare` only creates the
+# prefix and starts a Wine server that stays up, so the tests that follow start quickly.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$repo/build/wine-prefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer dialogs, no menu entries on the desktop, no crash dialog.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d}
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    # Two tests starting at once must not both create it.
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1 || true
+        wineserver -w
+    fi
+    flock -u 9
+fi
+if [ "${1:-}" = "--prepare" ]; then
+    wineserver -p
+    # The first program of each width sets up its half of the prefix: not within a test's time.
+    wine cmd /c exit >/dev/null 2>&1 || true
+    wine 'C:\windows\syswow64\cmd.exe' /c exit >/dev/null 2>&1 || true
+    exit 0
+fi
+exec wine "$@"
