@@ -26,6 +26,12 @@ done
 if ! cmp -s "$dir/lines1.txt" "$dir/lines2.txt"; then
     echo "two runs of the demo gave different traces (first column):"
     diff "$dir/lines1.txt" "$dir/lines2.txt" | head -40
+    # Frames shown without a swap fall by the clock: when the counts differ, a run built some
+    # frame in more than a frame period (a busy machine; emulator/README.md says how the first
+    # column stays the same).
+    for run in 1 2; do
+        echo "run $run: $(grep -o '[0-9]* frames in .* swaps' "$dir/err$run.txt")"
+    done
     exit 1
 fi
 # The start-up: everything up to the calibration prompt. One gauges frame: the last complete list

@@ -151,6 +151,35 @@ TEST_F(CoprocessorTest, ALongPeriodOnceProgrammedDoesNotKeepTheDisplayAsleep) {
     chip->stop_threads();
 }
 
+// The front end as a headless run drives it: it sets the next frame's touch while it holds a
+// frame (touch_given), then releases it. A release must not also give the touch of the frame
+// after the next: that frame would count (and sample a stale touch) before the front end has seen
+// the one before it, and a touch script or the autopilot would skip or repeat frame numbers.
+TEST_F(CoprocessorTest, AFrameCountsOnlyOnceTheFrontEndHasSetItsTouch) {
+    chip->start_threads();
+    for (uint64_t n = 1; n <= 5; ++n) {
+        ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000))) << "frame " << n;
+        EXPECT_EQ(chip->frame_number(), n);
+        chip->touch_given();
+        // The display may count the next frame while this one is still held (being captured):
+        // give it the time a capture takes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (chip->frame_number() == n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        chip->release_frame();
+    }
+    // Frame 6 held, its successor's touch not given: six frame periods pass, and none counts.
+    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(chip->frame_number(), 6u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(chip->frame_number(), 6u);
+    chip->release_frame();
+    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(chip->frame_number(), 7u);
+    chip->release_frame();
+    chip->stop_threads();
+}
+
 TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPadding) {
     // A font of our own in general memory: 148-byte metric block, cells of 8 x 10, format L4.
     const uint32_t block = 0x2000;

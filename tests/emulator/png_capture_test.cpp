@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bus_helpers.h"
 #include "frontends/png_capture.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::vector<uint32_t> read_png(const fs::path& path) {
 }
 
 fs::path fresh_folder(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / name;
+    fs::path dir = emulator_test::temp_path(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -74,10 +75,11 @@ TEST(PngCapture, QueuedFramesAreWrittenWholeExactAndInOrder) {
     }
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+    fs::remove_all(dir);
 }
 
 TEST(PngCapture, AFolderThatCannotBeWrittenFailsOnceAndLeavesNoFile) {
-    const fs::path missing = fs::path(testing::TempDir()) / "png_capture_no_such_folder";
+    const fs::path missing = emulator_test::temp_path("png_capture_no_such_folder");
     fs::remove_all(missing);
     PngCaptureQueue queue;
     for (uint32_t k = 0; k < 20; ++k)
@@ -103,6 +105,7 @@ TEST(PngCapture, AScreenshotIsWrittenUnderItsNameOnly) {
     EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
     EXPECT_FALSE(write_frame_png((dir / "no" / "shot.png").string(), *numbered_frame(7), error));
     EXPECT_NE(error.find((fs::path("no") / "shot.png").string()), std::string::npos) << error;
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -149,12 +149,16 @@ TEST(Run, AFrameLimitEndsARunWhoseDisplayNeverComesOn) {
 TEST(Run, APollThatNothingCanAnswerWaitsInItsReadsUnlessIdleIsSpin) {
     static std::atomic<uint64_t> reads{0};
     static std::atomic<bool> answers_held{true};
+    // Once a poll has spun 5 us, each of its reads waits the full 1 ms (nothing can change): in
+    // 200 ms a waiting poll makes a few hundred reads, however fast the machine, and a slow one
+    // only makes fewer. A spinning poll passes 2,500 reads at up to 80 us a read, which a loaded
+    // machine under a sanitizer still manages, and ten times what waiting reads could make.
     struct Case {
         uint8_t idle_mode;
         uint64_t min_reads, max_reads;  // in 200 ms of polling
     } cases[] = {
-        {NOVIXEMU_IDLE_WAIT, 1, 5'000},  // a wait of at most 1 ms per read, after a 5 us spin
-        {NOVIXEMU_IDLE_SPIN, 50'000, UINT64_MAX},
+        {NOVIXEMU_IDLE_WAIT, 1, 5'000},
+        {NOVIXEMU_IDLE_SPIN, 2'500, UINT64_MAX},
     };
     for (const Case& c : cases) {
         EmulatorParams p = headless_params();

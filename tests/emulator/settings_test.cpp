@@ -62,16 +62,20 @@ static_assert(sizeof(void*) != 4 ||
               sizeof(EmulatorParams) - offsetof(EmulatorParams, flags) - sizeof(uint32_t) == 48);
 
 TEST(Settings, DefaultsFillEveryByte) {
+    // Filled over two different patterns: a byte left as it was differs between the two, while
+    // a written one (a pointer too, whatever its bytes happen to be) is the same in both.
     EmulatorParams p;
+    EmulatorParams other;
     std::memset(static_cast<void*>(&p), 0xCD, sizeof p);
+    std::memset(static_cast<void*>(&other), 0x32, sizeof other);
     Env env;
     std::string error;
     ASSERT_TRUE(fill_defaults(p, false, env.lookup(), error)) << error;
+    ASSERT_TRUE(fill_defaults(other, false, env.lookup(), error)) << error;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&p);
-    size_t cd = 0;
+    const unsigned char* other_bytes = reinterpret_cast<const unsigned char*>(&other);
     for (size_t i = 0; i < sizeof p; ++i)
-        cd += bytes[i] == 0xCD;
-    EXPECT_EQ(cd, 0u) << "bytes left as they were";
+        EXPECT_EQ(bytes[i], other_bytes[i]) << "byte " << i << " left as it was";
     EXPECT_EQ(p.flags, NOVIXEMU_FLAGS_DEFAULT);
     EXPECT_EQ(p.flags & 0x140u, 0x140u);
     EXPECT_EQ(p.entry_callback, nullptr);

@@ -72,7 +72,7 @@ TEST(AutopilotRun, CalibratesPlaysTheLogoPressesTheButtonAndSweeps) {
 }
 
 std::string write_script(const char* name, const char* text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = emulator_test::temp_path(name);
     std::ofstream(path) << text;
     return path;
 }

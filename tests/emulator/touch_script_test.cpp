@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bus_helpers.h"
 #include "frontends/touch_script.h"
 
 namespace novixemu {
@@ -81,7 +82,7 @@ TEST(TouchScriptParser, NamesAFileItCannotReadOrParse) {
     EXPECT_EQ(missing.error.rfind("cannot read touch script \"/nonexistent/touch.txt\": ", 0), 0u)
         << missing.error;
 
-    std::string path = ::testing::TempDir() + "touch_script_test.txt";
+    const std::string path = emulator_test::temp_path("touch_script_test.txt");
     std::ofstream(path) << "0 press 1 1\n1 wiggle\n";
     TouchScriptParse bad = load_touch_script(path);
     EXPECT_EQ(bad.error.rfind("line 2: unknown action \"wiggle\"", 0), 0u) << bad.error;

@@ -56,7 +56,9 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
 #if !defined(_WIN32)
 TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "program_run_full_disk";
+    // Named for this process, like the trace above.
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("program_run_full_disk-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case {
