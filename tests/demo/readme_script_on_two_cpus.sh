@@ -7,14 +7,8 @@ gauges=$1
 runs=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cat >"$dir/taps.txt" <<'SCRIPT'
-0   tap-target
-0   tap-target
-0   tap-target
-200 press 240 212
-210 release
-300 end
-SCRIPT
+# The script as emulator/README.md shows it.
+cp "$(dirname "$0")/readme_taps.txt" "$dir/taps.txt"
 i=0
 while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))

@@ -9,14 +9,8 @@ gauges=$1
 golden=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cat >"$dir/taps.txt" <<'SCRIPT'
-0   tap-target
-0   tap-target
-0   tap-target
-200 press 240 212
-210 release
-300 end
-SCRIPT
+# The script as emulator/README.md shows it.
+cp "$(dirname "$0")/readme_taps.txt" "$dir/taps.txt"
 for run in 1 2; do
     NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH="$dir/taps.txt" NOVIXEMU_FRAMES=3000 \
         NOVIXEMU_STATS=0 NOVIXEMU_TRACE="$dir/trace$run.txt" taskset -c 0,1 "$gauges" \
