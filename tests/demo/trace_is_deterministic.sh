@@ -9,11 +9,12 @@ gauges=$1
 golden=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+cpus=$(sh "$(dirname "$0")/first_two_cpus.sh")
 # The script as emulator/README.md shows it.
 cp "$(dirname "$0")/readme_taps.txt" "$dir/taps.txt"
 for run in 1 2; do
     NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH="$dir/taps.txt" NOVIXEMU_FRAMES=3000 \
-        NOVIXEMU_STATS=0 NOVIXEMU_TRACE="$dir/trace$run.txt" taskset -c 0,1 "$gauges" \
+        NOVIXEMU_STATS=0 NOVIXEMU_TRACE="$dir/trace$run.txt" taskset -c "$cpus" "$gauges" \
         2>"$dir/err$run.txt" || { echo "run $run failed:"; cat "$dir/err$run.txt"; exit 1; }
     cut -f1 "$dir/trace$run.txt" >"$dir/lines$run.txt"
 done
