@@ -376,8 +376,16 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
             NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         },
         ::testing::ExitedWithCode(2),
+// Windows always has a display: there the reason is the module or SDL's display, whichever
+// fails first (a build without SDL2 for Windows has no window module).
+#ifdef _WIN32
+        "novixemu: NOVIXEMU_FRONTEND=window: .*: expected a display and the window module, or "
+        "NOVIXEMU_FRONTEND=headless or auto"
+#else
         "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened: expected a display and "
-        "the window module, or NOVIXEMU_FRONTEND=headless or auto");
+        "the window module, or NOVIXEMU_FRONTEND=headless or auto"
+#endif
+    );
 }
 
 // Each run leaves its application thread polling the bus forever; later runs and the process's
