@@ -31,4 +31,22 @@ if [ "${1:-}" = "--prepare" ]; then
     wine 'C:\windows\syswow64\cmd.exe' /c exit >/dev/null 2>&1 || true
     exit 0
 fi
-exec wine "$@"
+# By hand, in a terminal, the program simply runs.
+if [ -t 1 ]; then
+    exec wine "$@"
+fi
+# Under ctest: on a busy machine Wine now and then fails to start a program at all ("Application
+# could not be started ... ShellExecuteEx failed", on standard output); nothing of the program
+# ran then, so it is started again, at most twice more. What the program printed is passed on
+# once it has ended.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+for attempt in 1 2 3; do
+    status=0
+    wine "$@" >"$output" 2>&1 || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q 'ShellExecuteEx failed' "$output" || [ "$attempt" -eq 3 ]; then
+        cat "$output"
+        exit "$status"
+    fi
+    sleep 1
+done
