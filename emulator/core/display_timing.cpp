@@ -43,7 +43,7 @@ void Display::reset() {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
-    rendered_swaps_ = shown_swaps_ = 0;
+    shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
     released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
@@ -175,10 +175,10 @@ void Display::render_back() {
     }
 }
 
-void Display::finish_frame(bool swapped) {
+void Display::show_frame(bool swapped) {
     if (swapped) {
-        // Shown from this frame on: the front end has stepped its touch on the last frame, so it
-        // never sees this list's calibration target before the frame that shows it.
+        // Shown from this frame on: the touch sampled next is the one made while it is on
+        // screen, so a calibration target's first sample is already its own.
         target_touch_.on_swap();
         chip_.logo_list_displayed();
         chip_.stats.add_swap();
@@ -188,15 +188,22 @@ void Display::finish_frame(bool swapped) {
                              frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
                              chip_.trace);
     }
-    sample_touch(frames_[1 - shown_]);
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
-    chip_.registers.store(REG_FRAME_COUNT, uint32_t(n));
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
     frame_number_.store(n, std::memory_order_release);
-    // The swap completes with the frame: REG_LIST_SWAP reads 0, and the coprocessor goes on,
-    // only once this frame's touch registers are sampled, so what a program reads after a swap
-    // never depends on how far the display has come.
+}
+
+void Display::complete_frame(bool swapped) {
+    sample_touch(frames_[shown_]);
+    // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
+    // the touch of the frame counted, however soon it reads.
+    chip_.registers.store(REG_FRAME_COUNT,
+                          uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
+    // touch made while its list was on screen is in the registers. A program that reads the
+    // touch after its next batch has drained so sees the frame it last saw, and what it reads
+    // after a swap never depends on how far the display has come.
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
@@ -206,7 +213,6 @@ void Display::finish_frame(bool swapped) {
         chip_.wake_coprocessor();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
     }
-    rendered_swaps_ = swaps_completed();
     // A swap completed, a new frame count and touch sample: a polling read may go on.
     chip_.changes.changed();
 }
@@ -214,9 +220,13 @@ void Display::finish_frame(bool swapped) {
 void Display::produce_frame() {
     const bool swapped = take_swap();
     render_back();
-    finish_frame(swapped);
+    show_frame(swapped);
     shown_ = 1 - shown_;
-    shown_swaps_ = rendered_swaps_;
+    {
+        std::lock_guard lock(mutex_);
+        shown_swaps_ = swaps_taken_;
+    }
+    complete_frame(swapped);
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -322,22 +332,17 @@ void Display::thread_main() {
         const bool swapped = take_swap();
         render_back();
         lock.lock();
-        // The front end sets this frame's touch from the last frame it was shown.
-        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
-        if (stop_)
-            break;
-        touch_given_ = false;
-        lock.unlock();
-        finish_frame(swapped);
-        lock.lock();
         // The front end may still hold the last frame: the new one is handed over once it lets go.
         display_wake_.wait(lock, [&] { return stop_ || !frame_ready_; });
         if (stop_)
             break;
+        lock.unlock();
+        show_frame(swapped);
+        lock.lock();
         shown_ = 1 - shown_;
-        shown_swaps_ = rendered_swaps_;
+        shown_swaps_ = swaps_taken_;
         frame_ready_ = true;
-        given_this_hold_ = false;
+        touch_given_ = given_this_hold_ = false;
         frame_shown_.notify_one();
         shown = clock::now();
         // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
@@ -346,6 +351,14 @@ void Display::thread_main() {
         // from now rather than bursting to catch up.
         if (next < shown)
             next = shown;
+        // The front end gives the touch made while this frame is on screen; sampled, it
+        // completes the frame's swap.
+        display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        if (stop_)
+            break;
+        lock.unlock();
+        complete_frame(swapped);
+        lock.lock();
     }
 }
 

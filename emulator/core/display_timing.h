@@ -7,20 +7,23 @@
 //   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
 //   again and the coprocessor is woken.
 // - Every frame: take a pending swap (MEM_DISPLAY_LIST copied up to its dl_list_end), render the
-//   active list, black out what lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE, sample the
-//   touch into the touch registers (and against the calibration target shown, target_touch.h),
-//   count the frame, hand the picture to the front end.
+//   active list, black out what lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE, count the
+//   frame and hand the picture to the front end; then sample the touch made while it is on
+//   screen into the touch registers (REG_TOUCHED_TAG from its tag buffer, and against the
+//   calibration target it shows, target_touch.h), and only then complete its swap. A program
+//   that reads the touch once its next batch has drained (the swap completed) so builds with
+//   the touch of the frame it last saw, and that list is on screen two frames after it.
 // - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
 //   pending, else after the programmed period. A swap request or a change of the timing
 //   registers wakes the display at once.
 // - Threads: the display renders frame n + 1 into its second buffer while the front end holds
 //   frame n (between wait_frame() and release_frame()), and hands n + 1 over once n is released.
-//   The front end sets the touch of frame n + 1 while it holds frame n and says so with
-//   touch_given() (release_frame() says it too); only then does frame n + 1 take its swap, sample
-//   the touch and count, so touch scripts and the autopilot act in the frames they name at any
-//   speed. The front end reads frame_number() for the frame it holds before touch_given().
-//   Each waiter has its own condition variable: a swap request or a release wakes only the
-//   display, and the front end is woken only by a finished frame.
+//   While it holds frame n the front end sets the touch made during it and says so with
+//   touch_given() (release_frame() says it too); only then is that touch sampled and frame n's
+//   swap completed, so touch scripts and the autopilot act in the frames they name at any speed.
+//   The front end reads frame_number() and sampled_touch() for the frame it holds before
+//   touch_given(). Each waiter has its own condition variable: a swap request or a release wakes
+//   only the display, and the front end is woken only by a finished frame.
 #pragma once
 
 #include <array>
@@ -85,8 +88,8 @@ class Display {
     uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
-    // The touch the frame held by the front end sampled (valid from wait_frame until
-    // touch_given or release_frame).
+    // The touch in the registers while the front end holds its frame: the one made during the
+    // frame before (valid from wait_frame until touch_given or release_frame).
     ScreenTouch sampled_touch() const;
 
     // The calibration target of the list on screen and the press recorded on it.
@@ -99,9 +102,12 @@ class Display {
     bool take_swap();
     // Renders the active list into the buffer the front end does not hold.
     void render_back();
-    // Once the touch is given: the swap shown (target, statistics, trace), the touch sampled
-    // against the new picture, the frame counted, the swap completed.
-    void finish_frame(bool swapped);
+    // The rendered frame goes on screen: its swap shown (target, logo, statistics, trace), the
+    // frame counted.
+    void show_frame(bool swapped);
+    // Once the front end has given the touch made while the frame is on screen: that touch
+    // sampled against it, its swap completed.
+    void complete_frame(bool swapped);
     void sample_touch(const Frame& rendered);
     void trace_touch(const TouchRegisters& sampled);
 
@@ -111,14 +117,14 @@ class Display {
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
     std::array<Frame, 2> frames_;
     int shown_ = 0;
-    uint64_t rendered_swaps_ = 0, shown_swaps_ = 0;  // swaps completed as of those two frames
+    uint64_t shown_swaps_ = 0;  // swaps shown as of frames_[shown_]
     std::atomic<uint64_t> frame_number_{0};
     std::atomic<uint64_t> swaps_completed_{0};
     std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
-    // touch_ as the last finished frame sampled it: written before that frame is handed over,
-    // read by the front end while it holds the frame, before it gives the next touch.
+    // touch_ as the last completed frame sampled it: written once the front end has given it,
+    // read by the front end while it holds the next frame, before it gives the next touch.
     uint64_t sampled_touch_ = 0;
     TargetTouchLog target_touch_;
     uint64_t traced_touch_ = 0;  // the touch last traced: bit 32 pressed, REG_TOUCH_POSITION

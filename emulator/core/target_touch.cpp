@@ -7,6 +7,7 @@ void TargetTouchLog::reset() {
     attached_.reset();
     shown_.reset();
     armed_ = false;
+    last_pressed_ = false;
     press_ = {};
 }
 
@@ -21,7 +22,9 @@ void TargetTouchLog::on_swap() {
     shown_ = attached_;
     attached_.reset();
     if (shown_ && shown_->sequence != before) {
-        armed_ = false;
+        // The frame's own sample comes after this: the touch made while the target is on
+        // screen. A finger counts as already down only if the frame before it sampled one.
+        armed_ = !last_pressed_;
         press_ = {};
         press_.sequence = shown_->sequence;
     }
@@ -29,6 +32,7 @@ void TargetTouchLog::on_swap() {
 
 void TargetTouchLog::sample(const RawTouch& raw) {
     std::lock_guard lock(mutex_);
+    last_pressed_ = raw.pressed;
     if (!shown_ || press_.complete)
         return;
     if (!raw.pressed) {

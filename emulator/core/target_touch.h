@@ -6,9 +6,11 @@
 //   request); the display takes the attachment with the swap (on_swap()), so a target counts as
 //   shown from the frame on which its list is displayed, and not a moment earlier. A swap with
 //   nothing attached (the program's own) shows no target.
-// - The display records every displayed frame's touch against the target shown (sample()). A
-//   finger that is down when the target first shows is ignored until it lifts; the first press
-//   that begins while the target is shown is summed frame by frame and complete at its release.
+// - The display records every displayed frame's touch against the target shown (sample()): the
+//   touch made while that frame was on screen, so the sample of the frame that first shows a
+//   target already belongs to it. A finger that was down in the sample before (when the target
+//   first showed) is ignored until it lifts; the first press that begins while the target is
+//   shown is summed frame by frame and complete at its release.
 //   Later presses on the same target change nothing.
 // - The coprocessor reads the record (press()) whenever it runs: nothing depends on how soon
 //   after a frame it does, so a press is never lost to a late coprocessor thread.
@@ -63,7 +65,8 @@ class TargetTouchLog {
   private:
     mutable std::mutex mutex_;
     std::optional<CalibrationTarget> attached_, shown_;
-    bool armed_ = false;  // the panel has been free since the target showed
+    bool armed_ = false;         // the panel has been free since the target showed
+    bool last_pressed_ = false;  // the last sample, target or not
     TargetPress press_;
 };
 
