@@ -108,6 +108,7 @@ class Chip {
     // Between the blocks: what the coprocessor asks of the display and the display of the
     // coprocessor goes through these, so neither reaches into the other's members.
     bool swap_pending() const { return display.swap_pending(); }
+    bool list_untaken() { return display.list_untaken(); }
     void request_swap() { display.request_swap(); }
     uint64_t displayed_frames() const { return display.frame_number(); }
     TargetTouchLog& calibration_touches() { return display.target_touch(); }

@@ -115,10 +115,10 @@ void Coprocessor::report_unimplemented(const std::string& what) {
 
 bool Coprocessor::list_write_must_wait(uint64_t address, uint64_t count) const {
     // A requested swap shows the list as it was when requested: the coprocessor does not touch
-    // display-list memory until the display has taken it.
+    // display-list memory until the display has copied it (it may while that frame is shown).
     bool touches_list = count > 0 && address < MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE &&
                         address + count > MEM_DISPLAY_LIST;
-    return touches_list && chip_.swap_pending();
+    return touches_list && chip_.list_untaken();
 }
 
 bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_t fifo_offset,
@@ -318,13 +318,18 @@ Coprocessor::Outcome Coprocessor::take_string(const char* command, uint32_t avai
 }
 
 Coprocessor::Outcome Coprocessor::list_start() {
-    if (chip_.swap_pending())
+    if (chip_.list_untaken())
         return Outcome::Blocked;
     set_list_fill(0);
     return Outcome::Done;
 }
 
 Coprocessor::Outcome Coprocessor::list_swap() {
+    // The next list is built while the last is shown, but requested only once that frame is
+    // complete (its touch sampled, REG_LIST_SWAP 0): a program that waits for the FIFO to
+    // drain then reads the touch of the frame its last list was on.
+    if (chip_.swap_pending())
+        return Outcome::Blocked;
     // Requested by execute() once the command's trace line is queued: the display's swap line
     // must never come first.
     swap_requested_ = true;

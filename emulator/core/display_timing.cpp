@@ -55,7 +55,7 @@ void Display::reset() {
     frame_ready_ = false;
     touch_given_ = true;
     given_this_hold_ = false;
-    swaps_requested_ = swaps_taken_ = 0;
+    swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
 }
 
 void Display::request_swap() {
@@ -76,6 +76,11 @@ void Display::timing_changed() {
 bool Display::swap_outstanding() {
     std::lock_guard lock(mutex_);
     return swaps_requested_ != swaps_completed_.load(std::memory_order_acquire);
+}
+
+bool Display::list_untaken() {
+    std::lock_guard lock(mutex_);
+    return swaps_requested_ != swaps_copied_;
 }
 
 bool Display::swap_pending() const {
@@ -106,6 +111,12 @@ bool Display::take_swap() {
             break;
     }
     active_words_ = n;
+    {
+        std::lock_guard lock(mutex_);
+        swaps_copied_ = swaps_taken_;
+    }
+    // The coprocessor may build the next list while this one is rendered and shown.
+    chip_.wake_coprocessor();
     // The logo frame of the list just taken; it is on screen once this frame is finished.
     chip_.logo_list_taken();
     return true;
@@ -198,8 +209,7 @@ void Display::complete_frame(bool swapped) {
     sample_touch(frames_[shown_]);
     // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
     // the touch of the frame counted, however soon it reads.
-    chip_.registers.store(REG_FRAME_COUNT,
-                          uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    chip_.registers.store(REG_FRAME_COUNT, uint32_t(frame_number_.load(std::memory_order_relaxed)));
     // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
     // touch made while its list was on screen is in the registers. A program that reads the
     // touch after its next batch has drained so sees the frame it last saw, and what it reads

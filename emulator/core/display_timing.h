@@ -68,6 +68,9 @@ class Display {
     // programmed never keeps the display asleep.
     void timing_changed();
     bool swap_pending() const;
+    // A swap requested whose list the display has not copied yet: until it has, display-list
+    // memory must keep the list as it was requested.
+    bool list_untaken();
     // A swap requested and not yet completed (pending, or taken by a frame still being made).
     bool swap_outstanding();
     // Swap requests completed since reset (requests that came before one frame count together);
@@ -140,6 +143,7 @@ class Display {
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
+    uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool stop_ = false;
     std::thread thread_;
 };
