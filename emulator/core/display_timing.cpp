@@ -51,6 +51,7 @@ void Display::reset() {
     sampled_touch_ = 0;
     target_touch_.reset();
     unknown_words_.reset();
+    repeated_.reset();
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
@@ -199,6 +200,8 @@ void Display::show_frame(bool swapped) {
                              frame_number_.load(std::memory_order_relaxed) + 1, chip_.stats,
                              chip_.trace);
     }
+    if (const uint64_t repeated = repeated_.frame_shown(swapped))
+        chip_.stats.add_repeated_frames(repeated);
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
@@ -355,6 +358,8 @@ void Display::thread_main() {
         touch_given_ = given_this_hold_ = false;
         frame_shown_.notify_one();
         shown = clock::now();
+        if (!fast && shown - std::max(due, released_at_) >= *period / LATE_FRAME_SHARE_DIVISOR)
+            chip_.stats.add_late_frame();
         // Fast frames run ahead of the schedule; a switch back to realtime starts from now.
         next = fast ? shown + *period : next + *period;
         // After a stall (a slow front end, the display switched off and on) pick up the pace

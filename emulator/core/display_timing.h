@@ -16,6 +16,11 @@
 // - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
 //   pending, else after the programmed period. A swap request or a change of the timing
 //   registers wakes the display at once.
+// - Statistics of what a person would see stutter: a realtime frame handed over a quarter of a
+//   period or more after its time is late (its time: when it was due, or when the front end
+//   let go of the frame before, if that was later, since a front end that holds a frame holds
+//   the display on purpose); a frame without a new list inside a screen loop is repeated
+//   (repeated_frames.h).
 // - Threads: the display renders frame n + 1 into its second buffer while the front end holds
 //   frame n (between wait_frame() and release_frame()), and hands n + 1 over once n is released.
 //   While it holds frame n the front end sets the touch made during it and says so with
@@ -36,6 +41,7 @@
 #include <thread>
 
 #include "core/registers.h"
+#include "core/repeated_frames.h"
 #include "core/target_touch.h"
 #include "core/touch_panel.h"
 #include "core/unknown_list_words.h"
@@ -46,6 +52,8 @@ namespace novixemu {
 class Chip;
 
 inline constexpr uint64_t SYSTEM_CLOCK_HZ = 48'000'000;
+// A quarter period (4.2 ms at 60 frames/s): a realtime frame this late is a visible hitch.
+inline constexpr int LATE_FRAME_SHARE_DIVISOR = 4;
 
 // nullopt: the display is off.
 std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& registers);
@@ -132,6 +140,7 @@ class Display {
     TargetTouchLog target_touch_;
     uint64_t traced_touch_ = 0;  // the touch last traced: bit 32 pressed, REG_TOUCH_POSITION
     UnknownListWords unknown_words_;
+    RepeatedFrames repeated_;
 
     std::mutex mutex_;
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop

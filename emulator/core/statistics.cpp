@@ -8,8 +8,9 @@
 namespace novixemu {
 
 void Statistics::reset() {
-    for (auto* c : {&frames_, &swaps_, &commands_, &list_words_, &bus_bytes_, &transactions_,
-                    &ignored_writes_, &faults_, &unknown_words_}) {
+    for (auto* c :
+         {&frames_, &swaps_, &commands_, &list_words_, &bus_bytes_, &transactions_,
+          &ignored_writes_, &faults_, &unknown_words_, &late_frames_, &repeated_frames_}) {
         c->store(0, std::memory_order_relaxed);
     }
 }
@@ -25,6 +26,8 @@ StatisticsSnapshot Statistics::snapshot() const {
     s.ignored_writes = ignored_writes_.load(std::memory_order_relaxed);
     s.faults = faults_.load(std::memory_order_relaxed);
     s.unknown_words = unknown_words_.load(std::memory_order_relaxed);
+    s.late_frames = late_frames_.load(std::memory_order_relaxed);
+    s.repeated_frames = repeated_frames_.load(std::memory_order_relaxed);
     return s;
 }
 
@@ -35,9 +38,10 @@ std::string format_statistics(const StatisticsSnapshot& s) {
                   "release " NOVIXEMU_VERSION_STRING ", frames %" PRIu64 ", swaps %" PRIu64
                   ", %.2f frames/s, coprocessor commands %" PRIu64 ", display-list words %" PRIu64
                   ", bus bytes %" PRIu64 " in %" PRIu64 " transactions, ignored writes %" PRIu64
-                  ", faults %" PRIu64 ", unknown display-list words %" PRIu64,
+                  ", faults %" PRIu64 ", unknown display-list words %" PRIu64
+                  ", late frames %" PRIu64 ", repeated frames %" PRIu64,
                   s.frames, s.swaps, rate, s.commands, s.list_words, s.bus_bytes, s.transactions,
-                  s.ignored_writes, s.faults, s.unknown_words);
+                  s.ignored_writes, s.faults, s.unknown_words, s.late_frames, s.repeated_frames);
     return text;
 }
 

@@ -21,7 +21,9 @@ struct StatisticsSnapshot {
     uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
     uint64_t faults = 0;          // coprocessor faults
     uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
-    double seconds = 0;           // wall time since the run started
+    uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
+    uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display_timing.h)
+    double seconds = 0;            // wall time since the run started
 };
 
 class Statistics {
@@ -40,6 +42,8 @@ class Statistics {
     void add_frame() { bump(frames_, 1); }
     void add_swap() { bump(swaps_, 1); }
     void add_unknown_word() { bump(unknown_words_, 1); }
+    void add_late_frame() { bump(late_frames_, 1); }
+    void add_repeated_frames(uint64_t n) { bump(repeated_frames_, n); }
 
     uint64_t frames() const { return frames_.load(std::memory_order_relaxed); }
     uint64_t faults() const { return faults_.load(std::memory_order_relaxed); }
@@ -52,7 +56,8 @@ class Statistics {
     }
 
     std::atomic<uint64_t> frames_{0}, swaps_{0}, commands_{0}, list_words_{0}, bus_bytes_{0},
-        transactions_{0}, ignored_writes_{0}, faults_{0}, unknown_words_{0};
+        transactions_{0}, ignored_writes_{0}, faults_{0}, unknown_words_{0}, late_frames_{0},
+        repeated_frames_{0};
 };
 
 // One line: "frames 600, swaps 598, 59.98 frames/s, ...".

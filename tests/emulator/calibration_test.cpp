@@ -202,7 +202,7 @@ TEST(CalibrationRoutine, AveragesTheSamplesOfAPress) {
 // The press a target takes, frame by frame as the display records it: (shown, touch) pairs with
 // the record expected after each frame.
 TEST(TargetTouchLog, TakesTheFirstPressThatBeginsWhileTheTargetIsShown) {
-    const CalibrationTarget first{1, 0, {48, 34}}, second{2, 1, {432, 34}};
+    const CalibrationTarget first{1, 0, {48, 34}}, second{2, 1, {432, 34}}, third{3, 2, {48, 238}};
     const RawTouch up{}, at_a{100, 200, true}, at_b{104, 210, true};
     struct Frame {
         const char* what;
@@ -223,6 +223,10 @@ TEST(TargetTouchLog, TakesTheFirstPressThatBeginsWhileTheTargetIsShown) {
         {"the next target starts afresh", second, at_b, false, false, 0},
         {"after a release", second, up, false, false, 0},
         {"its own press", std::nullopt, at_b, true, false, 1},
+        {"released", std::nullopt, up, false, true, 1},
+        // A frame's sample is the touch made while it was on screen: the panel was free in the
+        // frame before, so a press in the target's first frame began while it was shown.
+        {"a press in the next target's first frame", third, at_a, true, false, 1},
     };
     TargetTouchLog log;
     for (const Frame& f : frames) {
@@ -236,8 +240,8 @@ TEST(TargetTouchLog, TakesTheFirstPressThatBeginsWhileTheTargetIsShown) {
         EXPECT_EQ(p.complete, f.complete) << f.what;
         EXPECT_EQ(p.samples, f.samples) << f.what;
     }
-    EXPECT_EQ(log.press().sequence, 2u);
-    EXPECT_EQ(log.shown()->index, 1u);
+    EXPECT_EQ(log.press().sequence, 3u);
+    EXPECT_EQ(log.shown()->index, 2u);
 }
 
 TEST(TargetTouchLog, ATargetShowsFromTheSwapThatDisplaysItsList) {

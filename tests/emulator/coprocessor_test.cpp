@@ -6,10 +6,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "bus_helpers.h"
 #include "core/chip.h"
 #include "core/coprocessor.h"
+#include "core/repeated_frames.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/text_layout.h"
@@ -178,6 +180,60 @@ TEST_F(CoprocessorTest, AFrameCountsOnlyOnceTheFrontEndHasSetItsTouch) {
     EXPECT_EQ(chip->frame_number(), 7u);
     chip->release_frame();
     chip->stop_threads();
+}
+
+// A frame's swap completes only with the touch made while it was on screen: the coprocessor
+// builds the next list meanwhile, but requests it (and drains the FIFO) only then, so a program
+// that reads the touch after the drain builds with what the person touched on its last list.
+TEST_F(CoprocessorTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
+    chip->start_threads();
+    fifo.put({CMD(CC_LIST_START), 0x00000000, CMD(CC_LIST_SWAP)});
+    const uint32_t second_swap = fifo.wp + 12;
+    fifo.put({CMD(CC_LIST_START), 0x0400FF00, 0x00000000, CMD(CC_LIST_SWAP)});
+    fifo.publish();
+    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(chip->frame_number(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    while (reg(REG_FIFO_READ) != second_swap && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    // Two frame periods with the frame held and no touch given: the second list is built, its
+    // request waits, and the first frame is not complete.
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    EXPECT_EQ(reg(REG_FIFO_READ), second_swap);
+    EXPECT_EQ(reg(REG_LIST_FILL), 8u);
+    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 2u);
+    EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 0u);
+    EXPECT_EQ(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
+
+    chip->set_touch(100, 50, true);
+    chip->touch_given();
+    while (reg(REG_FIFO_READ) != fifo.wp && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(reg(REG_FIFO_READ), fifo.wp);
+    EXPECT_NE(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
+    EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 1u);
+    chip->release_frame();
+    chip->stop_threads();
+}
+
+// Frames without a new list between two with one are repeats of a late list; longer pauses
+// and the frames before the first list are a screen waiting, not late.
+TEST(RepeatedFrames, CountsShortGapsBetweenSwapsOnly) {
+    struct Case {
+        const char* frames;  // S: the frame took a swap, -: it did not
+        uint64_t repeated;
+    };
+    const Case cases[] = {
+        {"SSSSS", 0},  {"--SSS", 0},  {"SS-SS", 1}, {"S---S", 3},
+        {"S----S", 0}, {"SS-S-S", 2}, {"SSS--", 0}, {"S-S----S--S", 3},
+    };
+    for (const Case& c : cases) {
+        RepeatedFrames counter;
+        uint64_t repeated = 0;
+        for (const char* f = c.frames; *f; ++f)
+            repeated += counter.frame_shown(*f == 'S');
+        EXPECT_EQ(repeated, c.repeated) << c.frames;
+    }
 }
 
 TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPadding) {
