@@ -7,11 +7,17 @@
 //   gauges_fast_fps              steady gauges frames/s in fast speed, no capture (>= 10,000):
 //                                two runs of different frame limits, the difference
 //   gauges_capture_all_fps       the same with every frame written as PNG (>= 600)
-//   touch_to_photon_frames       frames from the first one that samples a press to the first that
-//                                shows it, counting that one (<= 2), realtime
+//   touch_to_photon_frames       frames from the one on screen when the press is made (the script's
+//                                press frame is the next) to the first that shows it (<= 2),
+//                                realtime: 2 is the least the program allows, as it builds each
+//                                list while the one before waits for its frame
 //   realtime_cpu_percent         CPU of the whole process over 20 s of realtime gauges, % of one
 //                                core (<= 15), and one row per thread
 //   realtime_fps                 frames/s of that run as its summary gives it (59.99)
+//   realtime_late_frames         frames of that run the display handed over a quarter period or
+//                                more late (0), and realtime_repeated_frames: frames a screen
+//                                loop repeated because its next list came too late (0); both
+//                                from the statistics line, -1 for a library without them
 //   peak_memory_mib              the largest resident size of that run
 //
 // Libraries: `now` is the one built beside this program; `spin` the same with NOVIXEMU_IDLE=spin
@@ -69,7 +75,8 @@ struct ChildRun {
     ThreadTimes window;  // CPU spent by each thread between the two samples
     uint64_t frames = 0;
     double summary_fps = 0;
-    bool timed_out = false;  // killed after RUN_TIME_LIMIT_S: the run hung
+    double late_frames = -1, repeated_frames = -1;  // from the statistics line, if it has them
+    bool timed_out = false;                         // killed after RUN_TIME_LIMIT_S: the run hung
 };
 
 // No run here takes a minute; one that does has hung (an older library can lose a scripted tap
@@ -216,6 +223,14 @@ ChildRun run_demo(const Library& library, std::vector<std::string> settings,
             run.frames = frames;
             run.summary_fps = fps;
         }
+    }
+    unsigned long long late = 0, repeated = 0;
+    at = run.output.find(", late frames ");
+    if (at != std::string::npos &&
+        std::sscanf(run.output.c_str() + at, ", late frames %llu, repeated frames %llu", &late,
+                    &repeated) == 2) {
+        run.late_frames = double(late);
+        run.repeated_frames = double(repeated);
     }
     return run;
 }
@@ -387,6 +402,9 @@ void measure(const std::vector<Library>& libraries) {
                 {"realtime_cpu_percent/" + thread, lib.name, 100.0 * s / 20.0, 0, "% of a core"});
         }
         rows.push_back({"realtime_fps", lib.name, r.summary_fps, 59.99, "frames/s, whole run"});
+        rows.push_back({"realtime_late_frames", lib.name, r.late_frames, 0, "frames, whole run"});
+        rows.push_back(
+            {"realtime_repeated_frames", lib.name, r.repeated_frames, 0, "frames, whole run"});
         rows.push_back({"peak_memory_mib", lib.name, r.peak_mib, 0, "MiB"});
     }
 }

@@ -242,6 +242,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         if (entry)
             entry();
     }).detach();
+    // While the program starts up: the barrier at the end of the run is then quick.
+    novixemu::platform::prepare_barrier_on_every_thread();
 
     int status = run.window
                      ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,

@@ -11,5 +11,9 @@
 namespace novixemu::platform {
 
 void barrier_on_every_thread();
+// Readies what barrier_on_every_thread() needs, which can itself take tens of milliseconds the
+// first time (Linux registers the process with the kernel): call it where a wait costs nothing,
+// so the barrier at the end of a run is quick. Calling it more than once is harmless.
+void prepare_barrier_on_every_thread();
 
 }  // namespace novixemu::platform

@@ -11,4 +11,7 @@ void barrier_on_every_thread() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
+// Nothing to ready: the fence needs no registration.
+void prepare_barrier_on_every_thread() {}
+
 }  // namespace novixemu::platform

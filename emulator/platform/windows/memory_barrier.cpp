@@ -10,4 +10,7 @@ void barrier_on_every_thread() {
     FlushProcessWriteBuffers();
 }
 
+// Nothing to ready: FlushProcessWriteBuffers needs no registration.
+void prepare_barrier_on_every_thread() {}
+
 }  // namespace novixemu::platform
