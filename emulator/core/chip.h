@@ -109,6 +109,9 @@ class Chip {
     // coprocessor goes through these, so neither reaches into the other's members.
     bool swap_pending() const { return display.swap_pending(); }
     bool list_untaken() { return display.list_untaken(); }
+    bool defer_swap_request() { return display.defer_swap_request(); }
+    bool swap_deferred() { return display.swap_deferred(); }
+    void cancel_deferred_swap() { display.cancel_deferred_swap(); }
     void request_swap() { display.request_swap(); }
     uint64_t displayed_frames() const { return display.frame_number(); }
     TargetTouchLog& calibration_touches() { return display.target_touch(); }

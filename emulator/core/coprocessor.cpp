@@ -61,6 +61,7 @@ void Coprocessor::reset() {
     rp_ = 0;
     cmd_ = 0;
     fill_ = 0;
+    swap_deferred_ = false;
     faulted_.store(false, std::memory_order_release);
     inflating_ = false;
     font_blocks_.fill(0);
@@ -151,6 +152,10 @@ void Coprocessor::request_reset() {
 
 void Coprocessor::reset_after_request() {
     rp_ = cmd_ = fill_ = 0;
+    if (swap_deferred_) {
+        chip_.cancel_deferred_swap();
+        swap_deferred_ = false;
+    }
     inflating_ = false;
     calibration.abandon();
     logo.reset();
@@ -326,10 +331,24 @@ Coprocessor::Outcome Coprocessor::list_start() {
 
 Coprocessor::Outcome Coprocessor::list_swap() {
     // The next list is built while the last is shown, but requested only once that frame is
-    // complete (its touch sampled, REG_LIST_SWAP 0): a program that waits for the FIFO to
-    // drain then reads the touch of the frame its last list was on.
-    if (chip_.swap_pending())
-        return Outcome::Blocked;
+    // complete (its touch sampled): a program that waits for the FIFO to drain then reads the
+    // touch of the frame its last list was on. Untraced, the display makes the request as it
+    // completes the frame and goes on to the next at once; the command ends once it has.
+    if (swap_deferred_) {
+        if (chip_.swap_deferred())
+            return Outcome::Blocked;
+        swap_deferred_ = false;
+        return Outcome::Done;
+    }
+    if (chip_.swap_pending()) {
+        if (!chip_.trace.enabled() && chip_.defer_swap_request()) {
+            swap_deferred_ = true;
+            return Outcome::Blocked;
+        }
+        // Traced, the request goes out after the command's trace line, as any other.
+        if (chip_.swap_pending())
+            return Outcome::Blocked;
+    }
     // Requested by execute() once the command's trace line is queued: the display's swap line
     // must never come first.
     swap_requested_ = true;

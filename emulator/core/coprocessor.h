@@ -3,7 +3,8 @@
 //
 // Contract
 // - step() runs commands until it cannot go on: the FIFO is drained, a command's arguments (or a
-//   string's NUL) have not all arrived, a display-list write must wait for a pending swap, or the
+//   string's NUL) have not all arrived, a display-list write must wait for the display to copy a
+//   pending swap's list, CC_LIST_SWAP for the frame of the last swap to complete, or the
 //   coprocessor has faulted. It never waits itself, so tests and the fuzzer can drive it on their
 //   own thread; the coprocessor thread calls it and parks until wake(), at once when it waits
 //   for a swap or has nothing to do, after a spin of at most 50 us while the rest of a command
@@ -168,6 +169,7 @@ class Coprocessor {
     int32_t appended_words_ = -1;
     const char* trace_note_ = nullptr;
     bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
+    bool swap_deferred_ = false;    // CC_LIST_SWAP: the display makes the request (list_swap())
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
     std::atomic<uint64_t> fault_frame_{0};

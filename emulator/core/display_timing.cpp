@@ -57,6 +57,7 @@ void Display::reset() {
     touch_given_ = true;
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
+    deferred_request_ = false;
 }
 
 void Display::request_swap() {
@@ -77,6 +78,24 @@ void Display::timing_changed() {
 bool Display::swap_outstanding() {
     std::lock_guard lock(mutex_);
     return swaps_requested_ != swaps_completed_.load(std::memory_order_acquire);
+}
+
+bool Display::defer_swap_request() {
+    std::lock_guard lock(mutex_);
+    if (!swap_pending())
+        return false;
+    deferred_request_ = true;
+    return true;
+}
+
+bool Display::swap_deferred() {
+    std::lock_guard lock(mutex_);
+    return deferred_request_;
+}
+
+void Display::cancel_deferred_swap() {
+    std::lock_guard lock(mutex_);
+    deferred_request_ = false;
 }
 
 bool Display::list_untaken() {
@@ -220,8 +239,13 @@ void Display::complete_frame(bool swapped) {
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
-            if (swaps_requested_ == swaps_taken_)
+            if (deferred_request_) {
+                // The coprocessor's CC_LIST_SWAP, made now: REG_LIST_SWAP stays 2.
+                deferred_request_ = false;
+                ++swaps_requested_;
+            } else if (swaps_requested_ == swaps_taken_) {
                 chip_.registers.store(REG_LIST_SWAP, 0);
+            }
         }
         chip_.wake_coprocessor();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);

@@ -79,6 +79,13 @@ class Display {
     // A swap requested whose list the display has not copied yet: until it has, display-list
     // memory must keep the list as it was requested.
     bool list_untaken();
+    // CC_LIST_SWAP while the last swap's frame is not yet complete: the display requests it
+    // itself when it completes that frame (then swap_deferred() is false), so the next frame
+    // can follow at once instead of waiting for the coprocessor's thread to run. False: nothing
+    // is pending any more, request it now.
+    bool defer_swap_request();
+    bool swap_deferred();
+    void cancel_deferred_swap();
     // A swap requested and not yet completed (pending, or taken by a frame still being made).
     bool swap_outstanding();
     // Swap requests completed since reset (requests that came before one frame count together);
@@ -153,6 +160,7 @@ class Display {
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
+    bool deferred_request_ = false;                   // defer_swap_request() not yet made
     bool stop_ = false;
     std::thread thread_;
 };
