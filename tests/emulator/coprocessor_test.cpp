@@ -186,11 +186,14 @@ TEST_F(CoprocessorTest, AFrameCountsOnlyOnceTheFrontEndHasSetItsTouch) {
 // builds the next list meanwhile, but requests it (and drains the FIFO) only then, so a program
 // that reads the touch after the drain builds with what the person touched on its last list.
 TEST_F(CoprocessorTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
-    chip->start_threads();
     fifo.put({CMD(CC_LIST_START), 0x00000000, CMD(CC_LIST_SWAP)});
     const uint32_t second_swap = fifo.wp + 12;
     fifo.put({CMD(CC_LIST_START), 0x0400FF00, 0x00000000, CMD(CC_LIST_SWAP)});
     fifo.publish();
+    // The first swap is requested before the display runs, so the first frame takes it.
+    chip->run_coprocessor();
+    ASSERT_EQ(reg(REG_LIST_SWAP, 1), 2u);
+    chip->start_threads();
     ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
     EXPECT_EQ(chip->frame_number(), 1u);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
