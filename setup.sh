@@ -36,7 +36,7 @@ windows_packages=(
 cross_packages=(
     "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
     zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386
-    libgtest-dev:i386 libgmock-dev:i386
+    libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
 )
 
 # The i386 packages need their architecture known to dpkg first.
