@@ -1,16 +1,18 @@
-// Ctrl+C in the middle of a headless run, delivered as each system delivers it, ends the run as
-// it does natively: status 130, the summary printed, and only whole files left behind.
+// Ctrl+C or closing the console in the middle of a headless run, delivered as each system
+// delivers it, ends the run as SIGINT or SIGTERM do natively: status 130 or 143, the summary
+// printed, and only whole files left behind.
 //
 // - Natively (and on 32-bit Linux): SIGINT to the program.
 // - Under Wine, from a terminal: SIGINT to the Wine process, which Wine turns into CTRL_C_EVENT
 //   for a console program.
-// - Under Wine, from the console: press_ctrl_c.exe starts the program in its console and sends
+// - Under Wine, from the console: console_event.exe starts the program in its console and sends
 //   CTRL_C_EVENT to the console's processes with GenerateConsoleCtrlEvent, as the key does on
 //   Windows. Wine gives a program started from a terminal a console only on a terminal, so this
 //   case runs on a pseudo-terminal of its own.
-//
-// Closing the console is not among them: Wine's console host ends its processes without the
-// CTRL_CLOSE_EVENT that Windows sends first (see windows/README.txt).
+// - The console closed: Wine's own console ends its programs at once, without the
+//   CTRL_CLOSE_EVENT that Windows sends first, so console_event.exe delivers the event as a
+//   Windows console does, on a thread it starts in the program at the system's CtrlRoutine; the
+//   program must end by itself, with its own status, within 3 s (Windows ends it at 5 s).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -38,12 +40,13 @@ using namespace cross_target;
 using std::chrono::steady_clock;
 
 constexpr int ENDED_BY_CTRL_C = 130;
+constexpr int ENDED_BY_CLOSE = 143;  // as by SIGTERM
 // The run is interrupted while the autopilot drives the screens, two seconds in.
 constexpr const char* READY_FRAME = "frame-000120.png";
 // Far more than a run takes: a run that missed the key would end by itself at its script's end.
 constexpr auto RUN_TIMEOUT = std::chrono::seconds(120);
 
-enum class Delivery { signal, console };
+enum class Delivery { signal, console_ctrl_c, console_close };
 
 struct Case {
     const char* name;
@@ -59,9 +62,11 @@ const Case CASES[] = {
     {"native", &NATIVE, Delivery::signal},
     {"linux_i386", &OTHER_TARGETS[0], Delivery::signal},
     {"windows_x86_64_signal_to_wine", &OTHER_TARGETS[1], Delivery::signal},
-    {"windows_x86_64_console_key", &OTHER_TARGETS[1], Delivery::console},
+    {"windows_x86_64_console_key", &OTHER_TARGETS[1], Delivery::console_ctrl_c},
+    {"windows_x86_64_console_closed", &OTHER_TARGETS[1], Delivery::console_close},
     {"windows_i686_signal_to_wine", &OTHER_TARGETS[2], Delivery::signal},
-    {"windows_i686_console_key", &OTHER_TARGETS[2], Delivery::console},
+    {"windows_i686_console_key", &OTHER_TARGETS[2], Delivery::console_ctrl_c},
+    {"windows_i686_console_closed", &OTHER_TARGETS[2], Delivery::console_close},
 };
 
 struct DemoRun {
@@ -127,9 +132,10 @@ DemoRun start(const Case& c) {
                                             "NOVIXEMU_TRACE=" + folder + separator + "trace.txt"};
 
     std::vector<std::string> arguments{target.gauges};
-    if (c.delivery == Delivery::console) {
-        const fs::path helper = fs::path(target.gauges).parent_path() / "press_ctrl_c.exe";
-        arguments = {helper.string(), folder + separator + READY_FRAME,
+    if (c.delivery != Delivery::signal) {
+        const fs::path helper = fs::path(target.gauges).parent_path() / "console_event.exe";
+        const char* event = c.delivery == Delivery::console_close ? "close" : "ctrl-c";
+        arguments = {helper.string(), event, folder + separator + READY_FRAME,
                      folder_for(target, run.output), folder_for(target, target.gauges)};
         run.terminal = posix_openpt(O_RDWR | O_NOCTTY);
         if (run.terminal < 0 || grantpt(run.terminal) != 0 || unlockpt(run.terminal) != 0)
@@ -194,17 +200,17 @@ bool interrupt_when_ready(const Case& c, DemoRun& run, steady_clock::time_point 
         drain(run);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (c.delivery == Delivery::console)
-        return true;  // the helper presses the key itself
+    if (c.delivery != Delivery::signal)
+        return true;  // the helper delivers the event itself
     pid_t program = run.session;
     if (c.target->under_wine)
         program = program_process(run.session, *c.target);
     return program > 0 && kill(program, SIGINT) == 0;
 }
 
-class CtrlC : public testing::TestWithParam<Case> {};
+class Interruption : public testing::TestWithParam<Case> {};
 
-TEST_P(CtrlC, EndsTheRunWithStatus130ItsSummaryAndOnlyWholeFiles) {
+TEST_P(Interruption, EndsTheRunWithItsStatusItsSummaryAndOnlyWholeFiles) {
     const Case& c = GetParam();
     if (!built(*c.target))
         GTEST_SKIP() << c.target->name << " is not built: " << c.target->gauges;
@@ -218,7 +224,8 @@ TEST_P(CtrlC, EndsTheRunWithStatus130ItsSummaryAndOnlyWholeFiles) {
     const std::string output = file_bytes(run.output) + run.on_terminal;
     ASSERT_TRUE(pressed) << "the run never reached " << READY_FRAME << ":\n" << output;
 
-    EXPECT_EQ(status, ENDED_BY_CTRL_C) << output;
+    EXPECT_EQ(status, c.delivery == Delivery::console_close ? ENDED_BY_CLOSE : ENDED_BY_CTRL_C)
+        << output;
     EXPECT_NE(output.find("novixemu: headless run ended (interrupted)"), std::string::npos)
         << output;
     EXPECT_NE(output.find("PNG files written"), std::string::npos) << output;
@@ -246,7 +253,7 @@ TEST_P(CtrlC, EndsTheRunWithStatus130ItsSummaryAndOnlyWholeFiles) {
     EXPECT_EQ(trace.back(), '\n') << "the trace's last line is whole";
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliveries, CtrlC, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Deliveries, Interruption, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& c) { return c.param.name; });
 
 }  // namespace
