@@ -74,7 +74,7 @@ bus_figures() {
 }
 
 echo "On CPUs $cpus, $(date -u '+%Y-%m-%d %H:%M UTC'); the demo: the screen tour, fast, headless, $runs runs"
-printf '%-15s %12s %-26s %9s %13s %13s %12s\n' target "demo frames/s" "(runs)" "vs x86-64" \
+printf '%-15s %12s  %-42s %9s %13s %13s %12s\n' target "demo frames/s" "(runs)" "vs x86-64" \
     "bus byte" "16-bit read" "368-B batch"
 reference=
 for entry in "${targets[@]}"; do
@@ -88,7 +88,7 @@ for entry in "${targets[@]}"; do
     ratio=$(awk -v r="$rate" -v x="$reference" 'BEGIN {printf "%.2fx", x / r}')
     fifo=- read=- batch=-
     [ -f "$bench" ] && IFS='|' read -r fifo read batch < <(bus_figures "$bench" "$wine")
-    printf '%-15s %12s  %-26s %9s %13s %13s %9s us\n' "$name" "$rate" "($rates)" "$ratio" \
+    printf '%-15s %12s  %-42s %9s %13s %13s %9s us\n' "$name" "$rate" "($rates)" "$ratio" \
         "$fifo" "$read" "$batch"
 done
 echo "vs x86-64: how many times longer a frame takes than on the first row."
