@@ -147,11 +147,13 @@ DemoRun start(const Case& c) {
     run.session = fork();
     if (run.session == 0) {
         setsid();
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in, out;
         if (run.terminal >= 0) {
             // Opened by a session leader without one, it becomes the controlling terminal.
             in = out = open(ptsname(run.terminal), O_RDWR);
+        } else {
+            in = open("/dev/null", O_RDONLY);
+            out = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         dup2(in, 0);
         dup2(out, 1);
@@ -192,10 +194,17 @@ int wait_for_end(DemoRun& run, steady_clock::time_point deadline) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Without collecting its status, which wait_for_end reports.
+bool has_ended(const DemoRun& run) {
+    siginfo_t child{};
+    return waitid(P_PID, run.session, &child, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           child.si_pid != 0;
+}
+
 // Presses Ctrl+C (for a signal delivery) once the run has written its ready frame.
 bool interrupt_when_ready(const Case& c, DemoRun& run, steady_clock::time_point deadline) {
     while (!fs::exists(run.folder / READY_FRAME)) {
-        if (steady_clock::now() > deadline || waitpid(run.session, nullptr, WNOHANG) != 0)
+        if (steady_clock::now() > deadline || has_ended(run))
             return false;
         drain(run);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
