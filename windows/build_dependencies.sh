@@ -103,9 +103,10 @@ build_benchmark() {
     echo "build_dependencies: building benchmark $version for $arch-w64-mingw32"
     # Its version comes from git, which a source package has not: Debian's rules give it instead.
     local upstream=${version#*:}
-    build_with_cmake benchmark "$source" -DGIT_VERSION="${upstream%-*}" -DBENCHMARK_ENABLE_TESTING=OFF \
-        -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-        -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_LTO=OFF -DBUILD_SHARED_LIBS=OFF
+    build_with_cmake benchmark "$source" -DGIT_VERSION="${upstream%-*}" \
+        -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+        -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_LTO=OFF \
+        -DBUILD_SHARED_LIBS=OFF
     cp "$source/LICENSE" "$prefix/licences/benchmark.txt"
     echo "benchmark $version" >"$stamp"
 }
