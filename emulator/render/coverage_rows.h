@@ -229,15 +229,16 @@ inline constexpr float BOUND_SLACK = 1.0f / 64;
 //
 // Why 32 bits are enough:
 // - The bounds have 16 fraction bits and are carried when they stay within 2^14 pixels over
-//   the walked rows (they move linearly, so the first and the last row tell). That holds for
-//   every line with rows between its caps: those rows exist only when |dy| >= 2 outer, so the
-//   band reaches outer / |uy| = outer len / |dy| <= len / 2 <= 1449 pixels either side of the
-//   axis, whose slope |dx / dy| <= |dx| / (2 outer) takes it at most 1.5 |dx| <= 3072 pixels
-//   beyond the segment's columns (|x| <= 1024, the range of a fine vertex) in the rows of the
-//   caps. Only a line too flat to have such rows can have a band reaching farther; its rows
-//   then take the bounding box alone, which holds the capsule as well. The start and the
-//   slope are rounded to half a unit, 2^-17 pixel, so over the panel's 272 rows the bounds
-//   drift by less than 0.003 pixel, far inside the slack.
+//   the walked rows (they move linearly, so the first and the last row tell; the step past the
+//   last stays within 2^15 pixels, inside the 32 bits). That holds for every line with rows
+//   between its caps: those rows exist only when |dy| >= 2 outer, so the band reaches
+//   outer / |uy| = outer len / |dy| <= len / 2 <= 1449 pixels either side of the axis, whose
+//   slope |dx / dy| <= |dx| / (2 outer) takes it at most 1.5 |dx| <= 3072 pixels beyond the
+//   segment's columns (|x| <= 1024, the range of a fine vertex) in the rows of the caps. Only a
+//   line too flat to have such rows can have a band reaching farther; its rows then take the
+//   bounding box alone, which holds the capsule as well. The start and the slope are rounded
+//   to half a unit, 2^-17 pixel, so over the panel's 272 rows the bounds drift by less than
+//   0.003 pixel, far inside the slack.
 // - n is carried modulo 2^32: at a row's column 0 it may be far larger, but at the columns of
 //   the band it fits 32 bits (see CapsuleGeometry), and wrapping two's-complement sums give
 //   exactly its low 32 bits there.
