@@ -6,10 +6,11 @@
 #
 #   bench/cross_target/compare.sh        RUNS=5 for more runs of the demo (default 3)
 #
-# Everything runs on the same two CPUs (the first two this process may use, or CPUS=2,3), one
-# program at a time, so that the rows compare. The demo's column is the median of its runs'
-# frames per second, as each run's summary reports it; the bus columns are the benchmark's
-# FifoByte and RegisterRead16 times and Batch368's median_us.
+# One program at a time, so that the rows compare. The demo runs on two CPUs (the first two this
+# process may use, or CPUS=2,3); its column is the median of its runs' frames per second, as each
+# run's summary reports it. The bus benchmark spins the emulator's four threads, so it is not
+# pinned: on two CPUs the batch would mostly time the scheduler. Its columns are the FifoByte and
+# RegisterRead16 times and Batch368's median_us.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${RUNS:-3}
@@ -35,13 +36,16 @@ path_for() {
     fi
 }
 
+# run_on_target CPUS|all WINE PROGRAM ARGUMENTS...
 run_on_target() {
-    local wine=$1
-    shift
-    if [ "$wine" = yes ]; then
-        taskset -c "$cpus" "$repo/windows/wine_run.sh" "$@"
+    local on=$1 wine=$2
+    shift 2
+    local run=("$@")
+    [ "$wine" = yes ] && run=("$repo/windows/wine_run.sh" "${run[@]}")
+    if [ "$on" = all ]; then
+        "${run[@]}"
     else
-        taskset -c "$cpus" "$@"
+        taskset -c "$on" "${run[@]}"
     fi
 }
 
@@ -55,7 +59,7 @@ demo_rates() {
     for _ in $(seq "$runs"); do
         summary=$(NOVIXEMU_FRONTEND=headless NOVIXEMU_SPEED=fast NOVIXEMU_CAPTURE= \
             NOVIXEMU_STATS=0 NOVIXEMU_FRAMES=$frame_limit NOVIXEMU_TOUCH="$(path_for "$tour" "$wine")" \
-            run_on_target "$wine" "$program" 2>&1 | grep "run ended (end of the touch input)" || true)
+            run_on_target "$cpus" "$wine" "$program" 2>&1 | grep "run ended (end of the touch input)" || true)
         [ -n "$summary" ] || { echo "compare: $program did not reach the tour's end" >&2; return 1; }
         rates+=("$(sed -n 's/.*s (\([0-9.]*\) frames\/s).*/\1/p' <<<"$summary")")
     done
@@ -66,14 +70,18 @@ demo_rates() {
 bus_figures() {
     local bench=$1 wine=$2 output
     # The benchmark ends its run as an interrupted one (status 130 or 143): its output counts.
-    output=$(run_on_target "$wine" "$bench" --benchmark_min_time=0.5 2>/dev/null || true)
+    output=$(run_on_target all "$wine" "$bench" --benchmark_min_time=0.5 2>/dev/null || true)
+    # A counter of 1000 or more is printed with a k: 1.2k is 1200.
     awk '$1 == "FifoByte" {f = $2 " " $3}
          $1 == "RegisterRead16" {r = $2 " " $3}
          $1 ~ /^Batch368/ {for (i = 1; i <= NF; ++i) if ($i ~ /^median_us=/) b = substr($i, 11)}
-         END {printf "%s|%s|%s\n", f ? f : "-", r ? r : "-", b ? b : "-"}' <<<"$output"
+         END {
+             if (b ~ /k$/) b = sprintf("%.0f", substr(b, 1, length(b) - 1) * 1000)
+             printf "%s|%s|%s\n", f ? f : "-", r ? r : "-", b ? b : "-"
+         }' <<<"$output"
 }
 
-echo "On CPUs $cpus, $(date -u '+%Y-%m-%d %H:%M UTC'); the demo: the screen tour, fast, headless, $runs runs"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'): the demo on CPUs $cpus (the screen tour, fast, headless, $runs runs); the bus unpinned"
 printf '%-15s %12s  %-42s %9s %13s %13s %12s\n' target "demo frames/s" "(runs)" "vs x86-64" \
     "bus byte" "16-bit read" "368-B batch"
 reference=
