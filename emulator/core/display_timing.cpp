@@ -398,6 +398,12 @@ void Display::thread_main() {
         lock.unlock();
         complete_frame(swapped);
         lock.lock();
+        // The program builds its next list from the touch just sampled: a front end that gave
+        // it late (a window whose present waited for the screen) still leaves it half a period
+        // before the next frame takes a swap, so the frames follow the front end's phase
+        // rather than one missed list putting every later one a frame behind.
+        if (!fast)
+            next = std::max(next, clock::now() + *period / 2);
     }
 }
 

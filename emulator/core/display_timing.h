@@ -13,9 +13,12 @@
 //   calibration target it shows, target_touch.h), and only then complete its swap. A program
 //   that reads the touch once its next batch has drained (the swap completed) so builds with
 //   the touch of the frame it last saw, and that list is on screen two frames after it.
-// - Realtime speed paces frames by the wall clock; fast speed shows a frame as soon as a swap is
-//   pending, else after the programmed period. A swap request or a change of the timing
-//   registers wakes the display at once.
+// - Realtime speed paces frames by the wall clock, and takes the next frame's swap no sooner than
+//   half a period after the last frame completed (a front end that gives its touch late, as a
+//   window whose present waits for the screen, moves the frames' phase, not the program's time
+//   to build its list); fast speed shows a frame as soon as a swap is pending, else after the
+//   programmed period. A swap request or a change of the timing registers wakes the display at
+//   once.
 // - Statistics of what a person would see stutter: a realtime frame handed over a quarter of a
 //   period or more after its time is late (its time: when it was due, or when the front end
 //   let go of the frame before, if that was later, since a front end that holds a frame holds
