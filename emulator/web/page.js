@@ -18,6 +18,7 @@ const overlay = document.getElementById('overlay');
 const crosshair = document.getElementById('crosshair');
 const help = document.getElementById('help');
 const pauseButton = document.getElementById('pause');
+const recordButton = document.getElementById('record');
 
 // The URL's settings are the emulator's NOVIXEMU_* variables without the prefix, in lower case:
 // ?touch=auto&scale=3 sets NOVIXEMU_TOUCH=auto and NOVIXEMU_SCALE=3. The emulator's settings
@@ -42,6 +43,7 @@ const view = {
   scale: 0,            // whole panel pixels per CSS pixel; 0 until the run says
   paused: false,       // as the run loop reports it
   fastForward: false,
+  recording: false,
   swapPending: false,  // the program's next list waits for the display
   overlay: false,
   fit: false,          // as large as the page allows, not a whole number of pixels
@@ -137,15 +139,35 @@ function endRun() {
   if (view.ready) Module._novixemu_page_end_run();
 }
 
+function toggleRecording() {
+  if (view.ready) Module._novixemu_page_toggle_recording();
+}
+
+// Offers `blob` as a download named `name`; tests and tools may watch it (onDownload).
+function download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  window.novixemuPage.onDownload?.(name, blob);
+}
+
 function saveScreenshot() {
   const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
-  canvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, 'image/png');
+  canvas.toBlob((blob) => download(name, blob), 'image/png');
+}
+
+// The run loop writes a recording into the module's memory file system and says where when it
+// is complete ("recording written to PATH (N images)"): the page hands the file on as a download
+// and frees its memory.
+function downloadRecording(message) {
+  const written = /recording written to (.+) \(\d+ images\)$/.exec(message);
+  if (!written) return;
+  const path = written[1];
+  const bytes = Module.FS.readFile(path);
+  Module.FS.unlink(path);
+  download(path.split('/').pop(), new Blob([bytes], { type: 'image/gif' }));
 }
 
 function toggleFit() {
@@ -161,8 +183,7 @@ function toggleFullscreen() {
 // The keys of the window front end (emulator/window/key_table.cpp), in its order; the help lists
 // this table. A browser keeps some keys for itself: F11 (its own full screen) and F12 (its
 // developer tools) in most, F1 (its help) in some, and Esc leaves full screen before the page
-// sees it. The page's buttons and the second keys serve instead. R is the window's only: the
-// page writes no files (its screenshot is the browser's download of the canvas).
+// sees it. The page's buttons and the second keys serve instead.
 const KEYS = [
   { keys: ['Escape'], label: 'Esc', action: 'end the run (reload to start again)', down: endRun },
   { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off',
@@ -179,6 +200,7 @@ const KEYS = [
     down: () => { view.overlay = !view.overlay; overlay.hidden = !view.overlay; } },
   { keys: ['c'], label: 'C', action: 'touch crosshair, on or off',
     down: () => { view.crosshair = !view.crosshair; crosshair.hidden = !view.crosshair; } },
+  { keys: ['r'], label: 'R', action: 'record a GIF, or stop (GIF download)', down: toggleRecording },
   { keys: ['F12'], label: 'F12', action: 'screenshot (PNG download)', down: saveScreenshot },
 ];
 help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
@@ -207,6 +229,7 @@ document.addEventListener('fullscreenchange', () => applyScale(view.scale));
 document.getElementById('screenshot').addEventListener('click', saveScreenshot);
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 pauseButton.addEventListener('click', togglePause);
+recordButton.addEventListener('click', toggleRecording);
 
 function statusText() {
   if (view.ended !== null) {
@@ -215,7 +238,8 @@ function statusText() {
   }
   if (!view.frame) return 'starting...';
   return `${view.rate.toFixed(1)} frames/s, frame ${view.frame}, faults ${view.faults}` +
-    (view.paused ? ', paused' : '') + (view.fastForward ? ', fast forward' : '');
+    (view.paused ? ', paused' : '') + (view.fastForward ? ', fast forward' : '') +
+    (view.recording ? ', recording' : '');
 }
 
 // The picture from the front end onto the canvas, once per published frame.
@@ -244,11 +268,14 @@ function present(now) {
   }
   const paused = Module._novixemu_page_paused() !== 0;
   const fastForward = Module._novixemu_page_fast_forward() !== 0;
+  const recording = Module._novixemu_page_recording() !== 0;
   view.swapPending = Module._novixemu_page_swap_pending() !== 0;
-  if (paused !== view.paused || fastForward !== view.fastForward) {
+  if (paused !== view.paused || fastForward !== view.fastForward || recording !== view.recording) {
     view.paused = paused;
     view.fastForward = fastForward;
+    view.recording = recording;
     pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    recordButton.textContent = recording ? 'Stop recording' : 'Record GIF';
     statusLine.textContent = statusText();
   }
   if (now - view.rateSince >= 500) {
@@ -264,7 +291,7 @@ function present(now) {
   }
 }
 
-window.novixemuPage = { view, settingsFromUrl, onPresented: null };
+window.novixemuPage = { view, settingsFromUrl, onPresented: null, onDownload: null };
 
 if (!self.crossOriginIsolated) {
   showMessage('This page needs cross-origin isolation for its threads (SharedArrayBuffer): serve ' +
@@ -280,6 +307,7 @@ if (!self.crossOriginIsolated) {
       // that cannot be written stands out.
       showMessage(text, /: expected |cannot |coprocessor fault/.test(text));
       console.warn(text);
+      downloadRecording(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
     onExit: (status) => {

@@ -111,6 +111,21 @@ function compareWithNative(stage, pageRgba, native, outFolder) {
   return null;
 }
 
+// What is wrong with a downloaded recording ({ name, bytes }): a GIF of the panel's size with at
+// least one image, and complete (the trailer byte last). Its pixels are the native recorder's,
+// which the emulator's own GIF tests decode.
+function gifProblems({ name, bytes }) {
+  const problems = [];
+  const header = String.fromCharCode(...bytes.slice(0, 6));
+  const width = bytes[6] | bytes[7] << 8, height = bytes[8] | bytes[9] << 8;
+  if (!/^recording-\d+\.gif$/.test(name)) problems.push(`recording: downloaded as "${name}"`);
+  if (header !== 'GIF89a') problems.push(`recording: starts with "${header}", expected GIF89a`);
+  if (width !== PANEL_WIDTH || height !== PANEL_HEIGHT) problems.push(`recording: ${width} x ${height}`);
+  if (!bytes.includes(0x2C)) problems.push('recording: no image');
+  if (bytes.at(-1) !== 0x3B) problems.push('recording: no trailer, the file is incomplete');
+  return problems;
+}
+
 async function canvasPixel(page, x, y) {
   return page.$eval('#panel', (canvas, px, py) =>
     Array.from(canvas.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)), x, y);
@@ -264,8 +279,9 @@ const CASES = {
 
   // The window's keys as the page has them, through the run loop, on the calibration screen
   // (its target's ripple is a new list every frame): Space pauses (the frame counter stands), N
-  // shows exactly one frame, Space goes on, + zooms by a whole scale, Tab held fast-forwards well
-  // above the panel's 60 frames a second and back to it when let go, and Esc ends the run.
+  // shows exactly one frame, Space goes on, + zooms by a whole scale, R records a GIF that R again
+  // downloads, Tab held fast-forwards well above the panel's 60 frames a second and back to it
+  // when let go, and Esc ends the run.
   async keys(browser, url) {
     const { page, problems } = await openPage(browser, url + '?scale=1');
     await waitInPage(page, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
@@ -297,6 +313,19 @@ const CASES = {
     const before = await width();
     await page.keyboard.press('+');
     if (await width() !== before + 480) failures.push(`+: the panel is ${await width()} px wide, expected ${before + 480}`);
+
+    await page.evaluate(() => {
+      window.novixemuPage.onDownload = async (name, blob) => {
+        window.downloaded = { name, bytes: Array.from(new Uint8Array(await blob.arrayBuffer())) };
+      };
+    });
+    await page.keyboard.press('r');
+    await waitInPage(page, 'R: recording', 5000, () => window.novixemuPage.view.recording);
+    await wait(1000);
+    if (!(await statusLine()).includes('recording')) failures.push(`recording: the status line says "${await statusLine()}"`);
+    await page.keyboard.press('r');
+    await waitInPage(page, 'R again: the GIF downloaded', 10000, () => window.downloaded);
+    failures.push(...gifProblems(await page.evaluate(() => window.downloaded)));
 
     await page.keyboard.down('Tab');
     await waitInPage(page, 'Tab: fast forward', 5000, () => window.novixemuPage.view.fastForward);
