@@ -29,7 +29,7 @@ struct RunStatus {
     bool recording = false;
     // The autopilot's name for the frame in hand (its stage), empty when it has none: the page
     // reports it with the picture, so a test can tell which stage the canvas shows.
-    std::string stage;
+    std::string stage{};
 };
 
 class RunControls {
