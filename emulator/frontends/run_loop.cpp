@@ -313,8 +313,9 @@ int RunLoop::finish(const char* reason) {
         return 3;
     if (!failure_.empty())
         return 1;
-    // A headless run that faulted never ends with status 0, even when the program recovered.
-    return !screen_ && chip_.fault_state().faults > 0 ? 1 : 0;
+    // A run that faulted never ends with status 0, even when the program recovered: a window
+    // stays open after a fault so that it can be looked at, but closing it is no success.
+    return chip_.fault_state().faults > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -117,6 +117,17 @@ struct FifoWriter {
     bool wait_idle() { return wait_read(wp); }
 };
 
+// Waits for the boot, then programs the demo's panel timing (59.99 frames/s): the display runs.
+inline void boot_and_start_display(BusPort& bus) {
+    while (bus.read(novixemu::REG_CHIP_ID, 1) != 0x7C) {
+    }
+    bus.write(novixemu::REG_LINE_TOTAL, 548, 2);
+    bus.write(novixemu::REG_FRAME_TOTAL, 292, 2);
+    bus.write(novixemu::REG_LINE_VISIBLE, 480, 2);
+    bus.write(novixemu::REG_FRAME_VISIBLE, 272, 2);
+    bus.write(novixemu::REG_PCLK_DIV, 5, 1);
+}
+
 inline std::vector<uint8_t> text_bytes(const char* s) {
     std::vector<uint8_t> out(s, s + std::char_traits<char>::length(s) + 1);
     return out;

@@ -7,22 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "bus_helpers.h"
+#include "core/registers.h"
 #include "gif_decoder.h"
 #include "render/display_list_words.h"
 
 namespace emulator_test {
-namespace {
 
-constexpr uint32_t REG_CHIP_ID = 0x102400;
-constexpr uint32_t REG_FRAME_COUNT = 0x102404;
-constexpr uint32_t REG_LINE_TOTAL = 0x102428;
-constexpr uint32_t REG_LINE_VISIBLE = 0x102430;
-constexpr uint32_t REG_FRAME_TOTAL = 0x10243C;
-constexpr uint32_t REG_FRAME_VISIBLE = 0x102444;
-constexpr uint32_t REG_PCLK_DIV = 0x10246C;
-constexpr uint32_t REG_FIFO_READ = 0x1024E4;
-constexpr uint32_t REG_TOUCH_POSITION = 0x102510;
-constexpr uint32_t NO_TOUCH = 0x80008000;
+// The chip's register map, as the emulator itself names it.
+using namespace novixemu;
+
+namespace {
 
 DotProgramLog the_log;
 
@@ -75,7 +69,7 @@ void dot_program() {
         const int32_t x = int32_t(p >> 16) * 479 / 1023, y = int32_t(p & 0xFFFF) * 271 / 1023;
         // The background names the frame whose reading the picture shows (see dot_program.h).
         fifo.put({CMD(0x00), dl_word(DL_CLEAR_RGB, frame & 0xFFFF), 0x26000007});
-        if (p != NO_TOUCH) {
+        if (p != TOUCH_NONE) {
             fifo.put({0x04FFFFFF, dl_word(DL_BEGIN_PRIMS, PRIM_POINTS),
                       dl_word(DL_POINT_RADIUS, 12 * 16), dl_vertex_fine_word(x * 16, y * 16)});
         }

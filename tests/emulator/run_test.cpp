@@ -23,6 +23,7 @@
 namespace {
 
 using namespace novixemu;
+using emulator_test::boot_and_start_display;
 using emulator_test::BusPort;
 using emulator_test::CMD;
 using emulator_test::FifoWriter;
@@ -44,16 +45,6 @@ int run_app(std::function<void()> body, EmulatorParams p = headless_params()) {
     app_body = &body;
     p.entry_callback = app_entry;
     return NOVIXEMU_run(NOVIXEMU_VERSION, &p);
-}
-
-void boot_and_start_display(BusPort& bus) {
-    while (bus.read(REG_CHIP_ID, 1) != 0x7C) {
-    }
-    bus.write(REG_LINE_TOTAL, 548, 2);
-    bus.write(REG_FRAME_TOTAL, 292, 2);
-    bus.write(REG_LINE_VISIBLE, 480, 2);
-    bus.write(REG_FRAME_VISIBLE, 272, 2);
-    bus.write(REG_PCLK_DIV, 5, 1);
 }
 
 TEST(Run, TheProgramsStartAndAScreenLoopPacedBySwaps) {

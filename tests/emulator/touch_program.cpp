@@ -4,25 +4,12 @@
 #include <thread>
 
 #include "core/logo.h"
+#include "core/registers.h"
+#include "memory/chip_memory.h"
 #include "render/display_list_words.h"
 
 namespace novixemu::testing {
 namespace {
-
-constexpr uint32_t REG_CHIP_ID = 0x102400;
-constexpr uint32_t REG_LINE_TOTAL = 0x102428;
-constexpr uint32_t REG_LINE_VISIBLE = 0x102430;
-constexpr uint32_t REG_FRAME_TOTAL = 0x10243C;
-constexpr uint32_t REG_FRAME_VISIBLE = 0x102444;
-constexpr uint32_t REG_PCLK_DIV = 0x10246C;
-constexpr uint32_t REG_FIFO_READ = 0x1024E4;
-constexpr uint32_t REG_FIFO_WRITE = 0x1024E8;
-constexpr uint32_t REG_LIST_FILL = 0x1024EC;
-constexpr uint32_t REG_TOUCH_POSITION = 0x102510;
-constexpr uint32_t REG_TOUCHED_TAG = 0x102518;
-constexpr uint32_t MEM_DISPLAY_LIST = 0x100000;
-constexpr uint32_t MEM_COMMAND_FIFO = 0x108000;
-constexpr uint32_t NO_TOUCH = 0x80008000;
 
 constexpr uint32_t cmd(uint32_t code) {
     return 0xFFFFFF00u | code;
@@ -101,7 +88,7 @@ void reset_touch_program_log(bool calibrate) {
     l.button_released = false;
     l.sweep_min_x = 1 << 20;
     l.sweep_max_x = -(1 << 20);
-    l.any_position = NO_TOUCH;
+    l.any_position = TOUCH_NONE;
     l.touch_lifted = false;
 }
 
@@ -135,9 +122,9 @@ void touch_program() {
             if (!fifo.send({blank[0], blank[1], blank[2], blank[3], blank[4]}))
                 return;
             uint32_t p = read(REG_TOUCH_POSITION, 4);
-            if (p != NO_TOUCH)
+            if (p != TOUCH_NONE)
                 log.any_position = p;
-            else if (log.any_position != NO_TOUCH)
+            else if (log.any_position != TOUCH_NONE)
                 log.touch_lifted = true;
         }
     }
@@ -188,7 +175,7 @@ void touch_program() {
         if (!fifo.send({blank[0], blank[1], blank[2], blank[3], blank[4]}))
             return;
         uint32_t p = read(REG_TOUCH_POSITION, 4);
-        if (p == NO_TOUCH)
+        if (p == TOUCH_NONE)
             continue;
         int32_t x = int16_t(p >> 16);
         if (x < log.sweep_min_x)

@@ -289,6 +289,29 @@ TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
     EXPECT_EQ(sizes, want);
 }
 
+// A fault leaves the window open, showing frames, long past the 60 frames a headless run
+// grants; when the window's run ends, its status still says that the program faulted.
+TEST_F(WindowTest, AFaultKeepsTheWindowOpenAndTheRunStillEndsWithStatusOne) {
+    EmulatorParams p = window_params();
+    p.frame_limit = 120;
+    p.entry_callback = [] {
+        emulator_test::BusPort bus = emulator_test::BusPort::exported();
+        emulator_test::boot_and_start_display(bus);
+        emulator_test::FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({emulator_test::CMD(0x99)});
+        fifo.publish();
+        // Once the run is over, every read of this stale thread answers 0, which ends the wait.
+        while (bus.read(REG_CHIP_ID, 1) == 0x7C) {
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("coprocessor fault: unknown command 0xFFFFFF99"), std::string::npos) << err;
+    EXPECT_GE(frames_shown.load(), 110u) << "the window closed early";
+}
+
 // The touches of a mouse session, recorded, then played headless: the same readings at the same
 // frames and the same pictures.
 TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
