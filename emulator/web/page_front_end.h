@@ -7,7 +7,8 @@
 //   present() with a new picture hands it to page.js (page_exchange.h), first waiting until
 //   page.js has put the one before on the canvas, as a window waits for vsync: every picture
 //   presented is on the canvas for one animation frame. A hidden page presents nothing, and then
-//   the run waits.
+//   the run waits. Fast-forwarding, a picture that would have to wait is not handed over (a later
+//   one will be): waiting for the page there would hold the chip near the page's own rate.
 // - present() also reports whether the program's next list is waiting (a swap pending), so that
 //   a person or a test stepping frame by frame can tell a program that keeps up from one that
 //   is still building its list.
