@@ -32,11 +32,12 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev zip
 )
 # The tests of the other targets: Wine (64- and 32-bit), the i686 compiler and the i386 packages
-# of multiarch.
+# of multiarch; the 32-bit Linux build has the benchmarks too (the display engine's against
+# Cairo among them).
 cross_packages=(
     "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
     zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386
-    libgtest-dev:i386 libgmock-dev:i386
+    libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 libcairo2-dev:i386
 )
 
 # The i386 packages need their architecture known to dpkg first.

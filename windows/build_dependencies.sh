@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds libpng, giflib and SDL2 for a Windows target from Debian's own source packages of this release,
-# with Debian's MinGW-w64 compilers, into a prefix that the cross build finds through its
-# toolchain file. zlib comes ready-built from libz-mingw-w64-dev.
+# Builds libpng, giflib, SDL2 and Google Benchmark for a Windows target from Debian's own source
+# packages of this release, with Debian's MinGW-w64 compilers, into a prefix that the cross build
+# finds through its toolchain file. zlib comes ready-built from libz-mingw-w64-dev.
 #
 #   windows/build_dependencies.sh ARCH [--without-sdl2] [BUILD_DIR]
 #     ARCH            i686 or x86_64
@@ -9,8 +9,9 @@
 #                     suites (SDL2 is the one slow part)
 #     BUILD_DIR       where the sources and the results are kept (default: build/windows-deps)
 #
-# The results are cached: a second call with the same source versions does nothing. Both
-# libraries are static, so the program ships only its own two DLLs. The sources come through
+# The results are cached: a second call with the same source versions does nothing (Google
+# Benchmark, for the bus benchmark only, has a cache stamp of its own, so adding it to a prefix
+# built before does not build the rest again). The libraries are static, so the program ships only its own two DLLs. The sources come through
 # `apt-get source`, which checks them against the release's signed index; the script adds a
 # deb-src entry for the configured Debian release when none is there (as root).
 set -euo pipefail
@@ -90,43 +91,70 @@ build_with_cmake() {
     rm -rf "$work"
 }
 
+# Google Benchmark, for the emulator's bus benchmark under Wine: no tests of its own, and no
+# -Werror (its own warnings under the cross compiler are not ours to fix).
+build_benchmark() {
+    local source version
+    IFS='|' read -r source version < <(fetch_source benchmark)
+    local stamp=$prefix/.benchmark-built-from
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "benchmark $version" ]; then
+        return 0
+    fi
+    echo "build_dependencies: building benchmark $version for $arch-w64-mingw32"
+    # Its version comes from git, which a source package has not: Debian's rules give it instead.
+    local upstream=${version#*:}
+    build_with_cmake benchmark "$source" -DGIT_VERSION="${upstream%-*}" \
+        -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+        -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_LTO=OFF \
+        -DBUILD_SHARED_LIBS=OFF
+    cp "$source/LICENSE" "$prefix/licences/benchmark.txt"
+    echo "benchmark $version" >"$stamp"
+}
+
+# libpng, giflib and (unless left out) SDL2, under one cache stamp.
+build_libraries() {
+    IFS='|' read -r png_source png_version < <(fetch_source libpng1.6)
+    IFS='|' read -r gif_source gif_version < <(fetch_source giflib)
+    IFS='|' read -r sdl_source sdl_version < <(fetch_source libsdl2)
+    local stamp=$prefix/.built-from
+    local wanted="libpng1.6 $png_version, giflib $gif_version"
+    [ "$with_sdl2" = yes ] && wanted="$wanted, libsdl2 $sdl_version"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+        return 0
+    fi
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    echo "build_dependencies: building $wanted for $arch-w64-mingw32"
+
+    build_with_cmake libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON
+
+    # giflib has only a Makefile for Unix: its library is the eight C files that Makefile lists.
+    local gif_work=$deps/work-$arch/giflib
+    rm -rf "$gif_work"
+    mkdir -p "$gif_work" "$prefix/lib" "$prefix/include"
+    for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+        "$arch-w64-mingw32-gcc-posix" -O2 -c "$gif_source/$c.c" -o "$gif_work/$c.o"
+    done
+    "$arch-w64-mingw32-ar" rcs "$prefix/lib/libgif.a" "$gif_work"/*.o
+    cp "$gif_source/gif_lib.h" "$prefix/include/"
+    rm -rf "$gif_work"
+
+    # Only what the window uses: video, events, rendering and timers. No audio, joystick, haptic
+    # or sensors, which also keeps the build short.
+    [ "$with_sdl2" = yes ] && build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+        -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF \
+        -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_VULKAN=OFF \
+        -DSDL_OPENGLES=OFF
+
+    # Licences travel with the program's zip.
+    mkdir -p "$prefix/licences"
+    cp "$png_source/LICENSE" "$prefix/licences/libpng.txt"
+    cp "$gif_source/COPYING" "$prefix/licences/giflib.txt"
+    [ "$with_sdl2" = yes ] && cp "$sdl_source/LICENSE.txt" "$prefix/licences/SDL2.txt"
+    echo "$wanted" >"$stamp"
+}
+
 ensure_source_index
-IFS='|' read -r png_source png_version < <(fetch_source libpng1.6)
-IFS='|' read -r gif_source gif_version < <(fetch_source giflib)
-IFS='|' read -r sdl_source sdl_version < <(fetch_source libsdl2)
-stamp=$prefix/.built-from
-wanted="libpng1.6 $png_version, giflib $gif_version"
-[ "$with_sdl2" = yes ] && wanted="$wanted, libsdl2 $sdl_version"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
-    exit 0
-fi
-rm -rf "$prefix"
-mkdir -p "$prefix"
-echo "build_dependencies: building $wanted for $arch-w64-mingw32"
-
-build_with_cmake libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-    -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON
-
-# giflib has only a Makefile for Unix: its library is the eight C files that Makefile lists.
-gif_work=$deps/work-$arch/giflib
-rm -rf "$gif_work"
-mkdir -p "$gif_work" "$prefix/lib" "$prefix/include"
-for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
-    "$arch-w64-mingw32-gcc-posix" -O2 -c "$gif_source/$c.c" -o "$gif_work/$c.o"
-done
-"$arch-w64-mingw32-ar" rcs "$prefix/lib/libgif.a" "$gif_work"/*.o
-cp "$gif_source/gif_lib.h" "$prefix/include/"
-rm -rf "$gif_work"
-
-# Only what the window uses: video, events, rendering and timers. No audio, joystick, haptic
-# or sensors, which also keeps the build short.
-[ "$with_sdl2" = yes ] && build_with_cmake sdl2 "$sdl_source" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
-
-# Licences travel with the program's zip.
-mkdir -p "$prefix/licences"
-cp "$png_source/LICENSE" "$prefix/licences/libpng.txt"
-cp "$gif_source/COPYING" "$prefix/licences/giflib.txt"
-[ "$with_sdl2" = yes ] && cp "$sdl_source/LICENSE.txt" "$prefix/licences/SDL2.txt"
-echo "$wanted" >"$stamp"
+build_libraries
+build_benchmark

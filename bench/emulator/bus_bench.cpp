@@ -1,6 +1,6 @@
 // Costs of the emulated bus, measured the way the program pays them: on the library's
 // application thread, through the exported NOVIXEMU_cs / NOVIXEMU_transfer variables, with bus
-// timing off (as the demo runs).
+// timing off (as the demo runs) and the threads spinning rather than waiting for work.
 //
 // - FifoByte: one byte through NOVIXEMU_transfer inside a FIFO write transaction (goal <= 10 ns).
 // - RegisterRead16: a whole 16-bit register read, chip select to deselect (goal <= 60 ns).
@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     params.touch_source = NOVIXEMU_TOUCH_NONE;
     params.capture_dir = nullptr;
     params.print_stats = 0;
+    // RegisterRead16 reads the same unchanging register again and again: in the default idle
+    // mode the chip would make each read wait for a change, and the figure would be that wait.
+    params.idle_mode = NOVIXEMU_IDLE_SPIN;
     params.entry_callback = app_entry;
     return NOVIXEMU_run(NOVIXEMU_VERSION, &params);
 }

@@ -6,9 +6,10 @@
 //   (an interrupt) and closing the console, logging off or shutting down (a termination).
 // - `handler` runs in a signal handler on Linux and on a thread of its own on Windows: it may
 //   only store to atomics.
-// - Windows ends a process whose console is closed as soon as its handler returns, so the
-//   handler for a termination returns only once the object has been destroyed (the run has
-//   ended and written its files), or after a few seconds, within the system's grace period.
+// - Windows ends a process whose console is closed as soon as its handler returns, with a
+//   status of its own, so the handler for a termination does not return: the run ends, writes
+//   its files and the program exits with its own status while it waits. Only a program still
+//   running a few seconds later, near the end of the system's grace period, is ended by Windows.
 // - The destructor puts back what was there before.
 #pragma once
 

@@ -21,14 +21,26 @@ inline void paint_pixel(uint32_t& dst, uint32_t src, uint32_t alpha, uint32_t we
 constexpr int EIGHT = 8;
 
 // On 64-bit Linux wmemset stores 32-bit units with the C library's tuned memset paths. Elsewhere
-// the compiler's vectorised loop does: Windows' wchar_t is 16 bits, 32-bit Linux's wmemset is a
-// plain loop that took a fifth of a gauges frame, and the page's C library stores wide characters
-// one at a time.
+// our own loop does: Windows' wchar_t is 16 bits, 32-bit Linux's wmemset is a plain loop that
+// took a fifth of a gauges frame, and the page's C library stores wide characters one at a time.
+// With SSE2 the loop writes 64 bytes a step: the compiler's loop of one 16-byte store a step
+// took twice as long for a whole frame's clear on a 32-bit build.
 void fill_pixels(uint32_t* dst, size_t count, uint32_t rgb) {
     if constexpr (sizeof(wchar_t) == sizeof(uint32_t) && sizeof(void*) == 8) {
         std::wmemset(reinterpret_cast<wchar_t*>(dst), wchar_t(rgb), count);
     } else {
-        std::fill_n(dst, count, rgb);
+        size_t i = 0;
+#if defined(NOVIXEMU_BLEND_SSE2)
+        const __m128i four = _mm_set1_epi32(int(rgb));
+        for (; i + 16 <= count; i += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+            _mm_storeu_si128(at, four);
+            _mm_storeu_si128(at + 1, four);
+            _mm_storeu_si128(at + 2, four);
+            _mm_storeu_si128(at + 3, four);
+        }
+#endif
+        std::fill_n(dst + i, count - i, rgb);
     }
 }
 

@@ -154,9 +154,10 @@ struct CapsuleGeometry {
     // a capsule wider than that works out every row in floats, as the rows near the caps are.
     static constexpr int AXIS_SHIFT = 16;
     static constexpr double AXIS_UNITS_PER_FINE = 255.0 * (1 << AXIS_SHIFT) / FINE_PER_PIXEL;
+    // Both units fit 32 bits: |ux|, |uy| <= 1 is at most 255 x 2^12 n units per fine unit.
     bool integer_axis;
     int32_t a_x_16ths, a_y_16ths;
-    int64_t axis_ux, axis_uy;  // ux and uy in n units per fine unit
+    int32_t axis_ux, axis_uy;  // ux and uy in n units per fine unit
     int32_t axis_outer;        // 255 x 2^16 x outer + 2^15
 
     CapsuleGeometry(FinePoint a, FinePoint b, int32_t radius_16ths) {
@@ -183,7 +184,7 @@ struct CapsuleGeometry {
         a_y_16ths = a.y_16ths;
         const auto to_axis_units = [](float unit) {
             const double v = double(unit) * AXIS_UNITS_PER_FINE;
-            return int64_t(v + (v >= 0.0 ? 0.5 : -0.5));
+            return int32_t(v + (v >= 0.0 ? 0.5 : -0.5));
         };
         axis_ux = to_axis_units(ux);
         axis_uy = to_axis_units(uy);
@@ -197,7 +198,7 @@ struct CapsuleGeometry {
     // Coverage of four pixels of a row by their distance to the axis alone, the first at n.
     uint32_t axis_coverage_from(int32_t n) const {
         using namespace lanes;
-        const Int4 distance = abs(stepping_down(n, int32_t(axis_uy * FINE_PER_PIXEL)));
+        const Int4 distance = abs(stepping_down(n, axis_uy * FINE_PER_PIXEL));
         return saturated_bytes(minus_shifted(axis_outer, distance, AXIS_SHIFT));
     }
 
@@ -213,8 +214,8 @@ struct CapsuleGeometry {
 };
 
 // Where a fraction of a pixel of slack costs nothing: the row bounds below are carried in
-// floating point, coverage is worked out exactly, so the bounds are widened by this much and
-// the pixels they take in beyond the shape simply come out 0.
+// fixed point, coverage is worked out exactly, so the bounds are widened by this much and the
+// pixels they take in beyond the shape simply come out 0.
 inline constexpr float BOUND_SLACK = 1.0f / 64;
 
 // The span of each row of a capsule, walked from the top. The whole capsule lies within `outer`
@@ -223,23 +224,39 @@ inline constexpr float BOUND_SLACK = 1.0f / 64;
 //
 // From one row to the next the band's bounds move by n_slope and the axis distance of a column
 // by a fixed step, so both are carried along rather than worked out anew: the bounds in fixed
-// point (their rounding drifts far less than the slack over any number of rows), the distance
-// in exact integers.
+// point, the distance in exact integers. All of it is 32 bits wide, so that a 32-bit build keeps
+// the walk in registers too rather than in 64-bit pairs on the stack.
+//
+// Why 32 bits are enough:
+// - The bounds have 16 fraction bits and are carried when they stay within 2^14 pixels over
+//   the walked rows (they move linearly, so the first and the last row tell; the step past the
+//   last stays within 2^15 pixels, inside the 32 bits). That holds for every line with rows
+//   between its caps: those rows exist only when |dy| >= 2 outer, so the band reaches
+//   outer / |uy| = outer len / |dy| <= len / 2 <= 1449 pixels either side of the axis, whose
+//   slope |dx / dy| <= |dx| / (2 outer) takes it at most 1.5 |dx| <= 3072 pixels beyond the
+//   segment's columns (|x| <= 1024, the range of a fine vertex) in the rows of the caps. Only a
+//   line too flat to have such rows can have a band reaching farther; its rows then take the
+//   bounding box alone, which holds the capsule as well. The start and the slope are rounded
+//   to half a unit, 2^-17 pixel, so over the panel's 272 rows the bounds drift by less than
+//   0.003 pixel, far inside the slack.
+// - n is carried modulo 2^32: at a row's column 0 it may be far larger, but at the columns of
+//   the band it fits 32 bits (see CapsuleGeometry), and wrapping two's-complement sums give
+//   exactly its low 32 bits there.
 struct CapsuleRowWalk {
     // Centres strictly inside (lo, hi) are x_begin = floor(lo - 0.5) + 1 to x_end =
-    // ceil(hi - 0.5) = -floor(0.5 - hi). The walk carries lo - 0.5 and 0.5 - hi in fixed point
-    // with 24 fraction bits, where floor is a shift: integer registers only, and no
-    // conversions per row.
-    static constexpr int FRACTION_BITS = 24;
-    int64_t lo_fixed, hi_negated_fixed, slope_fixed;
+    // ceil(hi - 0.5) = -floor(0.5 - hi). The walk carries lo - 0.5 and 0.5 - hi, where floor is
+    // a shift: integer registers only, and no conversions per row.
+    static constexpr int FRACTION_BITS = 16;
+    static constexpr double FIXED_RANGE = 1 << 14;  // pixels
+    int32_t lo_fixed, hi_negated_fixed, slope_fixed;
     int x_begin_min, x_end_max;  // the clip and the bounding box
-    int64_t n_row;               // n at column 0 of the row
-    int64_t n_row_step, n_column_step;
+    uint32_t n_row;              // n at column 0 of the row, modulo 2^32
+    uint32_t n_row_step, n_column_step;
     float py;  // the row's centre below a
 
-    static int64_t to_fixed(double v) {
-        const double scaled = v * double(int64_t(1) << FRACTION_BITS);
-        return int64_t(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
+    static int32_t to_fixed(double v) {
+        const double scaled = v * double(1 << FRACTION_BITS);
+        return int32_t(scaled + (scaled >= 0.0 ? 0.5 : -0.5));
     }
     // floor(v) for |v| < 2^30, for the bounds worked out once.
     static int floor_of(double v) {
@@ -247,32 +264,47 @@ struct CapsuleRowWalk {
         return i - (double(i) > v);
     }
 
-    CapsuleRowWalk(const CapsuleGeometry& g, int y_begin, const ClipRect& clip) {
-        const double slope = g.n_slope;
-        const double py_first = double(y_begin) + 0.5 - double(g.ay);
-        // UNBOUNDED bounds (a band along the rows) stay far outside the clip, as they must.
-        lo_fixed = to_fixed(double(g.n_lo0) + py_first * slope - BOUND_SLACK - 0.5);
-        hi_negated_fixed = to_fixed(0.5 - (double(g.n_hi0) + py_first * slope + BOUND_SLACK));
-        slope_fixed = to_fixed(slope);
+    CapsuleRowWalk(const CapsuleGeometry& g, int y_begin, int y_end, const ClipRect& clip) {
         const double box_lo = double(std::min(g.ax, g.ax + g.dx)) - g.outer - BOUND_SLACK;
         const double box_hi = double(std::max(g.ax, g.ax + g.dx)) + g.outer + BOUND_SLACK;
         x_begin_min = std::max(clip.x0, floor_of(std::max(box_lo, -1.0e6) - 0.5) + 1);
         x_end_max = std::min(clip.x1, -floor_of(0.5 - std::min(box_hi, 1.0e6)));
-        n_row = (int64_t(y_begin) * FINE_PER_PIXEL + 8 - g.a_y_16ths) * g.axis_ux -
-                (8 - int64_t(g.a_x_16ths)) * g.axis_uy;
-        n_row_step = FINE_PER_PIXEL * g.axis_ux;
-        n_column_step = FINE_PER_PIXEL * g.axis_uy;
+        // lo - 0.5 and 0.5 - hi of the band in the row py below a.
+        const double slope = g.n_slope;
+        const auto low_edge = [&](double py_row) {
+            return double(g.n_lo0) + py_row * slope - BOUND_SLACK - 0.5;
+        };
+        const auto high_edge_negated = [&](double py_row) {
+            return 0.5 - (double(g.n_hi0) + py_row * slope + BOUND_SLACK);
+        };
+        const double py_first = double(y_begin) + 0.5 - double(g.ay);
+        const double py_last = py_first + double(std::max(y_end - y_begin - 1, 0));
+        const auto near = [](double v) { return std::fabs(v) < FIXED_RANGE; };
+        if (near(slope) && near(low_edge(py_first)) && near(low_edge(py_last)) &&
+            near(high_edge_negated(py_first)) && near(high_edge_negated(py_last))) {
+            lo_fixed = to_fixed(low_edge(py_first));
+            hi_negated_fixed = to_fixed(high_edge_negated(py_first));
+            slope_fixed = to_fixed(slope);
+        } else {
+            // The box's columns, the same in every row.
+            lo_fixed = to_fixed(double(x_begin_min) - 2.0);
+            hi_negated_fixed = to_fixed(-double(x_end_max) - 2.0);
+            slope_fixed = 0;
+        }
+        n_row = uint32_t(y_begin * FINE_PER_PIXEL + 8 - g.a_y_16ths) * uint32_t(g.axis_ux) -
+                uint32_t(8 - g.a_x_16ths) * uint32_t(g.axis_uy);
+        n_row_step = uint32_t(FINE_PER_PIXEL * g.axis_ux);
+        n_column_step = uint32_t(FINE_PER_PIXEL * g.axis_uy);
         py = float(py_first);
     }
     // The current row's columns; false when it has none.
     bool columns(int* x_begin, int* x_end) const {
-        // Clamped as 64-bit values: far outside the clip they need not fit an int.
-        *x_begin = int(std::max<int64_t>(x_begin_min, (lo_fixed >> FRACTION_BITS) + 1));
-        *x_end = int(std::min<int64_t>(x_end_max, -(hi_negated_fixed >> FRACTION_BITS)));
+        *x_begin = std::max(x_begin_min, (lo_fixed >> FRACTION_BITS) + 1);
+        *x_end = std::min(x_end_max, -(hi_negated_fixed >> FRACTION_BITS));
         return *x_begin < *x_end;
     }
-    // n of the current row's pixel x; near the axis it fits 32 bits.
-    int32_t axis_n(int x) const { return int32_t(n_row - x * n_column_step); }
+    // n of the current row's pixel x.
+    int32_t axis_n(int x) const { return int32_t(n_row - uint32_t(x) * n_column_step); }
     void next_row() {
         py += 1.0f;
         lo_fixed += slope_fixed;
@@ -391,7 +423,7 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
     int band_end = std::clamp(fine_floor_pixel(bottom - outer_16ths - 8) + 1, band_begin, y_end);
     if (!g.integer_axis)
         band_begin = band_end = y_end;
-    CapsuleRowWalk walk(g, y_begin, clip);
+    CapsuleRowWalk walk(g, y_begin, y_end, clip);
     int y = y_begin;
     for (; y < band_begin; ++y, walk.next_row())
         capsule_cap_row(g, walk, y, y_end, clip, sink);

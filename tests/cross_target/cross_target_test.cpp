@@ -14,45 +14,18 @@
 #include <vector>
 
 #include "child_process.h"
+#include "targets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace cross_target;
 using test_support::ProcessResult;
-
-struct Target {
-    const char* name;
-    std::string gauges;  // the program's path
-    bool under_wine;
-};
-
-void PrintTo(const Target& target, std::ostream* out) {
-    *out << target.name;
-}
-
-const Target NATIVE{"native", GAUGES_PATH, false};
-const Target OTHER_TARGETS[] = {
-    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false},
-    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true},
-    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true},
-};
 
 ProcessResult run_demo(const Target& target, const std::vector<std::string>& settings) {
     if (target.under_wine)
         return test_support::run_child(WINE_RUN, settings, {target.gauges});
     return test_support::run_child(target.gauges, settings);
-}
-
-// A folder as the target's program writes it: on Windows with its drive letter and backslashes.
-std::string folder_for(const Target& target, const fs::path& folder) {
-    if (!target.under_wine)
-        return folder.string();
-    std::string windows = "Z:" + folder.string();
-    for (char& c : windows) {
-        if (c == '/')
-            c = '\\';
-    }
-    return windows;
 }
 
 // The stage pictures of one headless autopilot run, by stage name ("title", "gauges-x130", ...):
@@ -74,43 +47,6 @@ std::map<std::string, fs::path> demo_stages(const Target& target, std::string& o
             stages[name.substr(13, name.size() - 17)] = entry.path();
     }
     return stages;
-}
-
-std::string file_bytes(const fs::path& path) {
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Picture read_png(const fs::path& path) {
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-        picture.width = image.width;
-        picture.height = image.height;
-    }
-    png_image_free(&image);
-    return picture;
-}
-
-bool built(const Target& target) {
-    return fs::exists(target.gauges);
 }
 
 class CrossTarget : public testing::TestWithParam<Target> {};

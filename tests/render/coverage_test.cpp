@@ -118,6 +118,8 @@ TEST(Coverage, CapsulePixelsFollowTheDistanceRuleInEveryDirection) {
         {"vertical", {1600, 320}, {1600, 4000}, 10},
         {"horizontal", {320, 1600}, {6000, 1600}, 16},
         {"a sixteenth off horizontal", {320, 1600}, {6000, 1601}, 10},
+        // Its band reaches tens of thousands of pixels beyond the panel in the rows it crosses.
+        {"a sixteenth off horizontal, ends at the vertex range", {-16000, 1600}, {16000, 1601}, 10},
         {"45 degrees, drawn upwards", {4000, 4000}, {1000, 1000}, 10},
         {"steep needle", {1920, 2081}, {2000, 1041}, 10},
         {"short tick", {2000, 2000}, {2080, 2300}, 16},

@@ -13,8 +13,8 @@ namespace {
 constexpr DWORD RUN_END_GRACE_MS = 4000;
 
 std::atomic<InterruptionHandler> installed{nullptr};
-// Signalled when the run has ended, so that a console-close handler may let Windows go ahead.
-HANDLE run_ended = nullptr;
+// A close, log-off or shut-down is being handled: the process is ending.
+std::atomic<bool> closing{false};
 
 BOOL WINAPI on_console_event(DWORD event) {
     InterruptionHandler handler = installed.load();
@@ -28,9 +28,12 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
+            closing.store(true);
             handler(Interruption::terminate);
-            // Returning lets Windows end the process at once: first let the run finish.
-            WaitForSingleObject(run_ended, RUN_END_GRACE_MS);
+            // Returning lets Windows end the process at once, with a status of its own. So this
+            // thread waits while the run writes its files and the program exits with 143, which
+            // ends the wait; only a program that carries on after its run sees the grace run out.
+            Sleep(RUN_END_GRACE_MS);
             return TRUE;
         default:
             return FALSE;
@@ -53,9 +56,6 @@ void on_raised_signal(int signal_number) {
 }  // namespace
 
 InterruptionHandlers::InterruptionHandlers(InterruptionHandler handler) {
-    if (!run_ended)
-        run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ResetEvent(run_ended);
     installed.store(handler);
     previous_int = std::signal(SIGINT, on_raised_signal);
     previous_term = std::signal(SIGTERM, on_raised_signal);
@@ -64,11 +64,14 @@ InterruptionHandlers::InterruptionHandlers(InterruptionHandler handler) {
 }
 
 InterruptionHandlers::~InterruptionHandlers() {
-    SetConsoleCtrlHandler(on_console_event, FALSE);
+    installed.store(nullptr);
+    // The thread that handles a close holds the console's handler list until the process exits:
+    // taking it out of the list would wait for that, until the grace ran out. The process is
+    // ending; the handler stays in the list and, with nothing installed, passes later events on.
+    if (!closing.load())
+        SetConsoleCtrlHandler(on_console_event, FALSE);
     std::signal(SIGINT, previous_int);
     std::signal(SIGTERM, previous_term);
-    installed.store(nullptr);
-    SetEvent(run_ended);
 }
 
 }  // namespace novixemu::platform
