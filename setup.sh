@@ -101,7 +101,7 @@ build_windows() {
 build_web() {
     # emscripten's tools look for Debian's acorn here also when node is not Debian's own.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-    emulator/web/fetch_zlib_source.sh build/debian-source
+    emulator/web/fetch_debian_source.sh build/debian-source
     build_preset web
 }
 

@@ -27,6 +27,9 @@ struct RunStatus {
     bool paused = false;
     bool fast_forward = false;
     bool recording = false;
+    // The autopilot's name for the frame in hand (its stage), empty when it has none: the page
+    // reports it with the picture, so a test can tell which stage the canvas shows.
+    std::string stage{};
 };
 
 class RunControls {

@@ -99,6 +99,7 @@ class RunLoop final : public RunControls {
     bool end_asked_ = false, screenshot_ = false, toggle_recording_ = false;
     bool file_failed_ = false;
     uint64_t frames_ = 0, last_number_ = 0;
+    std::string last_stage_;                   // the autopilot's stage of the frame in hand
     std::string failure_;                      // why the touch input failed, if it did
     std::optional<StatisticsSnapshot> ended_;  // taken while the last frame was held
 
@@ -177,6 +178,7 @@ const char* RunLoop::take_frame() {
         chip_.touch_given();
     }
     capture_.frame_shown(frame, n, step.stage);
+    last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
     act_on_keys(frame, n);
@@ -281,7 +283,8 @@ void RunLoop::present(bool new_picture) {
 
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
-    return {rate_, last_number_, s.swaps, s.faults, paused_, fast_forward_, gif_.recording()};
+    return {rate_,   last_number_,  s.swaps,          s.faults,
+            paused_, fast_forward_, gif_.recording(), last_stage_};
 }
 
 int RunLoop::finish(const char* reason) {

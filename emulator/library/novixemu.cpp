@@ -39,6 +39,7 @@
 #include "platform/memory_barrier.h"
 #include "platform/process.h"
 #include "platform/thread_name.h"
+#include "platform/thread_slot.h"
 #include "platform/timer_resolution.h"
 
 namespace {
@@ -59,9 +60,10 @@ struct ApplicationThread {
 };
 // The newest run's application thread; older ones hang off it, so nothing is lost track of.
 ApplicationThread* newest_application = nullptr;
-// Null on every thread but an application thread.
-[[gnu::tls_model("initial-exec")]] constinit thread_local ApplicationThread* this_application =
-    nullptr;
+// Null on every thread but an application thread, which keeps its own in the thread slot.
+ApplicationThread* this_application() {
+    return static_cast<ApplicationThread*>(novixemu::platform::this_thread_slot());
+}
 
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
@@ -80,7 +82,7 @@ void stale_select(uint32_t select) {
 // says whether it still belongs to the current run.
 class BusCall {
   public:
-    BusCall() : app_(this_application) {
+    BusCall() : app_(this_application()) {
         if (!app_)
             return;
         app_->in_chip.store(true, std::memory_order_relaxed);
@@ -237,7 +239,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     app->older = newest_application;
     newest_application = app;
     std::thread([app, entry] {
-        this_application = app;
+        novixemu::platform::set_this_thread_slot(app);
         novixemu::name_this_thread("app");
         if (entry)
             entry();

@@ -18,6 +18,7 @@ const overlay = document.getElementById('overlay');
 const crosshair = document.getElementById('crosshair');
 const help = document.getElementById('help');
 const pauseButton = document.getElementById('pause');
+const recordButton = document.getElementById('record');
 
 // The URL's settings are the emulator's NOVIXEMU_* variables without the prefix, in lower case:
 // ?touch=auto&scale=3 sets NOVIXEMU_TOUCH=auto and NOVIXEMU_SCALE=3. The emulator's settings
@@ -40,7 +41,10 @@ function showMessage(text, isError) {
 
 const view = {
   scale: 0,            // whole panel pixels per CSS pixel; 0 until the run says
-  paused: false,
+  paused: false,       // as the run loop reports it
+  fastForward: false,
+  recording: false,
+  swapPending: false,  // the program's next list waits for the display
   overlay: false,
   fit: false,          // as large as the page allows, not a whole number of pixels
   crosshair: false,
@@ -50,7 +54,8 @@ const view = {
   framesShown: 0,      // frames this page has presented
   rateSince: performance.now(),
   rateFrames: 0,
-  rate: 0,             // presented frames per second
+  presentedRate: 0,    // frames this page presented per second
+  rate: 0,             // frames the chip displayed per second (the run loop's figure)
   frame: 0,
   faults: 0,
   ready: false,        // the module is instantiated: its functions may be called
@@ -116,26 +121,53 @@ for (const type of ['pointerup', 'pointercancel']) {
   });
 }
 
-function setPaused(paused) {
-  view.paused = paused;
-  if (view.ready) Module._novixemu_page_pause(paused ? 1 : 0);
-  pauseButton.textContent = paused ? 'Resume' : 'Pause';
+// The run loop pauses, steps and fast-forwards (it holds the frame, or lets the display run as
+// fast as the program makes lists); the page forwards the keys and shows what the loop reports.
+function togglePause() {
+  if (view.ready) Module._novixemu_page_toggle_pause();
 }
 
 function stepOneFrame() {
-  if (!view.paused) setPaused(true);
-  else if (view.ready) Module._novixemu_page_step();
+  if (view.ready) Module._novixemu_page_step();
+}
+
+function holdFastForward(held) {
+  if (view.ready) Module._novixemu_page_fast_forward_held(held ? 1 : 0);
+}
+
+function endRun() {
+  if (view.ready) Module._novixemu_page_end_run();
+}
+
+function toggleRecording() {
+  if (view.ready) Module._novixemu_page_toggle_recording();
+}
+
+// Offers `blob` as a download named `name`; tests and tools may watch it (onDownload).
+function download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  window.novixemuPage.onDownload?.(name, blob);
 }
 
 function saveScreenshot() {
   const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
-  canvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, 'image/png');
+  canvas.toBlob((blob) => download(name, blob), 'image/png');
+}
+
+// The run loop writes a recording into the module's memory file system and says where when it
+// is complete ("recording written to PATH (N images)"): the page hands the file on as a download
+// and frees its memory.
+function downloadRecording(message) {
+  const written = /recording written to (.+) \(\d+ images\)$/.exec(message);
+  if (!written) return;
+  const path = written[1];
+  const bytes = Module.FS.readFile(path);
+  Module.FS.unlink(path);
+  download(path.split('/').pop(), new Blob([bytes], { type: 'image/gif' }));
 }
 
 function toggleFit() {
@@ -148,16 +180,18 @@ function toggleFullscreen() {
   else panelFrame.requestFullscreen?.();
 }
 
-// The keys of the window front end (emulator/window/key_table.cpp), in its order, where a page
-// can have them; the help lists this table. A browser keeps some keys for itself (F11, F12 and
-// in some browsers F1): the page's buttons and the second keys serve instead. Esc (end the run),
-// Tab (fast-forward) and R (record a GIF) are the window's only: a page's run lasts as long as
-// the page and has no files to write.
+// The keys of the window front end (emulator/window/key_table.cpp), in its order; the help lists
+// this table. A browser keeps some keys for itself: F11 (its own full screen) and F12 (its
+// developer tools) in most, F1 (its help) in some, and Esc leaves full screen before the page
+// sees it. The page's buttons and the second keys serve instead.
 const KEYS = [
+  { keys: ['Escape'], label: 'Esc', action: 'end the run (reload to start again)', down: endRun },
   { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off',
     down: () => { help.hidden = !help.hidden; } },
-  { keys: [' ', 'Pause'], label: 'Space', action: 'pause or go on', down: () => setPaused(!view.paused) },
+  { keys: [' ', 'Pause'], label: 'Space', action: 'pause or go on', down: togglePause },
   { keys: ['n'], label: 'N', action: 'one frame, then pause', down: stepOneFrame },
+  { keys: ['Tab'], label: 'Tab', action: 'fast forward while held',
+    down: () => holdFastForward(true), up: () => holdFastForward(false) },
   { keys: ['+', '='], label: '+', action: 'zoom in', down: () => applyScale(view.scale + 1) },
   { keys: ['-'], label: '-', action: 'zoom out', down: () => applyScale(view.scale - 1) },
   { keys: ['F11'], label: 'F11', action: 'full screen, on or off', down: toggleFullscreen },
@@ -166,31 +200,46 @@ const KEYS = [
     down: () => { view.overlay = !view.overlay; overlay.hidden = !view.overlay; } },
   { keys: ['c'], label: 'C', action: 'touch crosshair, on or off',
     down: () => { view.crosshair = !view.crosshair; crosshair.hidden = !view.crosshair; } },
+  { keys: ['r'], label: 'R', action: 'record a GIF, or stop (GIF download)', down: toggleRecording },
   { keys: ['F12'], label: 'F12', action: 'screenshot (PNG download)', down: saveScreenshot },
 ];
 help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
   '\n\nThe pointer (mouse, finger) is the touch.';
 
-document.addEventListener('keydown', (event) => {
-  if (event.ctrlKey || event.altKey || event.metaKey) return;
+function keyEntry(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey) return null;
   const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  const entry = KEYS.find((k) => k.keys.includes(key));
+  return KEYS.find((k) => k.keys.includes(key)) ?? null;
+}
+document.addEventListener('keydown', (event) => {
+  const entry = keyEntry(event);
   if (!entry) return;
   event.preventDefault();
   if (!event.repeat) entry.down();
 });
+document.addEventListener('keyup', (event) => {
+  const entry = keyEntry(event);
+  if (!entry?.up) return;
+  event.preventDefault();
+  entry.up();
+});
+// A key held while the page loses the focus never comes up.
+window.addEventListener('blur', () => holdFastForward(false));
 document.addEventListener('fullscreenchange', () => applyScale(view.scale));
 document.getElementById('screenshot').addEventListener('click', saveScreenshot);
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-pauseButton.addEventListener('click', () => setPaused(!view.paused));
+pauseButton.addEventListener('click', togglePause);
+recordButton.addEventListener('click', toggleRecording);
 
 function statusText() {
   if (view.ended !== null) {
-    return `the run ended (exit status ${view.ended}), frames ${view.frame}, faults ${view.faults}`;
+    return `the run ended (exit status ${view.ended}), frames ${view.frame}, faults ${view.faults}; ` +
+      'reload the page to run it again';
   }
   if (!view.frame) return 'starting...';
   return `${view.rate.toFixed(1)} frames/s, frame ${view.frame}, faults ${view.faults}` +
-    (view.paused ? ', paused' : '');
+    (view.paused ? ', paused' : '') + (view.fastForward ? ', fast forward' : '') +
+    (view.recording ? ', recording' : '');
 }
 
 // The picture from the front end onto the canvas, once per published frame.
@@ -217,8 +266,21 @@ function present(now) {
     // Tests and tools may watch each presented frame (frame number, autopilot stage).
     window.novixemuPage.onPresented?.(view.frame, stage);
   }
+  const paused = Module._novixemu_page_paused() !== 0;
+  const fastForward = Module._novixemu_page_fast_forward() !== 0;
+  const recording = Module._novixemu_page_recording() !== 0;
+  view.swapPending = Module._novixemu_page_swap_pending() !== 0;
+  if (paused !== view.paused || fastForward !== view.fastForward || recording !== view.recording) {
+    view.paused = paused;
+    view.fastForward = fastForward;
+    view.recording = recording;
+    pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    recordButton.textContent = recording ? 'Stop recording' : 'Record GIF';
+    statusLine.textContent = statusText();
+  }
   if (now - view.rateSince >= 500) {
-    view.rate = view.rateFrames * 1000 / (now - view.rateSince);
+    view.presentedRate = view.rateFrames * 1000 / (now - view.rateSince);
+    view.rate = Module._novixemu_page_frames_per_second();
     view.rateSince = now;
     view.rateFrames = 0;
     statusLine.textContent = statusText();
@@ -229,7 +291,7 @@ function present(now) {
   }
 }
 
-window.novixemuPage = { view, settingsFromUrl, onPresented: null };
+window.novixemuPage = { view, settingsFromUrl, onPresented: null, onDownload: null };
 
 if (!self.crossOriginIsolated) {
   showMessage('This page needs cross-origin isolation for its threads (SharedArrayBuffer): serve ' +
@@ -245,6 +307,7 @@ if (!self.crossOriginIsolated) {
       // that cannot be written stands out.
       showMessage(text, /: expected |cannot |coprocessor fault/.test(text));
       console.warn(text);
+      downloadRecording(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
     onExit: (status) => {

@@ -37,7 +37,8 @@ try {
   };
   const skipped = presents.slice(1).filter((p, i) => p.frame !== presents[i].frame + 1).length;
   console.log(`page: whole run: ${rate(0, presents.length - 1)}; frames not presented: ${skipped}`);
-  console.log(`page: gauges screen (sweep): ${rate(index('gauges-x024'), index('last'))}`);
+  // The run ends on the autopilot's last frame, which is therefore never presented.
+  console.log(`page: gauges screen (sweep): ${rate(index('gauges-x024'), presents.length - 1)}`);
   if (problems.length) console.log(`page: problems: ${problems.join('; ')}`);
 } finally {
   await close();

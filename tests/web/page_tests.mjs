@@ -5,9 +5,9 @@
 //
 // Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page
 // reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
-// frames pixel for pixel), drag (a finger and the mouse calibrate, the mouse presses the button
-// and drags the X Position gauge), keys (pause, step, zoom), bad-settings (a bad URL setting
-// shows the emulator's one-line error).
+// frames of the same stages pixel for pixel), drag (a finger and the mouse calibrate, the mouse
+// presses the button and drags the X Position gauge), keys (pause, step, zoom, fast-forward,
+// end), bad-settings (a bad URL setting shows the emulator's one-line error).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -29,13 +29,15 @@ const { values: options, positionals } = parseArgs({
 // The autopilot's stages whose frames are compared with the native build's.
 const COMPARED_STAGES = ['title', 'gauges-x240'];
 
-// Every canvas the page presents for one of `stages`, as base64 RGBA, keyed by stage.
-async function collectStageFrames(page, stages) {
-  await page.evaluate((wanted) => {
+// Every canvas the page presents for one of `stages`, as base64 RGBA, keyed by stage. With
+// `pauseAt`, the page is paused (Space, as a person presses it) the moment that stage's frame is
+// on the canvas.
+async function collectStageFrames(page, stages, pauseAt) {
+  await page.evaluate((wanted, pauseStage) => {
     window.stageFrames = {};
     const context = document.getElementById('panel').getContext('2d');
     window.novixemuPage.onPresented = (frame, stage) => {
-      window.lastStage = stage || window.lastStage;
+      if (stage === pauseStage) document.dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
       if (!wanted.includes(stage)) return;
       const bytes = context.getImageData(0, 0, 480, 272).data;
       let text = '';
@@ -44,7 +46,7 @@ async function collectStageFrames(page, stages) {
       }
       window.stageFrames[stage] = { frame, rgba: btoa(text) };
     };
-  }, stages);
+  }, stages, pauseAt);
 }
 
 // The native build's headless autopilot run, frames captured with `selection`: PNG pictures by
@@ -61,9 +63,25 @@ function nativeFrames(gauges, folder, selection) {
   const frames = new Map();
   for (const file of readdirSync(folder)) {
     const match = /^frame-(\d+)(?:-(.+))?\.png$/.exec(file);
-    if (match) frames.set(match[2] ?? Number(match[1]), PNG.sync.read(readFileSync(path.join(folder, file))));
+    if (!match) continue;
+    const picture = PNG.sync.read(readFileSync(path.join(folder, file)));
+    picture.frame = Number(match[1]);
+    frames.set(match[2] ?? picture.frame, picture);
   }
   return frames;
+}
+
+// How long a step waits for the program's next list before it steps anyway.
+const LIST_WAIT_MS = 2000;
+
+// The number of the native frame (of a run that captures all) that `rgba` equals, or undefined.
+function nativeFrameEqualTo(rgba) {
+  const everyFrame = nativeFrames(options.gauges, path.join(options.out, 'native-all'), 'all');
+  const key = rgbKey(rgba);
+  for (const [number, picture] of everyFrame) {
+    if (rgbKey(picture.data) === key) return number;
+  }
+  return undefined;
 }
 
 // A picture's red, green and blue bytes as a key, to find the native frame a page frame equals.
@@ -91,6 +109,21 @@ function compareWithNative(stage, pageRgba, native, outFolder) {
     }
   }
   return null;
+}
+
+// What is wrong with a downloaded recording ({ name, bytes }): a GIF of the panel's size with at
+// least one image, and complete (the trailer byte last). Its pixels are the native recorder's,
+// which the emulator's own GIF tests decode.
+function gifProblems({ name, bytes }) {
+  const problems = [];
+  const header = String.fromCharCode(...bytes.slice(0, 6));
+  const width = bytes[6] | bytes[7] << 8, height = bytes[8] | bytes[9] << 8;
+  if (!/^recording-\d+\.gif$/.test(name)) problems.push(`recording: downloaded as "${name}"`);
+  if (header !== 'GIF89a') problems.push(`recording: starts with "${header}", expected GIF89a`);
+  if (width !== PANEL_WIDTH || height !== PANEL_HEIGHT) problems.push(`recording: ${width} x ${height}`);
+  if (!bytes.includes(0x2C)) problems.push('recording: no image');
+  if (bytes.at(-1) !== 0x3B) problems.push('recording: no trailer, the file is incomplete');
+  return problems;
 }
 
 async function canvasPixel(page, x, y) {
@@ -132,42 +165,54 @@ const CASES = {
 
   // The program keeps pace with the panel by being quick, as on the real chip: a worker that is
   // descheduled for a whole frame period (a loaded machine, two cores) misses a swap, and the
-  // Random gauge is then a step behind the frame counter. So a page frame passes when it equals
-  // one of the native run's frames (all are captured): the same list, drawn alike, if a frame
-  // later. A difference of the renderer equals none, and is named against the native frame of
-  // the same stage; a page whose program fell behind the sweep is tried again, up to three times.
+  // Random gauge is then a step behind the native run's. So the title frame is taken as the
+  // page shows it, and from there the page is paused and stepped frame by frame (Space, then
+  // N), each step only once the program's next list waits for the display (while it loads the
+  // digit font it makes none, and the step goes on after a while): every frame then shows the
+  // list of the same step of the program as natively, and the autopilot's touches come at the
+  // same frames after the title. Frame numbers before the title depend on the wall clock (boot,
+  // the logo), so the frames compared are those of the same autopilot stage, that is of the
+  // same touch: title, and the gauges with the touch held at x = 240. They must be equal
+  // exactly.
   async 'autopilot-frames'(browser, url) {
     const stages = nativeFrames(options.gauges, path.join(options.out, 'native-stages'), 'stages');
-    const everyFrame = new Map();
-    for (const [number, picture] of nativeFrames(options.gauges, path.join(options.out, 'native-all'), 'all')) {
-      everyFrame.set(rgbKey(picture.data), number);
+    const { page, problems } = await openPage(browser, url + '?touch=auto');
+    await collectStageFrames(page, COMPARED_STAGES, 'title');
+    await waitInPage(page, 'the title screen, paused', 60000,
+      () => window.stageFrames.title && window.novixemuPage.view.paused);
+    const view = () => page.evaluate(() => window.novixemuPage.view);
+    let listless = 0;
+    for (let steps = 0; !(await page.evaluate(() => window.stageFrames['gauges-x240'])); ++steps) {
+      if (steps > 1000) throw new Error('gauges-x240: not within 1000 frames of the title');
+      const waiting = await page.waitForFunction(() => window.novixemuPage.view.swapPending,
+        { timeout: LIST_WAIT_MS, polling: 'raf' }).then(() => true, () => false);
+      if (!waiting) ++listless;
+      const before = (await view()).frame;
+      await page.keyboard.press('n');
+      await waitInPage(page, `the step from frame ${before}`, 5000,
+        (b) => window.novixemuPage.view.frame > b, before);
     }
-    let failures = [];
-    for (let attempt = 1; attempt <= 3; ++attempt) {
-      const { page, problems } = await openPage(browser, url + '?touch=auto');
-      await collectStageFrames(page, COMPARED_STAGES);
-      await waitInPage(page, 'the gauges screen (autopilot stage gauges-x240)', 60000,
-        () => window.stageFrames['gauges-x240']);
-      failures = [...problems];
-      for (const stage of COMPARED_STAGES) {
-        const shown = await page.evaluate((s) => window.stageFrames[s], stage);
-        const rgba = Buffer.from(shown.rgba, 'base64');
-        const equal = everyFrame.get(rgbKey(rgba));
-        if (equal !== undefined) {
-          const same = stages.has(stage) && rgbKey(stages.get(stage).data) === rgbKey(rgba);
-          console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ` +
-            `${equal}` + (same ? ` and the native run's ${stage} frame` : ''));
-          continue;
-        }
-        if (!stages.has(stage)) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
-        const difference = compareWithNative(stage, rgba, stages.get(stage), options.out) ??
-          'equal to the native stage frame, yet to no frame of the run that captured all';
-        failures.push(`attempt ${attempt}: ${stage} (page frame ${shown.frame}): ${difference}`);
+    const failures = [...problems];
+    for (const stage of COMPARED_STAGES) {
+      const shown = await page.evaluate((s) => window.stageFrames[s], stage);
+      const native = stages.get(stage);
+      if (!native) { failures.push(`${stage}: the native run wrote no such frame`); continue; }
+      const rgba = Buffer.from(shown.rgba, 'base64');
+      const difference = compareWithNative(stage, rgba, native, options.out);
+      if (!difference) {
+        console.log(`page_tests: ${stage}: page frame ${shown.frame} equals native frame ` +
+          `${native.frame} exactly`);
+        continue;
       }
-      await page.close();
-      if (!failures.length || problems.length) break;
-      console.log(failures.join('\n'));
+      // Which native frame it equals tells a frame missed (the program fell behind) from a
+      // difference in drawing.
+      const equal = nativeFrameEqualTo(rgba);
+      failures.push(`${stage} (page frame ${shown.frame}, native frame ${native.frame}): ` +
+        `${difference}; ` + (equal === undefined ? 'it equals no native frame'
+        : `it equals native frame ${equal}`));
     }
+    console.log(`page_tests: stepped from the title with ${listless} steps that found no list waiting`);
+    await page.close();
     return failures;
   },
 
@@ -232,29 +277,72 @@ const CASES = {
     return failures;
   },
 
-  // The window's keys as the page has them: Space pauses (the frame counter stands), N shows one
-  // frame, + zooms by a whole scale.
+  // The window's keys as the page has them, through the run loop, on the calibration screen
+  // (its target's ripple is a new list every frame): Space pauses (the frame counter stands), N
+  // shows exactly one frame, Space goes on, + zooms by a whole scale, R records a GIF that R again
+  // downloads, Tab held fast-forwards well above the panel's 60 frames a second and back to it
+  // when let go, and Esc ends the run.
   async keys(browser, url) {
     const { page, problems } = await openPage(browser, url + '?scale=1');
     await waitInPage(page, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
     const frame = () => page.evaluate(() => window.novixemuPage.view.frame);
+    const statusLine = () => page.$eval('#status', (e) => e.textContent);
     const width = () => page.$eval('#panel', (c) => c.getBoundingClientRect().width);
-    const pause = () => new Promise((r) => setTimeout(r, 400));
+    const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+    const rateOver = async (ms) => {
+      const from = { frame: await frame(), at: Date.now() };
+      await wait(ms);
+      return (await frame() - from.frame) / ((Date.now() - from.at) / 1000);
+    };
     const failures = [...problems];
     await page.keyboard.press('Space');
-    await pause();
+    await waitInPage(page, 'Space: paused', 5000, () => window.novixemuPage.view.paused);
+    await wait(400);
     const paused = await frame();
-    await pause();
+    await wait(400);
     if (await frame() !== paused) failures.push(`paused, the frame went on from ${paused} to ${await frame()}`);
-    await page.keyboard.press('n');
-    await pause();
-    if (await frame() !== paused + 1) failures.push(`N: frame ${await frame()}, expected ${paused + 1}`);
+    for (const expected of [paused + 1, paused + 2]) {
+      await page.keyboard.press('n');
+      await wait(400);
+      if (await frame() !== expected) failures.push(`N: frame ${await frame()}, expected ${expected}`);
+    }
+    if (!(await statusLine()).includes('paused')) failures.push(`paused: the status line says "${await statusLine()}"`);
     await page.keyboard.press('Space');
-    await pause();
-    if (await frame() <= paused + 1) failures.push('Space again: the frames did not go on');
+    await wait(400);
+    if (await frame() <= paused + 2) failures.push('Space again: the frames did not go on');
     const before = await width();
     await page.keyboard.press('+');
     if (await width() !== before + 480) failures.push(`+: the panel is ${await width()} px wide, expected ${before + 480}`);
+
+    await page.evaluate(() => {
+      window.novixemuPage.onDownload = async (name, blob) => {
+        window.downloaded = { name, bytes: Array.from(new Uint8Array(await blob.arrayBuffer())) };
+      };
+    });
+    await page.keyboard.press('r');
+    await waitInPage(page, 'R: recording', 5000, () => window.novixemuPage.view.recording);
+    await wait(1000);
+    if (!(await statusLine()).includes('recording')) failures.push(`recording: the status line says "${await statusLine()}"`);
+    await page.keyboard.press('r');
+    await waitInPage(page, 'R again: the GIF downloaded', 10000, () => window.downloaded);
+    failures.push(...gifProblems(await page.evaluate(() => window.downloaded)));
+
+    await page.keyboard.down('Tab');
+    await waitInPage(page, 'Tab: fast forward', 5000, () => window.novixemuPage.view.fastForward);
+    const fast = await rateOver(1000);
+    const held = await statusLine();
+    await page.keyboard.up('Tab');
+    await waitInPage(page, 'Tab let go: the panel\'s pace', 5000, () => !window.novixemuPage.view.fastForward);
+    const paced = await rateOver(1000);
+    console.log(`page_tests: keys: ${fast.toFixed(0)} frames/s with Tab held, ${paced.toFixed(1)} after`);
+    if (fast < 240) failures.push(`Tab held: ${fast.toFixed(0)} frames/s, expected well above 60 (240)`);
+    if (paced > 70) failures.push(`Tab let go: still ${paced.toFixed(0)} frames/s`);
+    if (!held.includes('fast forward')) failures.push(`Tab held: the status line says "${held}"`);
+
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'Esc: the run\'s end', 5000, () => window.novixemuPage.view.ended !== null);
+    const ended = await page.evaluate(() => window.novixemuPage.view.ended);
+    if (ended !== 0) failures.push(`Esc: the run ended with status ${ended}, expected 0`);
     return failures;
   },
 
