@@ -22,7 +22,9 @@ gtest_discover_tests(emulator_recording_tests DISCOVERY_TIMEOUT 30)
 if(NOVIXEMU_WINDOW)
     # The window's parts without a display, then the window module under X with real input
     # (xdotool). The X tests share one display and find their window by its title, so they run
-    # one at a time.
+    # one at a time; and alone, since the window runs in realtime: on two CPUs shared with
+    # another suite (a sanitizer build above all) its program misses most frames' deadlines, and a
+    # recorded session then has too few pictures built from the same touch to compare.
     add_executable(emulator_window_tests
         window_test.cpp
         gif_decoder.cpp
@@ -39,7 +41,7 @@ if(NOVIXEMU_WINDOW)
         NOVIXEMU_LIBRARY="$<TARGET_FILE:novixemu>")
     add_dependencies(emulator_window_tests novixemu)
     gtest_discover_tests(emulator_window_tests DISCOVERY_TIMEOUT 30
-        PROPERTIES RESOURCE_LOCK x_display)
+        PROPERTIES RESOURCE_LOCK x_display RUN_SERIAL TRUE)
 endif()
 
 # Loading the window module, through the library and the demo as separate processes (Linux: the
