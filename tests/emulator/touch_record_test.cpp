@@ -9,9 +9,9 @@
 
 #include "bus_helpers.h"
 #include "dot_program.h"
-#include "frontends/touch_recorder.h"
-#include "frontends/touch_script.h"
 #include "gif_decoder.h"
+#include "session/touch/touch_recorder.h"
+#include "session/touch/touch_script.h"
 
 namespace novixemu {
 namespace {
@@ -25,8 +25,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     TouchRecorder recorder;
     for (size_t i = 0; i < sampled.size(); ++i)
         recorder.frame_sampled(i + 1, sampled[i]);
-    const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(test_support::process_id());
+    const std::string dir = ::testing::TempDir() + "novixemu_touch_record_" +
+                            std::to_string(test_support::process_id());
     fs::create_directories(dir);
     const std::string path = dir + "/session.txt";
     std::string error;
@@ -59,8 +59,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
 }
 
 TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
-    const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(test_support::process_id());
+    const std::string dir = ::testing::TempDir() + "novixemu_touch_replay_" +
+                            std::to_string(test_support::process_id());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir + "/first.txt") << "3 press 100 100\n10 move 120 110\n11 move 300 200\n"
