@@ -1,5 +1,7 @@
 #include "core/statistics.h"
 
+#include <initializer_list>
+
 namespace novixemu {
 
 void Statistics::reset() {
