@@ -100,7 +100,7 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
     int frames = 0;
     bool reset_once = false;
     for (size_t at = 0; at < size && frames < MAX_FRAMES;) {
-        uint32_t rp = c.registers.load(novixemu::REG_FIFO_READ);
+        uint32_t rp = c.registers().load(novixemu::REG_FIFO_READ);
         if (rp == novixemu::FIFO_READ_FAULT) {
             if (reset_once)
                 break;
@@ -110,7 +110,7 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
             continue;
         }
         // A logo may have moved both offsets back to 0.
-        wp = c.registers.load(novixemu::REG_FIFO_WRITE) & 0xFFC;
+        wp = c.registers().load(novixemu::REG_FIFO_WRITE) & 0xFFC;
         uint32_t free = 4092 - ((wp - rp) & 0xFFF);
         size_t n = std::min({chunk, size - at, size_t(free)});
         if (n > 0) {

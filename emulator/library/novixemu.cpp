@@ -32,6 +32,7 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "library/interrupt_signals.h"
+#include "library/run_program.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
 #include "platform/process.h"
@@ -49,8 +50,9 @@ using novixemu::Chip;
 
 // Odd while a run is going on; the application thread of that run carries the same number.
 constinit std::atomic<uint32_t> current_generation{2};
-// Allocated by the first run and never destroyed.
+// Allocated by the first run and never destroyed; the_bus is its bus, the way in of every byte.
 Chip* the_chip = nullptr;
+novixemu::Bus* the_bus = nullptr;
 
 // One run's application thread as the bus sees it. Never freed: the thread may outlive its run.
 struct ApplicationThread {
@@ -110,7 +112,7 @@ void NOVIXEMU_CALL chip_select(uint32_t select) {
     {
         BusCall call;
         if (call.current()) [[likely]] {
-            novixemu::bus_select(*the_chip, call.bus(), select);
+            the_bus->select(call.bus(), select);
             return;
         }
     }
@@ -121,7 +123,7 @@ uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
     BusCall call;
     if (!call.current()) [[unlikely]]
         return 0;
-    return novixemu::bus_transfer(*the_chip, call.bus(), value);
+    return the_bus->transfer(call.bus(), value);
 }
 
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
@@ -181,6 +183,14 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     }
     if (!params)
         refuse("NOVIXEMU_run: the record pointer is NULL: expected the filled record");
+    return novixemu::run_program(*params, nullptr);
+}
+
+}  // extern "C"
+
+namespace novixemu {
+
+int run_program(const EmulatorParams& params, void (*adjust_chip)(ChipConfig&)) {
     std::unique_lock lock(run_mutex, std::try_to_lock);
     if (!lock)
         refuse("NOVIXEMU_run: called while another run is going on: expected one at a time");
@@ -189,12 +199,12 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     std::string error;
     std::string no_window;
     const bool window =
-        params->frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
-    if (params->frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
+        params.frontend != NOVIXEMU_FRONTEND_HEADLESS && novixemu::window_available(&no_window);
+    if (params.frontend == NOVIXEMU_FRONTEND_WINDOW && !window)
         refuse("NOVIXEMU_FRONTEND=window: " + no_window +
                ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
                "auto");
-    if (!novixemu::resolve_run_settings(*params, window, run, error))
+    if (!novixemu::resolve_run_settings(params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
@@ -211,8 +221,10 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         }
     }
 
-    if (!the_chip)
+    if (!the_chip) {
         the_chip = new Chip;
+        the_bus = &the_chip->bus();
+    }
     Chip& chip = *the_chip;
     novixemu::ChipConfig config;
     config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
@@ -220,8 +232,11 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     config.fast = run.fast;
     config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
+    config.deterministic = !run.trace_path.empty();
+    if (adjust_chip)
+        adjust_chip(config);
     chip.reset(config);
-    if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
+    if (!run.trace_path.empty() && !chip.trace().open(run.trace_path, error)) {
         // A file that cannot be written is status 3, as a capture that cannot be.
         std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
                      novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
@@ -233,7 +248,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
     chip.start_threads();
-    void (*entry)() = params->entry_callback;
+    void (*entry)() = params.entry_callback;
     auto* app = new ApplicationThread;
     app->bus.generation = generation;
     app->older = newest_application;
@@ -247,20 +262,18 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     // While the program starts up: the barrier at the end of the run is then quick.
     novixemu::platform::prepare_barrier_on_every_thread();
 
-    int status = run.window
-                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
-                                            interrupted)
-                     : novixemu::run_headless(chip, run, interrupted);
+    int status = run.window ? novixemu::run_window(
+                                  chip, run, params.frontend == NOVIXEMU_FRONTEND_AUTO, interrupted)
+                            : novixemu::run_headless(chip, run, interrupted);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
-    chip.stop_settling();  // a read waiting for the chip to settle gives up
-    // A read of the application thread that waits for a change (poll_wait.h) returns at once,
-    // and none waits again until the next run.
-    chip.changes.close();
+    // A read of the application thread that waits for the chip to settle or for a change
+    // (poll_wait.h) returns at once, and none waits again until the next run.
+    chip.end_waits();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    const bool trace_written = chip.trace().close(error, chip.swaps_shown());
     if (!trace_written) {
         std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
                      novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
@@ -273,4 +286,4 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     return trace_written ? status : 3;
 }
 
-}  // extern "C"
+}  // namespace novixemu

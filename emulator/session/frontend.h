@@ -1,6 +1,6 @@
 // Front ends: what shows the chip's frames and gives it touches. Each runs on the thread that
 // called NOVIXEMU_run, through the shared run loop (run_loop.h), and talks to the chip only
-// through core/chip.h.
+// through core/chip_face.h.
 //
 // Contract
 // - run_*() returns when the run ends (run_loop.h) with NOVIXEMU_run's result; the
@@ -16,15 +16,15 @@
 #include <atomic>
 #include <string>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "library/settings.h"
 
 namespace novixemu {
 
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted);
+int run_headless(ChipFace& chip, const RunSettings& run, const std::atomic<bool>& interrupted);
 
 bool window_available(std::string* why = nullptr);
-int run_window(Chip& chip, const RunSettings& run, bool fall_back,
+int run_window(ChipFace& chip, const RunSettings& run, bool fall_back,
                const std::atomic<bool>& interrupted);
 
 }  // namespace novixemu

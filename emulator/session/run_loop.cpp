@@ -33,7 +33,7 @@ constexpr milliseconds RATE_PERIOD{500};
 
 class RunLoop final : public RunControls {
   public:
-    RunLoop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
+    RunLoop(ChipFace& chip, const RunSettings& run, InteractiveFrontEnd* screen,
             const std::atomic<bool>& interrupted)
         : chip_(chip),
           run_(run),
@@ -82,7 +82,7 @@ class RunLoop final : public RunControls {
     void hold_while_paused();
     int finish(const char* reason);
 
-    Chip& chip_;
+    ChipFace& chip_;
     const RunSettings& run_;
     InteractiveFrontEnd* screen_;
     const std::atomic<bool>& interrupted_;
@@ -200,7 +200,7 @@ const char* RunLoop::end_rule(const TouchStep& step) {
         return limit;
     // A faulted coprocessor stays stopped unless the program resets it: without a person to look
     // at it, give the program FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end.
-    const Chip::FaultState fault = chip_.fault_state();
+    const FaultState fault = chip_.fault_state();
     if (!screen_ && fault.faulted && chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
@@ -320,12 +320,12 @@ int RunLoop::finish(const char* reason) {
 
 }  // namespace
 
-int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
+int run_loop(ChipFace& chip, const RunSettings& run, InteractiveFrontEnd* screen,
              const std::atomic<bool>& interrupted) {
     return RunLoop(chip, run, screen, interrupted).run();
 }
 
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
+int run_headless(ChipFace& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
     return run_loop(chip, run, nullptr, interrupted);
 }
 

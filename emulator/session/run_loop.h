@@ -9,8 +9,8 @@
 //   written.
 // - For every displayed frame, while it holds the frame: the touch that frame sampled goes to the
 //   touch recorder; the touch driver (autopilot, script) sets the next frame's touch, and the
-//   display may then finish the next frame (Chip::touch_given) while this one is used; the chosen
-//   PNG files are written (frame_capture.h); the GIF recording takes the frame with its time
+//   display may then finish the next frame (ChipFace::touch_given) while this one is used; the
+//   chosen PNG files are written (frame_capture.h); the GIF recording takes the frame with its time
 //   (gif_recorder.h); the program's idle callback runs. Then it releases the frame and the screen
 //   presents it.
 // - Paused (RunControls::toggle_pause), the loop keeps holding the frame, so the display draws no
@@ -23,14 +23,18 @@
 
 #include <atomic>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "library/settings.h"
 #include "session/interactive_front_end.h"
 
 namespace novixemu {
 
+// A run without a screen that faulted goes on for this many displayed frames, so that the program
+// can inspect the chip and recover, before it ends with status 1.
+inline constexpr uint64_t FAULT_GRACE_FRAMES = 60;
+
 // `screen` is null for a headless run.
-int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
+int run_loop(ChipFace& chip, const RunSettings& run, InteractiveFrontEnd* screen,
              const std::atomic<bool>& interrupted);
 
 }  // namespace novixemu

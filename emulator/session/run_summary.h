@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "library/settings.h"
 
 namespace novixemu {

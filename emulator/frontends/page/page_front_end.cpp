@@ -17,7 +17,7 @@ bool on_panel(const page::PointerSample& p) {
 
 }  // namespace
 
-PageFrontEnd::PageFrontEnd(const Chip& chip, const WindowRequest& request) : chip_(chip) {
+PageFrontEnd::PageFrontEnd(const ChipFace& chip, const WindowRequest& request) : chip_(chip) {
     page::set_requested_scale(request.scale);
     page::set_pointer_is_touch(request.mouse_touches);
 }

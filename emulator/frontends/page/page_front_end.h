@@ -19,14 +19,14 @@
 #include <array>
 #include <cstdint>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "session/interactive_front_end.h"
 
 namespace novixemu {
 
 class PageFrontEnd final : public InteractiveFrontEnd {
   public:
-    PageFrontEnd(const Chip& chip, const WindowRequest& request);
+    PageFrontEnd(const ChipFace& chip, const WindowRequest& request);
 
     void poll_input(RunControls& controls) override;
     void take_picture(const uint32_t* rgb) override;
@@ -35,7 +35,7 @@ class PageFrontEnd final : public InteractiveFrontEnd {
   private:
     void poll_pointer(RunControls& controls);
 
-    const Chip& chip_;
+    const ChipFace& chip_;
     alignas(16) std::array<uint8_t, size_t(PANEL_WIDTH) * PANEL_HEIGHT * 4> rgba_{};
     bool new_picture_ = false;
     bool touching_ = false;

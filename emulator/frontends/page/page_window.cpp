@@ -12,7 +12,7 @@ bool window_available(std::string*) {
 }
 
 // The page always opens: there is nothing to fall back from.
-int run_window(Chip& chip, const RunSettings& run, bool, const std::atomic<bool>& interrupted) {
+int run_window(ChipFace& chip, const RunSettings& run, bool, const std::atomic<bool>& interrupted) {
     WindowRequest request;
     request.scale = run.scale;
     request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;

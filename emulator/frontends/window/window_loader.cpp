@@ -72,7 +72,7 @@ bool window_available(std::string* why) {
     return m.available;
 }
 
-int run_window(Chip& chip, const RunSettings& run, bool fall_back,
+int run_window(ChipFace& chip, const RunSettings& run, bool fall_back,
                const std::atomic<bool>& interrupted) {
     WindowRequest request;
     request.scale = run.scale;

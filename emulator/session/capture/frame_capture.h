@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "library/settings.h"
 #include "session/capture/png_capture.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "session/capture/gif_palette.h"
 #include "session/printable_excerpt.h"
 
