@@ -1,6 +1,6 @@
 // One run of a program, NOVIXEMU_run's body: the record checked and resolved, the chip reset and
 // its threads started, the program's application thread started, the front end run to the end,
-// and the run ended safely (novixemu.cpp says how).
+// and the run ended safely (application_thread.h says how).
 //
 // Contract
 // - Returns NOVIXEMU_run's result; a record it refuses is one line on stderr and exit status 2.

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/chip_face.h"
-#include "library/settings.h"
+#include "session/run_settings.h"
 #include "session/touch/touch_driver.h"
 
 namespace novixemu {
