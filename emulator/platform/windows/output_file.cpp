@@ -81,8 +81,15 @@ bool locate_existing(HANDLE h, const std::string& path, OutputLocation& where,
         reason = reason_of(GetLastError());
         return false;
     }
+    // The final path comes in the long form, \\?\C:\... or \\?\UNC\server\...; the plain
+    // form names the same file and joins with other names as paths from settings do.
+    std::wstring final_name(final_path, n);
+    if (final_name.starts_with(L"\\\\?\\UNC\\"))
+        final_name = L"\\\\" + final_name.substr(8);
+    else if (final_name.starts_with(L"\\\\?\\"))
+        final_name = final_name.substr(4);
     where.kind = OutputKind::regular;
-    return split_into(fs::path(std::wstring(final_path, n)), where);
+    return split_into(fs::path(final_name), where);
 }
 
 std::wstring in_folder(const std::string& folder, const std::string& name) {
@@ -98,9 +105,13 @@ bool locate_output(const std::string& path, OutputLocation& where, std::string& 
         return false;
     }
     const fs::path p(path);
-    // No access asked: this only looks. Backup semantics let it open a folder too.
-    HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // No access asked: this only looks. Backup semantics let it open a folder too. A console
+    // (CON, CONOUT$) opens only for an access asked, and never creates or cuts anything then.
+    constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(p.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_HANDLE)
+        h = CreateFileW(p.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         const bool ok = locate_existing(h, path, where, reason);
         CloseHandle(h);
