@@ -217,6 +217,11 @@ struct Case {
     std::vector<std::string> changed;
 };
 
+// GoogleTest names a case by its words, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string with_dir(std::string text, const fs::path& dir) {
     for (size_t at; (at = text.find("{dir}")) != std::string::npos;)
         text.replace(at, 5, dir.string());
