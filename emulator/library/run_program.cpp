@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -11,8 +11,8 @@
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/timer_resolution.h"
+#include "session/capture/file_writer.h"
 #include "session/front_end_table.h"
-#include "session/printable_excerpt.h"
 #include "session/run_session.h"
 #include "session/touch/touch_feed.h"
 
@@ -52,19 +52,19 @@ const FrontEndRow& chosen_front_end(const EmulatorParams& params) {
 }
 
 // What must be there before anything starts: a touch script that parses (a malformed one stops
-// the run here) and the capture folder.
-void prepare_inputs_and_outputs(const RunSettings& run) {
+// the run here), and every output's folder, there and taking files before the first frame.
+void prepare_inputs_and_outputs(RunSettings& run) {
     std::string error;
     if (!check_touch_input(run, error))
         refuse(error);
-    if (run.capture_dir.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::create_directories(run.capture_dir, ec);
-    if (ec) {
-        cannot_write("cannot create the capture folder " + printable_excerpt(run.capture_dir) +
-                     ": " + ec.message());
-    }
+    if (!run.capture_dir.empty() &&
+        !check_output_folder("NOVIXEMU_CAPTURE", run.capture_dir, error))
+        refuse(error);
+    const OutputSetting outputs[] = {{"NOVIXEMU_TRACE", run.trace_path},
+                                     {"NOVIXEMU_RECORD", run.record_path},
+                                     {"NOVIXEMU_TOUCH_RECORD", run.touch_record_path}};
+    if (!check_output_files(outputs, error))
+        refuse(error);
 }
 
 void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConfig&)) {
@@ -79,21 +79,21 @@ void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConf
     if (adjust_chip)
         adjust_chip(config);
     chip.reset(config);
-    std::string error;
-    if (!run.trace_path.empty() && !chip.trace().open(run.trace_path, error)) {
-        cannot_write("NOVIXEMU_TRACE=" + printable_excerpt(run.trace_path) +
-                     ": cannot write the trace: " + error);
+    if (!run.trace_path.empty()) {
+        auto trace = std::make_unique<FileWriter>("the trace");
+        if (!trace->open(run.trace_path))
+            cannot_write(trace->error());
+        chip.trace().open(std::move(trace));
     }
 }
 
 // The trace written, and then whether a signal cut the run short. A file that could not be
 // written (the trace here, a capture or recording in the run loop: status 3) outranks how the run
 // ended.
-int finish(Chip& chip, const RunSettings& run, const InterruptSignals& signals, int status) {
+int finish(Chip& chip, const InterruptSignals& signals, int status) {
     std::string error;
     if (!chip.trace().close(error, chip.swaps_shown())) {
-        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
-                     printable_excerpt(run.trace_path).c_str(), error.c_str());
+        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         return 3;
     }
     if (int signalled = signals.exit_status(); signalled && status != 3)
@@ -124,7 +124,7 @@ int run_program(const EmulatorParams& params, void (*adjust_chip)(ChipConfig&)) 
         run_session(chip, run, front_end, params.frontend == NOVIXEMU_FRONTEND_AUTO, interrupted);
     application.let_go();
     chip.stop_threads();
-    return finish(chip, run, signals, status);
+    return finish(chip, signals, status);
 }
 
 }  // namespace novixemu
