@@ -22,22 +22,8 @@ std::string format(const char* fmt, auto... args) {
 }
 
 const char* primitive_name(uint32_t kind) {
-    switch (kind) {
-        case PRIM_BITMAPS:
-            return "PRIM_BITMAPS";
-        case PRIM_POINTS:
-            return "PRIM_POINTS";
-        case PRIM_LINES:
-            return "PRIM_LINES";
-        case PRIM_LINE_STRIP:
-            return "PRIM_LINE_STRIP";
-        case PRIM_EDGE_ABOVE:
-            return "PRIM_EDGE_ABOVE";
-        case PRIM_RECTANGLES:
-            return "PRIM_RECTANGLES";
-        default:
-            return "unknown kind";
-    }
+    const char* name = primitive_kind_name(kind);
+    return name ? name : "unknown kind";
 }
 
 std::string hex_bytes(const uint8_t* data, uint32_t n, uint32_t total) {

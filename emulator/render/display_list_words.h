@@ -4,6 +4,8 @@
 // command, which never reaches the display engine.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace novixemu {
@@ -136,69 +138,274 @@ constexpr uint32_t dl_begin_prims_word(PrimitiveKind kind) {
     return dl_word(DL_BEGIN_PRIMS, kind);
 }
 
+// One field of a display-list word: bits shift .. shift + bits - 1.
+struct WordField {
+    const char* name;  // the builder's parameter, its unit in the name: x_16ths, width_px
+    uint8_t shift;
+    uint8_t bits;
+    bool is_signed;       // two's complement
+    const char* meaning;  // what it holds, its unit and range: the reference's text
+};
+
+inline constexpr size_t MAX_WORD_FIELDS = 5;
+
+// A display-list word as the display engine executes it: the bits that say which word it is
+// (the opcode in bits 24..31, or a vertex's marks in the top bits), its fields, and what it does.
+// The public word builders (emulator/include/novixemu/display_list.h) and the reference document
+// are generated from these rows.
+struct DisplayListWordInfo {
+    const char* name;  // the builder's name, as the trace shows the word
+    uint32_t fixed;    // the word with every field 0
+    uint32_t fixed_mask;
+    std::array<WordField, MAX_WORD_FIELDS> fields;
+    const char* meaning;
+};
+
+inline constexpr uint32_t OPCODE_MASK = 0xFF000000u;
+constexpr uint32_t opcode_bits(DisplayListOpcode op) {
+    return uint32_t(op) << 24;
+}
+
+inline constexpr WordField RGB_FIELD{"rgb", 0, 24, false, "0xRRGGBB, 8 bits a channel"};
+inline constexpr WordField TAG_FIELD{"tag", 0, 8, false, "0..255"};
+inline constexpr WordField ALPHA_FIELD{"alpha", 0, 8, false, "0 transparent .. 255 opaque"};
+inline constexpr WordField RADIUS_FIELD{"radius_16ths", 0, 13, false,
+                                        "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
+inline constexpr WordField XFORM_COEFFICIENT_FIELD{"coefficient_256ths", 0, 17, true,
+                                                   "1/256, signed: -256.0 .. 255.996 (256 is 1.0)"};
+inline constexpr WordField XFORM_OFFSET_FIELD{"offset_256ths", 0, 24, true,
+                                              "1/256 bitmap pixel, signed"};
+
+inline constexpr DisplayListWordInfo DISPLAY_LIST_WORD_TABLE[] = {
+    {"dl_list_end",
+     opcode_bits(DL_LIST_END),
+     OPCODE_MASK,
+     {},
+     "end of the list: nothing after it is drawn, and a swap copies the list up to here"},
+    {"dl_bitmap_addr",
+     opcode_bits(DL_BITMAP_ADDR),
+     OPCODE_MASK,
+     {WordField{"address", 0, 20, false,
+                "20-bit graphics address (general memory 0x00000.., ROM 0xC0000..)"}},
+     "where the current bitmap handle's cell 0 starts"},
+    {"dl_clear_rgb",
+     opcode_bits(DL_CLEAR_RGB),
+     OPCODE_MASK,
+     {RGB_FIELD},
+     "the colour dl_clear_buffers clears to; reset black"},
+    {"dl_set_tag",
+     opcode_bits(DL_SET_TAG),
+     OPCODE_MASK,
+     {TAG_FIELD},
+     "the tag written into the tag buffer where what follows covers at least half a pixel; "
+     "REG_TOUCHED_TAG reads it under the touch; reset 0"},
+    {"dl_rgb",
+     opcode_bits(DL_RGB),
+     OPCODE_MASK,
+     {RGB_FIELD},
+     "the colour of what is drawn; reset white"},
+    {"dl_use_bitmap",
+     opcode_bits(DL_USE_BITMAP),
+     OPCODE_MASK,
+     {WordField{"handle", 0, 5, false, "0..31"}},
+     "the bitmap handle that the dl_bitmap_* words define and PRIM_BITMAPS draws with "
+     "dl_vertex_fine"},
+    {"dl_cell",
+     opcode_bits(DL_CELL),
+     OPCODE_MASK,
+     {WordField{"cell", 0, 7, false, "0..127"}},
+     "the cell PRIM_BITMAPS draws with dl_vertex_fine: cell n starts at address + n x stride x "
+     "height"},
+    {"dl_bitmap_shape",
+     opcode_bits(DL_BITMAP_SHAPE),
+     OPCODE_MASK,
+     {WordField{"format", 19, 5, false, "FORMAT_*"},
+      WordField{"stride_bytes", 9, 10, false, "bytes from one line to the next, 0..1023"},
+      WordField{"height_lines", 0, 9, false, "lines a cell, 1..511; 0 stands for 512"}},
+     "the current handle's memory layout"},
+    {"dl_bitmap_draw_size",
+     opcode_bits(DL_BITMAP_DRAW_SIZE),
+     OPCODE_MASK,
+     {WordField{"filter", 20, 1, false, "1 bilinear, 0 nearest texel"},
+      WordField{"wrap_x", 19, 1, false, "1 repeat beyond the layout, 0 transparent"},
+      WordField{"wrap_y", 18, 1, false, "1 repeat beyond the layout, 0 transparent"},
+      WordField{"width_px", 9, 9, false, "pixels, 1..511; 0 stands for 512"},
+      WordField{"height_px", 0, 9, false, "pixels, 1..511; 0 stands for 512"}},
+     "the current handle's drawn size, with its top left corner at the vertex, and its sampling"},
+    {"dl_point_radius",
+     opcode_bits(DL_POINT_RADIUS),
+     OPCODE_MASK,
+     {RADIUS_FIELD},
+     "radius of the discs PRIM_POINTS draws; reset 16 (one pixel)"},
+    {"dl_line_thickness",
+     opcode_bits(DL_LINE_THICKNESS),
+     OPCODE_MASK,
+     {RADIUS_FIELD},
+     "pen radius of lines and of rectangles' rounded corners: 16 draws a 2-pixel-wide line; "
+     "reset 16"},
+    {"dl_clear_alpha",
+     opcode_bits(DL_CLEAR_ALPHA),
+     OPCODE_MASK,
+     {ALPHA_FIELD},
+     "the alpha the colour buffer is cleared to; kept, the panel shows no alpha"},
+    {"dl_alpha",
+     opcode_bits(DL_ALPHA),
+     OPCODE_MASK,
+     {ALPHA_FIELD},
+     "opacity of what is drawn: result = src x alpha x coverage + dst x (1 - that); reset 255"},
+    {"dl_clear_tag",
+     opcode_bits(DL_CLEAR_TAG),
+     OPCODE_MASK,
+     {TAG_FIELD},
+     "the tag dl_clear_buffers clears the tag buffer to; reset 0"},
+    {"dl_tag_mask",
+     opcode_bits(DL_TAG_MASK),
+     OPCODE_MASK,
+     {WordField{"enabled", 0, 1, false, "1 write tags (reset), 0 do not"}},
+     "whether drawing writes the tag buffer"},
+    {"dl_xform_a",
+     opcode_bits(DL_XFORM_A),
+     OPCODE_MASK,
+     {XFORM_COEFFICIENT_FIELD},
+     "bitmap transform: u = a x + b y + c, v = d x + e y + f in bitmap pixels, x and y relative "
+     "to the vertex; reset 256"},
+    {"dl_xform_b",
+     opcode_bits(DL_XFORM_B),
+     OPCODE_MASK,
+     {XFORM_COEFFICIENT_FIELD},
+     "bitmap transform b (see dl_xform_a); reset 0"},
+    {"dl_xform_c",
+     opcode_bits(DL_XFORM_C),
+     OPCODE_MASK,
+     {XFORM_OFFSET_FIELD},
+     "bitmap transform c (see dl_xform_a); reset 0"},
+    {"dl_xform_d",
+     opcode_bits(DL_XFORM_D),
+     OPCODE_MASK,
+     {XFORM_COEFFICIENT_FIELD},
+     "bitmap transform d (see dl_xform_a); reset 0"},
+    {"dl_xform_e",
+     opcode_bits(DL_XFORM_E),
+     OPCODE_MASK,
+     {XFORM_COEFFICIENT_FIELD},
+     "bitmap transform e (see dl_xform_a); reset 256"},
+    {"dl_xform_f",
+     opcode_bits(DL_XFORM_F),
+     OPCODE_MASK,
+     {XFORM_OFFSET_FIELD},
+     "bitmap transform f (see dl_xform_a); reset 0"},
+    {"dl_clip_origin",
+     opcode_bits(DL_CLIP_ORIGIN),
+     OPCODE_MASK,
+     {WordField{"x_px", 9, 9, false, "pixels, 0..511"},
+      WordField{"y_px", 0, 9, false, "pixels, 0..511"}},
+     "top left corner of the clip rectangle, which limits all drawing and clearing; reset 0, 0"},
+    {"dl_clip_size",
+     opcode_bits(DL_CLIP_SIZE),
+     OPCODE_MASK,
+     {WordField{"width_px", 10, 10, false, "pixels, 0..1023"},
+      WordField{"height_px", 0, 10, false, "pixels, 0..1023"}},
+     "size of the clip rectangle; reset the whole panel, 480 x 272"},
+    {"dl_begin_prims",
+     opcode_bits(DL_BEGIN_PRIMS),
+     OPCODE_MASK,
+     {WordField{"kind", 0, 4, false, "PRIM_*"}},
+     "what the vertices that follow draw"},
+    {"dl_end_prims",
+     opcode_bits(DL_END_PRIMS),
+     OPCODE_MASK,
+     {},
+     "vertices draw nothing until the next dl_begin_prims"},
+    {"dl_push_state",
+     opcode_bits(DL_PUSH_STATE),
+     OPCODE_MASK,
+     {},
+     "save the graphics state (colour, alpha, sizes, tag, clip, handle, cell, transform, "
+     "primitive kind), 8 levels deep; a save beyond that is dropped"},
+    {"dl_pop_state",
+     opcode_bits(DL_POP_STATE),
+     OPCODE_MASK,
+     {},
+     "restore the state saved last; with nothing saved, ignored"},
+    {"dl_clear_buffers",
+     opcode_bits(DL_CLEAR_BUFFERS),
+     OPCODE_MASK,
+     {WordField{"colour", 2, 1, false, "1 clear the colour buffer to the clear colour"},
+      WordField{"stencil", 1, 1, false, "1 clear the stencil buffer"},
+      WordField{"tag", 0, 1, false, "1 clear the tag buffer to the clear tag"}},
+     "clear the chosen buffers inside the clip rectangle"},
+    {"dl_vertex_fine",
+     0x40000000u,
+     0xC0000000u,
+     {WordField{"x_16ths", 15, 15, true, "1/16 pixel, signed: -1024.0 .. 1023.94 pixels"},
+      WordField{"y_16ths", 0, 15, true, "1/16 pixel, signed: -1024.0 .. 1023.94 pixels"}},
+     "a vertex of the current primitive; pixel centres are at (x + 0.5, y + 0.5)"},
+    {"dl_vertex_cell",
+     0x80000000u,
+     0x80000000u,
+     {WordField{"x_px", 21, 9, false, "pixels, 0..511"},
+      WordField{"y_px", 12, 9, false, "pixels, 0..511"},
+      WordField{"handle", 7, 5, false, "bitmap handle 0..31, for PRIM_BITMAPS"},
+      WordField{"cell", 0, 7, false, "cell 0..127, for PRIM_BITMAPS"}},
+     "a vertex at whole pixels; PRIM_BITMAPS draws the handle and cell it names"},
+};
+
+// A primitive kind of dl_begin_prims.
+struct PrimitiveKindInfo {
+    PrimitiveKind kind;
+    const char* name;
+    const char* meaning;
+};
+
+inline constexpr PrimitiveKindInfo PRIMITIVE_KINDS[] = {
+    {PRIM_BITMAPS, "PRIM_BITMAPS",
+     "each vertex draws a bitmap: the handle's draw size with its top left corner there"},
+    {PRIM_POINTS, "PRIM_POINTS", "each vertex draws a disc of the point radius"},
+    {PRIM_LINES, "PRIM_LINES",
+     "each pair of vertices draws a line of the line thickness, with round caps"},
+    {PRIM_LINE_STRIP, "PRIM_LINE_STRIP", "each vertex draws a line from the one before"},
+    {PRIM_EDGE_ABOVE, "PRIM_EDGE_ABOVE",
+     "neighbouring vertices form edges; each fills the pixels above it within its x range"},
+    {PRIM_RECTANGLES, "PRIM_RECTANGLES",
+     "each pair of vertices, opposite corners, draws a rectangle rounded by the line thickness"},
+};
+
+// A bitmap format of dl_bitmap_shape.
+struct BitmapFormatInfo {
+    BitmapFormat format;
+    const char* name;
+    uint8_t bits_per_pixel;
+    const char* meaning;
+};
+
+inline constexpr BitmapFormatInfo BITMAP_FORMATS[] = {
+    {FORMAT_ARGB1555, "FORMAT_ARGB1555", 16,
+     "1 bit alpha, 5 bits each of red, green, blue, little-endian"},
+    {FORMAT_L1, "FORMAT_L1", 1, "alpha, 1 bit a pixel, the leftmost pixel in the top bit"},
+    {FORMAT_L4, "FORMAT_L4", 4, "alpha, 4 bits a pixel, the left pixel in the high nibble"},
+    {FORMAT_L8, "FORMAT_L8", 8, "alpha, 8 bits a pixel"},
+    {FORMAT_RGB332, "FORMAT_RGB332", 8, "3 bits red, 3 green, 2 blue, opaque"},
+    {FORMAT_ARGB4, "FORMAT_ARGB4", 16, "4 bits each of alpha, red, green, blue, little-endian"},
+    {FORMAT_RGB565, "FORMAT_RGB565", 16, "5 bits red, 6 green, 5 blue, little-endian, opaque"},
+};
+
 // The name of a display-list opcode as the program's word builders call it, or nullptr for an
 // opcode the display engine does not execute. Vertex words have no opcode and no entry here.
 constexpr const char* display_list_opcode_name(uint8_t opcode) {
-    switch (opcode) {
-        case DL_LIST_END:
-            return "dl_list_end";
-        case DL_BITMAP_ADDR:
-            return "dl_bitmap_addr";
-        case DL_CLEAR_RGB:
-            return "dl_clear_rgb";
-        case DL_SET_TAG:
-            return "dl_set_tag";
-        case DL_RGB:
-            return "dl_rgb";
-        case DL_USE_BITMAP:
-            return "dl_use_bitmap";
-        case DL_CELL:
-            return "dl_cell";
-        case DL_BITMAP_SHAPE:
-            return "dl_bitmap_shape";
-        case DL_BITMAP_DRAW_SIZE:
-            return "dl_bitmap_draw_size";
-        case DL_POINT_RADIUS:
-            return "dl_point_radius";
-        case DL_LINE_THICKNESS:
-            return "dl_line_thickness";
-        case DL_CLEAR_ALPHA:
-            return "dl_clear_alpha";
-        case DL_ALPHA:
-            return "dl_alpha";
-        case DL_CLEAR_TAG:
-            return "dl_clear_tag";
-        case DL_TAG_MASK:
-            return "dl_tag_mask";
-        case DL_XFORM_A:
-            return "dl_xform_a";
-        case DL_XFORM_B:
-            return "dl_xform_b";
-        case DL_XFORM_C:
-            return "dl_xform_c";
-        case DL_XFORM_D:
-            return "dl_xform_d";
-        case DL_XFORM_E:
-            return "dl_xform_e";
-        case DL_XFORM_F:
-            return "dl_xform_f";
-        case DL_CLIP_ORIGIN:
-            return "dl_clip_origin";
-        case DL_CLIP_SIZE:
-            return "dl_clip_size";
-        case DL_BEGIN_PRIMS:
-            return "dl_begin_prims";
-        case DL_END_PRIMS:
-            return "dl_end_prims";
-        case DL_PUSH_STATE:
-            return "dl_push_state";
-        case DL_POP_STATE:
-            return "dl_pop_state";
-        case DL_CLEAR_BUFFERS:
-            return "dl_clear_buffers";
-        default:
-            return nullptr;
+    for (const DisplayListWordInfo& w : DISPLAY_LIST_WORD_TABLE) {
+        if (w.fixed_mask == OPCODE_MASK && w.fixed >> 24 == opcode)
+            return w.name;
     }
+    return nullptr;
+}
+
+// "PRIM_LINES"; nullptr for a kind the display engine does not draw.
+constexpr const char* primitive_kind_name(uint32_t kind) {
+    for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS) {
+        if (p.kind == kind)
+            return p.name;
+    }
+    return nullptr;
 }
 
 // Whether the display engine executes `word`: a vertex, or an opcode with a name.
