@@ -48,7 +48,8 @@ struct CommandTable {
          {POSITION, FONT_OPTIONS},
          &Coprocessor::print_text,
          "append the words that draw the text in the font: dl_begin_prims(PRIM_BITMAPS) and a "
-         "dl_vertex_cell a character (dl_use_bitmap, dl_cell and dl_vertex_fine where a position "
+         "dl_vertex_cell for each character (dl_use_bitmap, dl_cell and dl_vertex_fine where a "
+         "position "
          "lies outside 0..511); options OPT_CENTER_X, OPT_CENTER_Y, OPT_RIGHT_X"},
         {CC_TOUCH_CALIBRATE,
          "CC_TOUCH_CALIBRATE",
@@ -135,11 +136,13 @@ struct CommandTable {
         {"OPT_SIGNED", OPT_SIGNED, "CC_PRINT_NUMBER",
          "the value is signed: a negative number is drawn with a '-'"},
         {"OPT_CENTER_X", OPT_CENTER_X, "CC_PRINT_TEXT, CC_PRINT_NUMBER",
-         "x is the middle of the text (half its width, rounded down, to the left)"},
+         "centred in x: the position's x is the middle of the text (half its width, rounded "
+         "down, to the left)"},
         {"OPT_CENTER_Y", OPT_CENTER_Y, "CC_PRINT_TEXT, CC_PRINT_NUMBER",
-         "y is the middle of the text (half the font's line height, rounded down, above)"},
+         "centred in y: the position's y is the middle of the text (half the font's line "
+         "height, rounded down, above)"},
         {"OPT_RIGHT_X", OPT_RIGHT_X, "CC_PRINT_TEXT, CC_PRINT_NUMBER",
-         "x is the right end of the text; wins over OPT_CENTER_X"},
+         "right-aligned: the position's x is the right end of the text; wins over OPT_CENTER_X"},
     };
 };
 

@@ -17,7 +17,7 @@ constexpr MemoryRegionInfo REGIONS[] = {
      "the display list being built, 2048 words; a swap copies it to the display, and it keeps "
      "its contents"},
     {"MEM_REGISTERS", Region::Registers, MEM_REGISTERS, MEM_REGISTERS_SIZE,
-     "read, write (see the registers)", "-",
+     "read, write (see the registers)", "nothing",
      "the registers, 32-bit little-endian cells; unnamed cells read 0 and ignore writes"},
     {"MEM_COMMAND_FIFO", Region::CommandFifo, MEM_COMMAND_FIFO, MEM_COMMAND_FIFO_SIZE,
      "read, write; a write past its end goes on at its start", "reads the commands",

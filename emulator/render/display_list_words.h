@@ -172,9 +172,8 @@ inline constexpr WordField ALPHA_FIELD{"alpha", 0, 8, false, "0 transparent .. 2
 inline constexpr WordField RADIUS_FIELD{"radius_16ths", 0, 13, false,
                                         "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
 inline constexpr WordField XFORM_COEFFICIENT_FIELD{"coefficient_256ths", 0, 17, true,
-                                                   "1/256, signed: -256.0 .. 255.996 (256 is 1.0)"};
-inline constexpr WordField XFORM_OFFSET_FIELD{"offset_256ths", 0, 24, true,
-                                              "1/256 bitmap pixel, signed"};
+                                                   "1/256: -256.0 .. 255.996 (256 is 1.0)"};
+inline constexpr WordField XFORM_OFFSET_FIELD{"offset_256ths", 0, 24, true, "1/256 bitmap pixel"};
 
 inline constexpr DisplayListWordInfo DISPLAY_LIST_WORD_TABLE[] = {
     {"dl_list_end",
@@ -337,8 +336,8 @@ inline constexpr DisplayListWordInfo DISPLAY_LIST_WORD_TABLE[] = {
     {"dl_vertex_fine",
      0x40000000u,
      0xC0000000u,
-     {WordField{"x_16ths", 15, 15, true, "1/16 pixel, signed: -1024.0 .. 1023.94 pixels"},
-      WordField{"y_16ths", 0, 15, true, "1/16 pixel, signed: -1024.0 .. 1023.94 pixels"}},
+     {WordField{"x_16ths", 15, 15, true, "1/16 pixel: -1024.0 .. 1023.94 pixels"},
+      WordField{"y_16ths", 0, 15, true, "1/16 pixel: -1024.0 .. 1023.94 pixels"}},
      "a vertex of the current primitive; pixel centres are at (x + 0.5, y + 0.5)"},
     {"dl_vertex_cell",
      0x80000000u,
@@ -381,9 +380,9 @@ struct BitmapFormatInfo {
 inline constexpr BitmapFormatInfo BITMAP_FORMATS[] = {
     {FORMAT_ARGB1555, "FORMAT_ARGB1555", 16,
      "1 bit alpha, 5 bits each of red, green, blue, little-endian"},
-    {FORMAT_L1, "FORMAT_L1", 1, "alpha, 1 bit a pixel, the leftmost pixel in the top bit"},
-    {FORMAT_L4, "FORMAT_L4", 4, "alpha, 4 bits a pixel, the left pixel in the high nibble"},
-    {FORMAT_L8, "FORMAT_L8", 8, "alpha, 8 bits a pixel"},
+    {FORMAT_L1, "FORMAT_L1", 1, "alpha only, the leftmost pixel in the top bit"},
+    {FORMAT_L4, "FORMAT_L4", 4, "alpha only, the left pixel in the high nibble"},
+    {FORMAT_L8, "FORMAT_L8", 8, "alpha only"},
     {FORMAT_RGB332, "FORMAT_RGB332", 8, "3 bits red, 3 green, 2 blue, opaque"},
     {FORMAT_ARGB4, "FORMAT_ARGB4", 16, "4 bits each of alpha, red, green, blue, little-endian"},
     {FORMAT_RGB565, "FORMAT_RGB565", 16, "5 bits red, 6 green, 5 blue, little-endian, opaque"},
