@@ -19,9 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the tool printed, with Windows' CR LF line ends as LF.
 test_support::ProcessResult novixemu(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& settings = {}) {
-    return test_support::run_child(NOVIXEMU_TOOL, settings, arguments);
+    test_support::ProcessResult result =
+        test_support::run_child(NOVIXEMU_TOOL, settings, arguments);
+    std::string lf;
+    for (size_t i = 0; i < result.output.size(); ++i) {
+        if (!(result.output[i] == '\r' && i + 1 < result.output.size() &&
+              result.output[i + 1] == '\n'))
+            lf += result.output[i];
+    }
+    result.output = lf;
+    return result;
 }
 
 RgbPicture grey_panel(uint8_t level = 0x40) {
@@ -50,12 +60,15 @@ class NovixemuTool : public testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string picture(const std::string& name, const RgbPicture& p) {
-        const fs::path path = dir_ / name;
+        const fs::path path = dir_ / fs::path(name).make_preferred();
         fs::create_directories(path.parent_path());
         EXPECT_TRUE(write_rgb_png(path.string(), p)) << path;
         return path.string();
     }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // The system's separators, as the tool joins paths.
+    std::string path(const std::string& name) const {
+        return (dir_ / fs::path(name).make_preferred()).string();
+    }
 
     fs::path dir_;
 };

@@ -190,7 +190,8 @@ int run_compare(Arguments arguments) {
         std::printf("novixemu compare: equal (%s%s)\n", pictures.c_str(), tolerance.c_str());
         return 0;
     }
-    std::printf("novixemu compare: %d of %s differ\n", tally.differing, pictures.c_str());
+    std::printf("novixemu compare: %d of %s differ%s\n", tally.differing, pictures.c_str(),
+                tally.differing == 1 ? "s" : "");
     return 1;
 }
 
