@@ -58,7 +58,7 @@ check_template() {
     ctest --test-dir "$project/build" --output-on-failure >"$work/ctest.log" 2>&1 ||
         fail "the template's screen test fails: $(cat "$work/ctest.log")"
 
-    local reference=$project/tests/references/walkthrough/frame-000040.png
+    local reference=$project/tests/references/walkthrough/frame-000036.png
     "$change_pixel" "$reference" 100 50
     if ctest --test-dir "$project/build" --output-on-failure >"$work/ctest.log" 2>&1; then
         fail "the screen test passes with pixel (100, 50) of $reference changed"
@@ -66,7 +66,7 @@ check_template() {
     grep -q "1 pixel differs, the first at (100, 50)" "$work/ctest.log" ||
         fail "the failing screen test does not name pixel (100, 50): $(cat "$work/ctest.log")"
     local output=$project/build/novixemu-screen-tests/walkthrough
-    for picture in frame-000040_err.png frame-000040_diff.png; do
+    for picture in frame-000036_err.png frame-000036_diff.png; do
         [ -f "$output/$picture" ] || fail "the failing screen test left no $output/$picture"
         grep -q "$picture" "$work/ctest.log" || fail "the failure does not name $picture"
     done

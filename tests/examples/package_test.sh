@@ -26,7 +26,9 @@ for package in libnovixemu:libs libnovixemu-dev:libdevel veltra-gauges:misc; do
         fail "$name is in section $(field "$name" Section), expected ${package#*:}"
     [ "$(field "$name" Maintainer)" = "$contact" ] ||
         fail "$name's maintainer is $(field "$name" Maintainer), expected $contact"
-    dpkg-deb -c "$(package_file "$name")" | grep -q "/usr/share/doc/$name/copyright$" ||
+    # The whole listing first: grep -q would stop reading it, and dpkg-deb die of the pipe.
+    listing=$(dpkg-deb -c "$(package_file "$name")")
+    grep -q "/usr/share/doc/$name/copyright$" <<<"$listing" ||
         fail "$name has no /usr/share/doc/$name/copyright"
 done
 runtime_depends=$(field libnovixemu Depends)
@@ -45,8 +47,11 @@ runtime_files=$(dpkg-deb -c "$(package_file libnovixemu)" | awk '{print $6}')
 if grep -E '\.h$|pkgconfig|cmake|/bin/' <<<"$runtime_files"; then
     fail "libnovixemu holds development files"
 fi
-grep -q "MIT\|Permission is hereby granted" <(dpkg-deb --fsys-tarfile "$(package_file libnovixemu)" |
-    tar -xO ./usr/share/doc/libnovixemu/copyright) || fail "libnovixemu's copyright names no MIT licence"
+copyright=$(dpkg-deb --fsys-tarfile "$(package_file libnovixemu)" |
+    tar -xO ./usr/share/doc/libnovixemu/copyright)
+grep -q "^License: Expat$" <<<"$copyright" &&
+    grep -q "^Copyright: 2026 the Veltra gauges demo authors$" <<<"$copyright" ||
+    fail "libnovixemu's copyright does not name the project's MIT (Expat) licence: $copyright"
 # Only the window module needs SDL2, as a package of its own.
 if compgen -G "$work/packages/novixemu-window_*.deb" >/dev/null; then
     window_depends=$(field novixemu-window Depends)
