@@ -162,12 +162,25 @@ set(novixemu_package_docs libnovixemu:runtime libnovixemu-dev:dev veltra-gauges:
 if(TARGET novixemu_window)
     list(APPEND novixemu_package_docs novixemu-window:window)
 endif()
+# Each Debian package also carries the release's changelog (cmake/changelog), compressed as
+# Debian's tools do it: gzip -9n, no name and no time inside.
+if(NOT WIN32)
+    execute_process(COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog
+        OUTPUT_FILE ${novixemu_install_staging}/changelog.gz RESULT_VARIABLE gzipped)
+    if(NOT gzipped EQUAL 0)
+        message(FATAL_ERROR "cmake/changelog: gzip -9n failed (${gzipped})")
+    endif()
+endif()
 foreach(package_doc IN LISTS novixemu_package_docs)
     string(REPLACE ":" ";" package_doc ${package_doc})
     list(GET package_doc 0 package)
     list(GET package_doc 1 component)
     install(FILES ${novixemu_install_staging}/copyright
         DESTINATION ${novixemu_doc_root}/${package} COMPONENT ${component})
+    if(NOT WIN32)
+        install(FILES ${novixemu_install_staging}/changelog.gz
+            DESTINATION ${novixemu_doc_root}/${package} COMPONENT ${component})
+    endif()
 endforeach()
 
 # Documents, examples and the template project, with the headers.
@@ -260,6 +273,9 @@ foreach(component RUNTIME DEV)
     set(CPACK_DEBIAN_${component}_PACKAGE_REPLACES novixemu)
 endforeach()
 set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "cmake, pkg-config")
+# The library, in the system's library folder, lets dpkg's trigger run ldconfig.
+file(WRITE ${novixemu_install_staging}/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${novixemu_install_staging}/triggers)
 if(TARGET novixemu_window)
     # Headless runs need no SDL2; a window does.
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS novixemu-window)
