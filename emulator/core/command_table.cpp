@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/coprocessor.h"
-#include "render/text_layout.h"
+#include "core/text_layout.h"
 
 namespace novixemu {
 

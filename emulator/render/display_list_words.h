@@ -1,11 +1,10 @@
-// Display-list opcodes as the display engine executes them. A word carries its opcode in bits
-// 24..31, except the vertex forms: bit 31 set is a cell vertex, bit 31 clear and bit 30 set a
-// fine vertex. A word with all top 24 bits set is no display-list word but a coprocessor
-// command, which never reaches the display engine.
+// Display-list words as the chip lays them out: opcodes, the fields within a word, and builders.
+// A word carries its opcode in bits 24..31, except the vertex forms: bit 31 set is a cell vertex,
+// bit 31 clear and bit 30 set a fine vertex. A word with all top 24 bits set is no display-list
+// word but a coprocessor command, which never reaches the display engine. What each word is called
+// and does, one row a word: display_list_table.h.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace novixemu {
@@ -91,265 +90,117 @@ constexpr uint32_t dl_vertex_fine_word(int32_t x, int32_t y) {
     return 0x40000000u | (uint32_t(x) & 0x7FFF) << 15 | (uint32_t(y) & 0x7FFF);
 }
 
-// Field decoders. Widths the program never shows in a computed word are the emulator's choice:
-// the point radius and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap
-// transform 17 bits of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement
-// in 1/256 pixel.
-constexpr int32_t sign_extend(uint32_t value, int bits) {
-    uint32_t m = 1u << (bits - 1);
-    value &= (1u << bits) - 1;
-    return int32_t(value ^ m) - int32_t(m);
-}
-constexpr int32_t vertex_fine_x_16ths(uint32_t word) {
-    return sign_extend(word >> 15, 15);
-}
-constexpr int32_t vertex_fine_y_16ths(uint32_t word) {
-    return sign_extend(word, 15);
-}
-constexpr int32_t vertex_cell_x(uint32_t word) {
-    return int32_t(word >> 21 & 0x1FF);
-}
-constexpr int32_t vertex_cell_y(uint32_t word) {
-    return int32_t(word >> 12 & 0x1FF);
-}
-constexpr uint32_t vertex_cell_handle(uint32_t word) {
-    return word >> 7 & 0x1F;
-}
-constexpr uint32_t vertex_cell_cell(uint32_t word) {
-    return word & 0x7F;
-}
-constexpr int32_t xform_coefficient_q8(uint32_t word) {
-    return sign_extend(word, 17);
-}
-constexpr int32_t xform_offset_256ths(uint32_t word) {
-    return sign_extend(word, 24);
-}
-constexpr int32_t radius_16ths(uint32_t word) {
-    return int32_t(word & 0x1FFF);
-}
+// Where a field lies in a word, and how the trace shows it. The renderer decodes words with these
+// and display_list_table.h lists them per word, so a field's place is written once.
+enum class FieldShown : uint8_t {
+    Unsigned,      // 12, or name=12
+    Hex20,         // 0x3E800 (an address in the 20-bit graphics space)
+    Hex24,         // 0xFFFFFF (a colour)
+    Sixteenths,    // 16 (1/16 px)
+    Q8,            // -256 (1/256), signed
+    Q8Pixels,      // 512 (1/256 px), signed
+    Primitive,     // PRIM_LINES
+    FinePosition,  // x=.. y=.. (1/16 px; .., .. px): both halves of a fine vertex
+};
 
-constexpr uint32_t dl_use_bitmap_word(uint32_t handle) {
-    return dl_word(DL_USE_BITMAP, handle & 0x1F);
-}
-constexpr uint32_t dl_cell_word(uint32_t cell) {
-    return dl_word(DL_CELL, cell & 0x7F);
-}
-constexpr uint32_t dl_begin_prims_word(PrimitiveKind kind) {
-    return dl_word(DL_BEGIN_PRIMS, kind);
-}
-
-// One field of a display-list word: bits shift .. shift + bits - 1.
-struct WordField {
-    const char* name;  // the builder's parameter, its unit in the name: x_16ths, width_px
+struct ListField {
+    const char* name;  // "": shown without a name
     uint8_t shift;
     uint8_t bits;
-    bool is_signed;       // two's complement
-    const char* meaning;  // what it holds, its unit and range: the reference's text
+    FieldShown shown = FieldShown::Unsigned;
+    // For the public word builders (emulator/include/novixemu/display_list.h) and the reference,
+    // which tools/chip_reference generates from these: the builder's parameter, its unit in the
+    // name (x_16ths, width_px), and what the field holds, its unit and range.
+    const char* parameter = nullptr;
+    const char* meaning = nullptr;
+
+    constexpr uint32_t of(uint32_t word) const { return word >> shift & ((1u << bits) - 1); }
+    // Two's complement fields: the transform's and a fine vertex's.
+    constexpr bool is_signed() const {
+        return shown == FieldShown::Q8 || shown == FieldShown::Q8Pixels ||
+               shown == FieldShown::FinePosition;
+    }
+    // Two's complement of `bits` bits.
+    constexpr int32_t signed_of(uint32_t word) const {
+        const uint32_t m = 1u << (bits - 1);
+        return int32_t(of(word) ^ m) - int32_t(m);
+    }
 };
 
-inline constexpr size_t MAX_WORD_FIELDS = 5;
+// Widths the program never shows in a computed word are the emulator's choice: the point radius
+// and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap transform 17 bits
+// of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement in 1/256 pixel.
+namespace list_field {
+inline constexpr ListField BITMAP_ADDRESS{
+    "",        0,
+    20,        FieldShown::Hex20,
+    "address", "20-bit graphics address (general memory 0x00000.., ROM 0xC0000..)"};
+inline constexpr ListField COLOUR{
+    "", 0, 24, FieldShown::Hex24, "rgb", "0xRRGGBB, 8 bits a channel"};
+inline constexpr ListField TAG{"", 0, 8, FieldShown::Unsigned, "tag", "0..255"};
+inline constexpr ListField ALPHA{
+    "", 0, 8, FieldShown::Unsigned, "alpha", "0 transparent .. 255 opaque"};
+inline constexpr ListField HANDLE{"", 0, 5, FieldShown::Unsigned, "handle", "0..31"};
+inline constexpr ListField CELL{"", 0, 7, FieldShown::Unsigned, "cell", "0..127"};
+inline constexpr ListField ONE_BIT{
+    "", 0, 1, FieldShown::Unsigned, "enabled", "1 write tags (reset), 0 do not"};
+inline constexpr ListField SHAPE_FORMAT{"format", 19,        5, FieldShown::Unsigned,
+                                        "format", "FORMAT_*"};
+inline constexpr ListField SHAPE_STRIDE{"stride",
+                                        9,
+                                        10,
+                                        FieldShown::Unsigned,
+                                        "stride_bytes",
+                                        "bytes from one line to the next, 0..1023"};
+inline constexpr ListField SHAPE_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_lines", "lines a cell, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_FILTER{
+    "filter", 20, 1, FieldShown::Unsigned, "filter", "1 bilinear, 0 nearest texel"};
+inline constexpr ListField DRAW_WRAP_X{
+    "wrap_x", 19, 1, FieldShown::Unsigned, "wrap_x", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WRAP_Y{
+    "wrap_y", 18, 1, FieldShown::Unsigned, "wrap_y", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WIDTH{
+    "width", 9, 9, FieldShown::Unsigned, "width_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField RADIUS{
+    "", 0, 13, FieldShown::Sixteenths, "radius_16ths", "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
+inline constexpr ListField XFORM_COEFFICIENT{
+    "", 0, 17, FieldShown::Q8, "coefficient_256ths", "1/256: -256.0 .. 255.996 (256 is 1.0)"};
+inline constexpr ListField XFORM_OFFSET{
+    "", 0, 24, FieldShown::Q8Pixels, "offset_256ths", "1/256 bitmap pixel"};
+inline constexpr ListField CLIP_X{"x", 9, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_Y{"y", 0, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_WIDTH{"width",          10, 10, FieldShown::Unsigned, "width_px",
+                                      "pixels, 0..1023"};
+inline constexpr ListField CLIP_HEIGHT{"height",         0, 10, FieldShown::Unsigned, "height_px",
+                                       "pixels, 0..1023"};
+inline constexpr ListField PRIMITIVE{"", 0, 4, FieldShown::Primitive, "kind", "PRIM_*"};
+inline constexpr ListField CLEAR_COLOUR{"colour", 2,
+                                        1,        FieldShown::Unsigned,
+                                        "colour", "1 clear the colour buffer to the clear colour"};
+inline constexpr ListField CLEAR_STENCIL{
+    "stencil", 1, 1, FieldShown::Unsigned, "stencil", "1 clear the stencil buffer"};
+inline constexpr ListField CLEAR_TAG{
+    "tag", 0, 1, FieldShown::Unsigned, "tag", "1 clear the tag buffer to the clear tag"};
+inline constexpr ListField VERTEX_X{"x", 21, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_Y{"y", 12, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_HANDLE{
+    "handle", 7, 5, FieldShown::Unsigned, "handle", "bitmap handle 0..31, for PRIM_BITMAPS"};
+inline constexpr ListField VERTEX_CELL{
+    "cell", 0, 7, FieldShown::Unsigned, "cell", "cell 0..127, for PRIM_BITMAPS"};
+// A fine vertex's halves, 1/16 pixel, signed; the trace shows both as FINE_POSITION, and a
+// builder takes them as two parameters.
+inline constexpr ListField FINE_X{
+    "x", 15, 15, FieldShown::Unsigned, "x_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
+inline constexpr ListField FINE_Y{
+    "y", 0, 15, FieldShown::Unsigned, "y_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
+inline constexpr ListField FINE_POSITION{"", 0, 30, FieldShown::FinePosition};
+}  // namespace list_field
 
-// A display-list word as the display engine executes it: the bits that say which word it is
-// (the opcode in bits 24..31, or a vertex's marks in the top bits), its fields, and what it does.
-// The public word builders (emulator/include/novixemu/display_list.h) and the reference document
-// are generated from these rows.
-struct DisplayListWordInfo {
-    const char* name;  // the builder's name, as the trace shows the word
-    uint32_t fixed;    // the word with every field 0
-    uint32_t fixed_mask;
-    std::array<WordField, MAX_WORD_FIELDS> fields;
-    const char* meaning;
-};
-
-inline constexpr uint32_t OPCODE_MASK = 0xFF000000u;
-constexpr uint32_t opcode_bits(DisplayListOpcode op) {
-    return uint32_t(op) << 24;
-}
-
-inline constexpr WordField RGB_FIELD{"rgb", 0, 24, false, "0xRRGGBB, 8 bits a channel"};
-inline constexpr WordField TAG_FIELD{"tag", 0, 8, false, "0..255"};
-inline constexpr WordField ALPHA_FIELD{"alpha", 0, 8, false, "0 transparent .. 255 opaque"};
-inline constexpr WordField RADIUS_FIELD{"radius_16ths", 0, 13, false,
-                                        "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
-inline constexpr WordField XFORM_COEFFICIENT_FIELD{"coefficient_256ths", 0, 17, true,
-                                                   "1/256: -256.0 .. 255.996 (256 is 1.0)"};
-inline constexpr WordField XFORM_OFFSET_FIELD{"offset_256ths", 0, 24, true, "1/256 bitmap pixel"};
-
-inline constexpr DisplayListWordInfo DISPLAY_LIST_WORD_TABLE[] = {
-    {"dl_list_end",
-     opcode_bits(DL_LIST_END),
-     OPCODE_MASK,
-     {},
-     "end of the list: nothing after it is drawn, and a swap copies the list up to here"},
-    {"dl_bitmap_addr",
-     opcode_bits(DL_BITMAP_ADDR),
-     OPCODE_MASK,
-     {WordField{"address", 0, 20, false,
-                "20-bit graphics address (general memory 0x00000.., ROM 0xC0000..)"}},
-     "where the current bitmap handle's cell 0 starts"},
-    {"dl_clear_rgb",
-     opcode_bits(DL_CLEAR_RGB),
-     OPCODE_MASK,
-     {RGB_FIELD},
-     "the colour dl_clear_buffers clears to; reset black"},
-    {"dl_set_tag",
-     opcode_bits(DL_SET_TAG),
-     OPCODE_MASK,
-     {TAG_FIELD},
-     "the tag written into the tag buffer where what follows covers at least half a pixel; "
-     "REG_TOUCHED_TAG reads it under the touch; reset 0"},
-    {"dl_rgb",
-     opcode_bits(DL_RGB),
-     OPCODE_MASK,
-     {RGB_FIELD},
-     "the colour of what is drawn; reset white"},
-    {"dl_use_bitmap",
-     opcode_bits(DL_USE_BITMAP),
-     OPCODE_MASK,
-     {WordField{"handle", 0, 5, false, "0..31"}},
-     "the bitmap handle that the dl_bitmap_* words define and PRIM_BITMAPS draws with "
-     "dl_vertex_fine"},
-    {"dl_cell",
-     opcode_bits(DL_CELL),
-     OPCODE_MASK,
-     {WordField{"cell", 0, 7, false, "0..127"}},
-     "the cell PRIM_BITMAPS draws with dl_vertex_fine: cell n starts at address + n x stride x "
-     "height"},
-    {"dl_bitmap_shape",
-     opcode_bits(DL_BITMAP_SHAPE),
-     OPCODE_MASK,
-     {WordField{"format", 19, 5, false, "FORMAT_*"},
-      WordField{"stride_bytes", 9, 10, false, "bytes from one line to the next, 0..1023"},
-      WordField{"height_lines", 0, 9, false, "lines a cell, 1..511; 0 stands for 512"}},
-     "the current handle's memory layout"},
-    {"dl_bitmap_draw_size",
-     opcode_bits(DL_BITMAP_DRAW_SIZE),
-     OPCODE_MASK,
-     {WordField{"filter", 20, 1, false, "1 bilinear, 0 nearest texel"},
-      WordField{"wrap_x", 19, 1, false, "1 repeat beyond the layout, 0 transparent"},
-      WordField{"wrap_y", 18, 1, false, "1 repeat beyond the layout, 0 transparent"},
-      WordField{"width_px", 9, 9, false, "pixels, 1..511; 0 stands for 512"},
-      WordField{"height_px", 0, 9, false, "pixels, 1..511; 0 stands for 512"}},
-     "the current handle's drawn size, with its top left corner at the vertex, and its sampling"},
-    {"dl_point_radius",
-     opcode_bits(DL_POINT_RADIUS),
-     OPCODE_MASK,
-     {RADIUS_FIELD},
-     "radius of the discs PRIM_POINTS draws; reset 16 (one pixel)"},
-    {"dl_line_thickness",
-     opcode_bits(DL_LINE_THICKNESS),
-     OPCODE_MASK,
-     {RADIUS_FIELD},
-     "pen radius of lines and of rectangles' rounded corners: 16 draws a 2-pixel-wide line; "
-     "reset 16"},
-    {"dl_clear_alpha",
-     opcode_bits(DL_CLEAR_ALPHA),
-     OPCODE_MASK,
-     {ALPHA_FIELD},
-     "the alpha the colour buffer is cleared to; kept, the panel shows no alpha"},
-    {"dl_alpha",
-     opcode_bits(DL_ALPHA),
-     OPCODE_MASK,
-     {ALPHA_FIELD},
-     "opacity of what is drawn: result = src x alpha x coverage + dst x (1 - that); reset 255"},
-    {"dl_clear_tag",
-     opcode_bits(DL_CLEAR_TAG),
-     OPCODE_MASK,
-     {TAG_FIELD},
-     "the tag dl_clear_buffers clears the tag buffer to; reset 0"},
-    {"dl_tag_mask",
-     opcode_bits(DL_TAG_MASK),
-     OPCODE_MASK,
-     {WordField{"enabled", 0, 1, false, "1 write tags (reset), 0 do not"}},
-     "whether drawing writes the tag buffer"},
-    {"dl_xform_a",
-     opcode_bits(DL_XFORM_A),
-     OPCODE_MASK,
-     {XFORM_COEFFICIENT_FIELD},
-     "bitmap transform: u = a x + b y + c, v = d x + e y + f in bitmap pixels, x and y relative "
-     "to the vertex; reset 256"},
-    {"dl_xform_b",
-     opcode_bits(DL_XFORM_B),
-     OPCODE_MASK,
-     {XFORM_COEFFICIENT_FIELD},
-     "bitmap transform b (see dl_xform_a); reset 0"},
-    {"dl_xform_c",
-     opcode_bits(DL_XFORM_C),
-     OPCODE_MASK,
-     {XFORM_OFFSET_FIELD},
-     "bitmap transform c (see dl_xform_a); reset 0"},
-    {"dl_xform_d",
-     opcode_bits(DL_XFORM_D),
-     OPCODE_MASK,
-     {XFORM_COEFFICIENT_FIELD},
-     "bitmap transform d (see dl_xform_a); reset 0"},
-    {"dl_xform_e",
-     opcode_bits(DL_XFORM_E),
-     OPCODE_MASK,
-     {XFORM_COEFFICIENT_FIELD},
-     "bitmap transform e (see dl_xform_a); reset 256"},
-    {"dl_xform_f",
-     opcode_bits(DL_XFORM_F),
-     OPCODE_MASK,
-     {XFORM_OFFSET_FIELD},
-     "bitmap transform f (see dl_xform_a); reset 0"},
-    {"dl_clip_origin",
-     opcode_bits(DL_CLIP_ORIGIN),
-     OPCODE_MASK,
-     {WordField{"x_px", 9, 9, false, "pixels, 0..511"},
-      WordField{"y_px", 0, 9, false, "pixels, 0..511"}},
-     "top left corner of the clip rectangle, which limits all drawing and clearing; reset 0, 0"},
-    {"dl_clip_size",
-     opcode_bits(DL_CLIP_SIZE),
-     OPCODE_MASK,
-     {WordField{"width_px", 10, 10, false, "pixels, 0..1023"},
-      WordField{"height_px", 0, 10, false, "pixels, 0..1023"}},
-     "size of the clip rectangle; reset the whole panel, 480 x 272"},
-    {"dl_begin_prims",
-     opcode_bits(DL_BEGIN_PRIMS),
-     OPCODE_MASK,
-     {WordField{"kind", 0, 4, false, "PRIM_*"}},
-     "what the vertices that follow draw"},
-    {"dl_end_prims",
-     opcode_bits(DL_END_PRIMS),
-     OPCODE_MASK,
-     {},
-     "vertices draw nothing until the next dl_begin_prims"},
-    {"dl_push_state",
-     opcode_bits(DL_PUSH_STATE),
-     OPCODE_MASK,
-     {},
-     "save the graphics state (colour, alpha, sizes, tag, clip, handle, cell, transform, "
-     "primitive kind), 8 levels deep; a save beyond that is dropped"},
-    {"dl_pop_state",
-     opcode_bits(DL_POP_STATE),
-     OPCODE_MASK,
-     {},
-     "restore the state saved last; with nothing saved, ignored"},
-    {"dl_clear_buffers",
-     opcode_bits(DL_CLEAR_BUFFERS),
-     OPCODE_MASK,
-     {WordField{"colour", 2, 1, false, "1 clear the colour buffer to the clear colour"},
-      WordField{"stencil", 1, 1, false, "1 clear the stencil buffer"},
-      WordField{"tag", 0, 1, false, "1 clear the tag buffer to the clear tag"}},
-     "clear the chosen buffers inside the clip rectangle"},
-    {"dl_vertex_fine",
-     0x40000000u,
-     0xC0000000u,
-     {WordField{"x_16ths", 15, 15, true, "1/16 pixel: -1024.0 .. 1023.94 pixels"},
-      WordField{"y_16ths", 0, 15, true, "1/16 pixel: -1024.0 .. 1023.94 pixels"}},
-     "a vertex of the current primitive; pixel centres are at (x + 0.5, y + 0.5)"},
-    {"dl_vertex_cell",
-     0x80000000u,
-     0x80000000u,
-     {WordField{"x_px", 21, 9, false, "pixels, 0..511"},
-      WordField{"y_px", 12, 9, false, "pixels, 0..511"},
-      WordField{"handle", 7, 5, false, "bitmap handle 0..31, for PRIM_BITMAPS"},
-      WordField{"cell", 0, 7, false, "cell 0..127, for PRIM_BITMAPS"}},
-     "a vertex at whole pixels; PRIM_BITMAPS draws the handle and cell it names"},
-};
-
-// A primitive kind of dl_begin_prims.
+// A primitive kind of dl_begin_prims, and a bitmap format of dl_bitmap_shape, with what each
+// means: the reference's and the public headers' text.
 struct PrimitiveKindInfo {
     PrimitiveKind kind;
     const char* name;
@@ -369,7 +220,15 @@ inline constexpr PrimitiveKindInfo PRIMITIVE_KINDS[] = {
      "each pair of vertices, opposite corners, draws a rectangle rounded by the line thickness"},
 };
 
-// A bitmap format of dl_bitmap_shape.
+// "PRIM_LINES"; nullptr for a kind the display engine does not draw.
+constexpr const char* primitive_kind_name(uint32_t kind) {
+    for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS) {
+        if (p.kind == kind)
+            return p.name;
+    }
+    return nullptr;
+}
+
 struct BitmapFormatInfo {
     BitmapFormat format;
     const char* name;
@@ -388,29 +247,42 @@ inline constexpr BitmapFormatInfo BITMAP_FORMATS[] = {
     {FORMAT_RGB565, "FORMAT_RGB565", 16, "5 bits red, 6 green, 5 blue, little-endian, opaque"},
 };
 
-// The name of a display-list opcode as the program's word builders call it, or nullptr for an
-// opcode the display engine does not execute. Vertex words have no opcode and no entry here.
-constexpr const char* display_list_opcode_name(uint8_t opcode) {
-    for (const DisplayListWordInfo& w : DISPLAY_LIST_WORD_TABLE) {
-        if (w.fixed_mask == OPCODE_MASK && w.fixed >> 24 == opcode)
-            return w.name;
-    }
-    return nullptr;
+constexpr int32_t vertex_fine_x_16ths(uint32_t word) {
+    return list_field::FINE_X.signed_of(word);
+}
+constexpr int32_t vertex_fine_y_16ths(uint32_t word) {
+    return list_field::FINE_Y.signed_of(word);
+}
+constexpr int32_t vertex_cell_x(uint32_t word) {
+    return int32_t(list_field::VERTEX_X.of(word));
+}
+constexpr int32_t vertex_cell_y(uint32_t word) {
+    return int32_t(list_field::VERTEX_Y.of(word));
+}
+constexpr uint32_t vertex_cell_handle(uint32_t word) {
+    return list_field::VERTEX_HANDLE.of(word);
+}
+constexpr uint32_t vertex_cell_cell(uint32_t word) {
+    return list_field::VERTEX_CELL.of(word);
+}
+constexpr int32_t xform_coefficient_q8(uint32_t word) {
+    return list_field::XFORM_COEFFICIENT.signed_of(word);
+}
+constexpr int32_t xform_offset_256ths(uint32_t word) {
+    return list_field::XFORM_OFFSET.signed_of(word);
+}
+constexpr int32_t radius_16ths(uint32_t word) {
+    return int32_t(list_field::RADIUS.of(word));
 }
 
-// "PRIM_LINES"; nullptr for a kind the display engine does not draw.
-constexpr const char* primitive_kind_name(uint32_t kind) {
-    for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS) {
-        if (p.kind == kind)
-            return p.name;
-    }
-    return nullptr;
+constexpr uint32_t dl_use_bitmap_word(uint32_t handle) {
+    return dl_word(DL_USE_BITMAP, handle & 0x1F);
 }
-
-// Whether the display engine executes `word`: a vertex, or an opcode with a name.
-constexpr bool is_known_display_list_word(uint32_t word) {
-    return is_vertex_cell(word) || is_vertex_fine(word) ||
-           display_list_opcode_name(opcode_of(word)) != nullptr;
+constexpr uint32_t dl_cell_word(uint32_t cell) {
+    return dl_word(DL_CELL, cell & 0x7F);
+}
+constexpr uint32_t dl_begin_prims_word(PrimitiveKind kind) {
+    return dl_word(DL_BEGIN_PRIMS, kind);
 }
 
 }  // namespace novixemu

@@ -11,7 +11,7 @@
 #include "builder_cases.h"
 #include "chip_headers_words.h"
 #include "core/command_table.h"
-#include "core/trace.h"
+#include "render/display_list_table.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 // files with them byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "render/display_list_table.h"
 
 namespace chip_reference {
 
@@ -28,5 +31,14 @@ std::string reference_document();
 
 // "FORMAT_L4" for a dl_bitmap_shape format.
 const char* bitmap_format_name(uint32_t format);
+
+// A display-list word as a program builds it: the bits that say which word it is, and the
+// builder's parameters in order (a fine vertex's position as its two halves).
+struct BuiltWord {
+    uint32_t fixed;
+    uint32_t fixed_mask;
+    std::vector<novixemu::ListField> fields;
+};
+BuiltWord built_word(const novixemu::ListWordInfo& w);
 
 }  // namespace chip_reference

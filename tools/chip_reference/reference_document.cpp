@@ -10,7 +10,7 @@
 #include "generated_text.h"
 #include "library/settings.h"
 #include "memory/memory_map.h"
-#include "render/display_list_words.h"
+#include "render/display_list_table.h"
 
 namespace chip_reference {
 namespace {
@@ -93,8 +93,8 @@ std::string command_section() {
     return s;
 }
 
-std::string encoding_text(const DisplayListWordInfo& w) {
-    if (w.fixed_mask == OPCODE_MASK)
+std::string encoding_text(const BuiltWord& w) {
+    if (w.fixed_mask == 0xFF000000u)
         return hex(w.fixed >> 24, 2) + " in bits 24..31";
     uint32_t top = 0;
     while ((w.fixed_mask << top & 0x80000000u) != 0)
@@ -112,17 +112,17 @@ std::string display_list_section() {
          "pixel, `_256ths` 1/256; signed fields are two's complement. A word the display does "
          "not know is skipped and named once on stderr.\n\n";
     s += "| Word | Encoding | Fields | Meaning |\n|---|---|---|---|\n";
-    for (const DisplayListWordInfo& w : DISPLAY_LIST_WORD_TABLE) {
+    for (const ListWordInfo& row_info : display_list_table()) {
+        const BuiltWord w = built_word(row_info);
         std::string fields;
-        for (const WordField& f : w.fields) {
-            if (f.name == nullptr)
-                break;
-            fields += (fields.empty() ? "" : "; ") + code(f.name) + " (" +
-                      bits_text(f.shift, f.bits) + (f.is_signed ? ", signed" : "") +
+        for (const ListField& f : w.fields) {
+            fields += (fields.empty() ? "" : "; ") + code(f.parameter) + " (" +
+                      bits_text(f.shift, f.bits) + (f.is_signed() ? ", signed" : "") +
                       "): " + f.meaning;
         }
-        s += row({code(w.name), encoding_text(w), fields.empty() ? "none" : markdown_cell(fields),
-                  markdown_cell(w.meaning)});
+        s +=
+            row({code(row_info.name), encoding_text(w),
+                 fields.empty() ? "none" : markdown_cell(fields), markdown_cell(row_info.meaning)});
     }
     s += "\nPrimitive kinds (`dl_begin_prims`):\n\n| Kind | Value | Meaning |\n|---|---|---|\n";
     for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS)

@@ -1,10 +1,9 @@
 // novixemu new DIR: writes the template project into a new (or empty) folder.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "session/capture/file_writer.h"
 #include "session/printable_excerpt.h"
 #include "subcommands.h"
 #include "template_files.h"
@@ -13,25 +12,6 @@ namespace novixemu_tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Creates `path` for writing only when nothing has that name ("x": no file, link or device is
-// ever replaced); false with the reason in `error`.
-bool write_new_file(const fs::path& path, const TemplateFile& file, std::string& error) {
-    std::error_code ignored;
-    fs::create_directories(path.parent_path(), ignored);
-    std::FILE* f = std::fopen(path.string().c_str(), "wbx");
-    if (f == nullptr) {
-        error = path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(file.bytes, 1, file.size, f) == file.size;
-    const int saved = errno;
-    if (std::fclose(f) != 0 || !written) {
-        error = path.string() + ": " + std::strerror(written ? errno : saved);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -53,11 +33,15 @@ int run_new(Arguments arguments) {
     fs::create_directories(folder, error);
     if (error)
         return bad_call("new", shown + ": cannot be created: " + error.message());
+    // Through the emulator's one file writer: each file whole or not at all, the folders it
+    // lies in made as it goes.
     for (size_t i = 0; i < TEMPLATE_FILE_COUNT; ++i) {
+        const TemplateFile& file = TEMPLATE_FILES[i];
+        const fs::path path = folder / fs::path(file.path).make_preferred();
         std::string why;
-        if (!write_new_file(folder / TEMPLATE_FILES[i].path, TEMPLATE_FILES[i], why)) {
-            std::fprintf(stderr, "novixemu new: cannot write %s\n",
-                         novixemu::printable_excerpt(why).c_str());
+        if (!novixemu::write_file("the project's file", path.string(),
+                                  {reinterpret_cast<const char*>(file.bytes), file.size}, why)) {
+            std::fprintf(stderr, "novixemu new: %s\n", why.c_str());
             return 3;
         }
     }

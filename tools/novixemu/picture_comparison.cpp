@@ -65,7 +65,7 @@ bool write_difference_picture(const std::string& path, const std::vector<uint8_t
                             ? 0xFF0000u
                             : uint32_t(a[0] / 4) << 16 | uint32_t(a[1] / 4) << 8 | a[2] / 4u;
     }
-    return novixemu::write_frame_png(path, *frame, error);
+    return novixemu::write_frame_png("the difference picture", path, *frame, error);
 }
 
 }  // namespace novixemu_tool

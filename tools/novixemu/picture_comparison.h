@@ -26,8 +26,9 @@ PictureDifference compare_pictures(const std::vector<uint8_t>& actual,
                                    const std::vector<uint8_t>& reference, int tolerance);
 
 // The difference picture: the pixels that differ red, the others the actual picture at a
-// quarter of its brightness; written through the emulator's own PNG writer. False with one
-// line in `error`.
+// quarter of its brightness; written through the emulator's own PNG writer and its one file
+// writer (a file of that name is replaced whole, or left as it was). False with one line in
+// `error`, "cannot write the difference picture PATH: REASON".
 bool write_difference_picture(const std::string& path, const std::vector<uint8_t>& actual,
                               const std::vector<uint8_t>& reference, int tolerance,
                               std::string& error);

@@ -38,7 +38,8 @@ constexpr Subcommand SUBCOMMANDS[] = {
      "Writes the template project into DIR, which must not exist or be empty: a CMake project "
      "with a program of three screens, a touch script, its reviewed pictures and a screen test "
      "(novixemu_add_screen_test). Then: cmake -S DIR -B DIR/build && cmake --build DIR/build && "
-     "ctest --test-dir DIR/build. DIR/README.md says how to change it.",
+     "ctest --test-dir DIR/build. DIR/README.md says how to change it. Exit status: 0 written, 2 "
+     "a bad call or a DIR that is not empty, 3 a file that could not be written.",
      run_new},
 };
 

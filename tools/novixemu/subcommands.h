@@ -2,7 +2,8 @@
 //
 // Contract
 // - A subcommand gets the words after its name and returns the process's exit status: 0 done
-//   (for compare: equal), 1 a finding (compare: the pictures differ), 2 a bad call or bad input.
+//   (for compare: equal), 1 a finding (compare: the pictures differ), 2 a bad call or bad input,
+//   3 an output that could not be written (as the library's runs have it).
 // - What it reports goes to stdout; a bad call or input is one line on stderr,
 //   "novixemu NAME: what, where, what was expected", and status 2. Nothing it writes replaces a
 //   file it was not asked to write.

@@ -5,8 +5,8 @@
  * (commands.h), the display-list words as small builders (display_list.h) and the built-in fonts'
  * metrics (fonts.h). Plain C99, usable from C++; nothing here needs the library, which
  * <novixemu.h> declares. The five headers are generated from the emulator's own tables, and
- * REFERENCE.md (share/doc/novixemu/) lists the same entries with their meaning, units, access and
- * reset values.
+ * REFERENCE.md (share/doc/libnovixemu-dev/) lists the same entries with their meaning, units,
+ * access and reset values.
  *
  * Names are the chip's: REG_* registers, MEM_* regions, CC_* commands, OPT_* options, dl_* words,
  * PRIM_* primitive kinds, FORMAT_* bitmap formats, FONT_* fonts. Define them in no other way in a
