@@ -108,6 +108,7 @@ class Chip {
     // Between the blocks: what the coprocessor asks of the display and the display of the
     // coprocessor goes through these, so neither reaches into the other's members.
     bool swap_pending() const { return display.swap_pending(); }
+    bool swap_incomplete() const { return display.swap_incomplete(); }
     bool list_untaken() { return display.list_untaken(); }
     bool defer_swap_request() { return display.defer_swap_request(); }
     bool swap_deferred() { return display.swap_deferred(); }

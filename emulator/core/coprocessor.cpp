@@ -340,13 +340,13 @@ Coprocessor::Outcome Coprocessor::list_swap() {
         swap_deferred_ = false;
         return Outcome::Done;
     }
-    if (chip_.swap_pending()) {
+    if (chip_.swap_incomplete()) {
         if (!chip_.trace.enabled() && chip_.defer_swap_request()) {
             swap_deferred_ = true;
             return Outcome::Blocked;
         }
         // Traced, the request goes out after the command's trace line, as any other.
-        if (chip_.swap_pending())
+        if (chip_.swap_incomplete())
             return Outcome::Blocked;
     }
     // Requested by execute() once the command's trace line is queued: the display's swap line

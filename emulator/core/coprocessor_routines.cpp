@@ -13,7 +13,7 @@ class ChipFramePort final : public FramePort {
   public:
     explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()) {}
 
-    bool swap_pending() const override { return chip_.swap_pending(); }
+    bool swap_incomplete() const override { return chip_.swap_incomplete(); }
     void request_swap() override { chip_.request_swap(); }
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }

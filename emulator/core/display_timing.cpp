@@ -58,12 +58,14 @@ void Display::reset() {
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
+    incomplete_.store(false, std::memory_order_release);
 }
 
 void Display::request_swap() {
     std::lock_guard lock(mutex_);
     ++swaps_requested_;
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
+    incomplete_.store(true, std::memory_order_release);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
     if (fast_.load(std::memory_order_relaxed))
         display_wake_.notify_one();
@@ -82,7 +84,7 @@ bool Display::swap_outstanding() {
 
 bool Display::defer_swap_request() {
     std::lock_guard lock(mutex_);
-    if (!swap_pending())
+    if (!swap_incomplete())
         return false;
     deferred_request_ = true;
     return true;
@@ -132,8 +134,14 @@ bool Display::take_swap() {
     }
     active_words_ = n;
     {
+        // Taken: REG_LIST_SWAP reads 0 before the coprocessor, which may wait for the copy in a
+        // CC_LIST_START, goes on, so a program that sees the FIFO drained past such a command
+        // never reads a stale 2. A request made since the take is for the next frame and keeps
+        // it at 2.
         std::lock_guard lock(mutex_);
         swaps_copied_ = swaps_taken_;
+        if (swaps_requested_ == swaps_taken_)
+            chip_.registers.store(REG_LIST_SWAP, 0);
     }
     // The coprocessor may build the next list while this one is rendered and shown.
     chip_.wake_coprocessor();
@@ -232,19 +240,20 @@ void Display::complete_frame(bool swapped) {
     // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
     // the touch of the frame counted, however soon it reads.
     chip_.registers.store(REG_FRAME_COUNT, uint32_t(frame_number_.load(std::memory_order_relaxed)));
-    // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
-    // touch made while its list was on screen is in the registers. A program that reads the
-    // touch after its next batch has drained so sees the frame it last saw, and what it reads
-    // after a swap never depends on how far the display has come.
+    // The swap completes only now: the coprocessor's next CC_LIST_SWAP goes on once the touch
+    // made while its list was on screen is in the registers. A program that reads the touch
+    // after its next batch has drained so sees the frame it last saw, and what it reads after a
+    // swap never depends on how far the display has come.
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
             if (deferred_request_) {
-                // The coprocessor's CC_LIST_SWAP, made now: REG_LIST_SWAP stays 2.
+                // The coprocessor's CC_LIST_SWAP, made now: a swap is pending again.
                 deferred_request_ = false;
                 ++swaps_requested_;
+                chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
             } else if (swaps_requested_ == swaps_taken_) {
-                chip_.registers.store(REG_LIST_SWAP, 0);
+                incomplete_.store(false, std::memory_order_release);
             }
         }
         chip_.wake_coprocessor();

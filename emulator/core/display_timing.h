@@ -5,7 +5,9 @@
 //   of 0 turns the display off: no frames, and a requested swap stays pending.
 // - A swap is pending while REG_LIST_SWAP reads 2. At the next frame the display copies
 //   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
-//   again and the coprocessor is woken.
+//   again and the coprocessor is woken, in that order. The swap is complete only once that
+//   frame is (below): until then swap_incomplete() holds back the coprocessor's next
+//   CC_LIST_SWAP and the routines that show a list a frame.
 // - Every frame: take a pending swap (MEM_DISPLAY_LIST copied up to its dl_list_end), render the
 //   active list, black out what lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE, count the
 //   frame and hand the picture to the front end; then sample the touch made while it is on
@@ -78,7 +80,11 @@ class Display {
     // next frame is planned afresh from the last one with the new period, so a long period once
     // programmed never keeps the display asleep.
     void timing_changed();
+    // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
     bool swap_pending() const;
+    // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
+    // CC_LIST_SWAP deferred to that completion.
+    bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
     // A swap requested whose list the display has not copied yet: until it has, display-list
     // memory must keep the list as it was requested.
     bool list_untaken();
@@ -164,6 +170,7 @@ class Display {
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
+    std::atomic<bool> incomplete_{false};             // swap_incomplete(); set under mutex_
     bool stop_ = false;
     std::thread thread_;
 };

@@ -200,11 +200,12 @@ TEST_F(CoprocessorTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
     while (reg(REG_FIFO_READ) != second_swap && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     // Two frame periods with the frame held and no touch given: the second list is built, its
-    // request waits, and the first frame is not complete.
+    // request waits, and the first frame is not complete. Its swap was taken, though, before the
+    // second CC_LIST_START went on: REG_LIST_SWAP reads 0, never a stale 2.
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
     EXPECT_EQ(reg(REG_FIFO_READ), second_swap);
     EXPECT_EQ(reg(REG_LIST_FILL), 8u);
-    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 2u);
+    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 0u);
     EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 0u);
     EXPECT_EQ(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
 
