@@ -20,7 +20,7 @@ struct StatisticsSnapshot {
     uint64_t transactions = 0;    // chip-select periods
     uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
     uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
+    uint64_t unknown_words = 0;   // unknown words in the distinct lists swapped in
     uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
     uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display_timing.h)
     double seconds = 0;            // wall time since the run started
@@ -41,7 +41,7 @@ class Statistics {
     // Single writer: the display.
     void add_frame() { bump(frames_, 1); }
     void add_swap() { bump(swaps_, 1); }
-    void add_unknown_word() { bump(unknown_words_, 1); }
+    void add_unknown_words(uint64_t n) { bump(unknown_words_, n); }
     void add_late_frame() { bump(late_frames_, 1); }
     void add_repeated_frames(uint64_t n) { bump(repeated_frames_, n); }
 
