@@ -141,7 +141,6 @@ void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
         // A deterministic trace needs deterministic answers: let the chip finish what it can.
         chip.settle();
         bus.observes_chip = true;
-        bus.settled_swaps = chip.display.swaps_completed();
     }
     bus.latched_cell = int32_t(cell);
     // The count is taken before the load: a change between the two shows as a new count next time.
@@ -186,7 +185,7 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
         t.address = bus.start;
         t.count = bus.data_bytes;
         t.observes_chip = bus.observes_chip;
-        t.settled_swaps = bus.settled_swaps;
+        t.frames_completed = chip.registers.load(REG_FRAME_COUNT);
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip.trace.bus_transaction(t);

@@ -56,7 +56,6 @@ struct BusState {
     uint32_t latched_value = 0;
     int64_t next_byte_ns = 0;    // bus pacing: when the next byte may go
     bool observes_chip = false;  // a register that shows the chip's progress was read
-    uint64_t settled_swaps = 0;  // ... and the swaps completed once the chip had settled
     PollDetector polls;          // idle-loop detection (poll_wait.h)
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };

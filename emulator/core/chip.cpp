@@ -51,12 +51,13 @@ void Chip::settle() {
         const uint64_t swaps = display.swaps_completed();
         // Outstanding, not merely pending: a swap the display has taken but whose coprocessor
         // wake-up is still to come counts too.
-        if (!fast || !frame_period(registers) || !display.swap_outstanding()) {
+        if (!fast || !frame_period(registers) || display.frames_ended() ||
+            !display.swap_outstanding()) {
             if (coprocessor.wakes() == wakes)
                 return;
             continue;
         }
-        while (display.swaps_completed() == swaps && settling())
+        while (display.swaps_completed() == swaps && settling() && !display.frames_ended())
             std::this_thread::yield();
     }
 }

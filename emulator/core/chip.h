@@ -59,9 +59,9 @@ class Chip {
     // While tracing, before the program reads a register that shows the chip's progress
     // (bus.cpp): waits until the coprocessor has done all it can and, in fast mode with the
     // display on, until no swap is pending (a calibration or the logo: until it has ended). The
-    // answer the program reads then never depends on thread timing. Does nothing without the
-    // chip's threads or once stop_settling() has been called (the end of a run, when no front
-    // end takes frames any more).
+    // answer the program reads then never depends on thread timing. Once the run has ended the
+    // frames (end_frames) it waits for the coprocessor only. Does nothing without the chip's
+    // threads or once stop_settling() has been called (the program is let go of).
     void settle();
     void stop_settling() { settling_.store(false, std::memory_order_release); }
     bool settling() const { return settling_.load(std::memory_order_acquire); }
@@ -84,6 +84,8 @@ class Chip {
     // end still holds this one. release_frame() says the same.
     void touch_given() { display.touch_given(); }
     void release_frame() { display.release_frame(); }
+    // The run is over: no further frame is drawn or completed (Display::end_frames).
+    void end_frames() { display.end_frames(); }
     // Screen pixels; pressed false: nothing touches.
     void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
     // The touch the held frame sampled, in screen pixels.

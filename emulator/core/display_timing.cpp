@@ -43,9 +43,7 @@ void Display::reset() {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
-    shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
-    released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     sampled_touch_ = 0;
@@ -268,10 +266,6 @@ void Display::produce_frame() {
     render_back();
     show_frame(swapped);
     shown_ = 1 - shown_;
-    {
-        std::lock_guard lock(mutex_);
-        shown_swaps_ = swaps_taken_;
-    }
     complete_frame(swapped);
 }
 
@@ -290,7 +284,6 @@ void Display::touch_given() {
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
     released_at_ = std::chrono::steady_clock::now();
-    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
     // Said once per frame: a touch given already may have been used by the next frame, and
     // must not count again for the one after it.
@@ -301,6 +294,7 @@ void Display::release_frame() {
 
 void Display::start(bool fast) {
     fast_.store(fast, std::memory_order_relaxed);
+    frames_ended_.store(false, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
@@ -323,6 +317,13 @@ void Display::set_fast(bool fast) {
 ScreenTouch Display::sampled_touch() const {
     return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
             (sampled_touch_ >> 32 & 1) != 0};
+}
+
+void Display::end_frames() {
+    frames_ended_.store(true, std::memory_order_release);
+    stop();
+    // A read waiting for a swap to complete looks again, and finds the frames ended.
+    chip_.changes.changed();
 }
 
 void Display::stop() {
@@ -386,7 +387,6 @@ void Display::thread_main() {
         show_frame(swapped);
         lock.lock();
         shown_ = 1 - shown_;
-        shown_swaps_ = swaps_taken_;
         frame_ready_ = true;
         touch_given_ = given_this_hold_ = false;
         frame_shown_.notify_one();

@@ -71,6 +71,11 @@ class Display {
     void reset();
     void start(bool fast);
     void stop();
+    // The run has ended: the display draws no further frame and completes none (the frame the
+    // front end holds stays as it is, its touch unsampled), so what a program can still observe
+    // is the chip as the run left it. stop() follows later; start() begins anew.
+    void end_frames();
+    bool frames_ended() const { return frames_ended_.load(std::memory_order_acquire); }
     // Fast-forward: switches between the two speeds while the display runs.
     void set_fast(bool fast);
 
@@ -111,8 +116,6 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
-    // The swaps completed when the front end released its last frame: what the run showed.
-    uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
 
     void set_touch(int32_t x, int32_t y, bool pressed);
     // The touch in the registers while the front end holds its frame: the one made during the
@@ -144,10 +147,8 @@ class Display {
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
     std::array<Frame, 2> frames_;
     int shown_ = 0;
-    uint64_t shown_swaps_ = 0;  // swaps shown as of frames_[shown_]
     std::atomic<uint64_t> frame_number_{0};
     std::atomic<uint64_t> swaps_completed_{0};
-    std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
     // touch_ as the last completed frame sampled it: written once the front end has given it,
@@ -172,6 +173,7 @@ class Display {
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
     std::atomic<bool> incomplete_{false};             // swap_incomplete(); set under mutex_
     bool stop_ = false;
+    std::atomic<bool> frames_ended_{false};
     std::thread thread_;
 };
 

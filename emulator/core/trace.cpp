@@ -8,7 +8,6 @@
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
-#include "platform/open_file.h"
 #include "platform/process.h"
 #include "render/display_list_words.h"
 
@@ -202,33 +201,41 @@ bool Trace::open(const std::string& path, std::string& error) {
     queued_.clear();
     released_.clear();
     poll_.clear();
-    poll_observed_swaps_ = 0;
-    bytes_written_ = 0;
-    end_points_.clear();
+    poll_frames_ = 0;
+    tail_.clear();
+    cut_point_ = cut_point_lost_ = false;
+    cut_frames_ = 0;
     enabled_.store(true, std::memory_order_relaxed);
     return true;
 }
 
-bool Trace::close(std::string& error, uint64_t last_swaps) {
+bool Trace::close(std::string& error, const TraceEnding& ending) {
     std::lock_guard lock(mutex_);
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
         return true;
     release_chip_lines();
     flush_poll();
+    if (ending.program_busy && cut_point_ && !cut_point_lost_) {
+        // What the program did from its first look at the chip as the run left it on depends
+        // on how long it was let go on: left out.
+        tail_.clear();
+        write_line("end",
+                   format("cut here: the program was still at work after the run ended "
+                          "at frame %" PRIu64 "; left out is all from its first read "
+                          "with REG_FRAME_COUNT at %u on",
+                          ending.last_frame, cut_frames_),
+                   "");
+    } else if (ending.program_busy) {
+        write_line("end",
+                   format("not cut: the program was still at work after the run ended at "
+                          "frame %" PRIu64 ", and no read of it marks a place every run "
+                          "reaches",
+                          ending.last_frame),
+                   "");
+    }
+    keep_tail();
     if (std::fflush(file_) != 0 && !write_failed_) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
-    // The last poll that observed fewer swaps than the front end showed: the program had to
-    // pass it to ask for the last one, so it is where every run of the program gets to.
-    const EndPoint* end = nullptr;
-    for (const EndPoint& e : end_points_) {
-        if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
-            end = &e;
-    }
-    if (end && !write_failed_ && written_path_ != path_ &&
-        !platform::truncate_open_file(file_, end->bytes)) {
         write_failed_ = true;
         write_errno_ = errno;
     }
@@ -257,15 +264,29 @@ std::string Trace::frame_column() const {
 }
 
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
-    if (write_failed_)
+    tail_ += format("%-5s ", source);
+    tail_ += text;
+    tail_ += '\t';
+    tail_ += timing;
+    tail_ += '\n';
+    if (tail_.size() > MAX_TAIL_BYTES) {
+        keep_tail();
+        cut_point_lost_ = cut_point_;
+    }
+}
+
+void Trace::write_file(const std::string& bytes) {
+    if (write_failed_ || bytes.empty())
         return;
-    const int n = std::fprintf(file_, "%-5s %s\t%s\n", source, text.c_str(), timing.c_str());
-    if (n < 0) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         write_failed_ = true;
         write_errno_ = errno;
-        return;
     }
-    bytes_written_ += uint64_t(n);
+}
+
+void Trace::keep_tail() {
+    write_file(tail_);
+    tail_.clear();
 }
 
 void Trace::release_chip_lines() {
@@ -275,6 +296,13 @@ void Trace::release_chip_lines() {
 }
 
 void Trace::flush_poll() {
+    // The first poll that saw a new frame count: every run gets to it, so all before it stays.
+    if (!poll_.empty() && (!cut_point_ || poll_frames_ != cut_frames_)) {
+        keep_tail();
+        cut_point_ = true;
+        cut_point_lost_ = false;
+        cut_frames_ = poll_frames_;
+    }
     for (const Queued& q : released_)
         write_line(q.source, q.text, format("frame %" PRIu64, q.frame));
     released_.clear();
@@ -284,8 +312,6 @@ void Trace::flush_poll() {
             timing += format(" x%" PRIu64, r.count);
         write_line("bus", r.text, timing);
     }
-    if (!poll_.empty() && (end_points_.empty() || poll_observed_swaps_ > end_points_.back().swaps))
-        end_points_.push_back({poll_observed_swaps_, bytes_written_});
     poll_.clear();
 }
 
@@ -294,6 +320,7 @@ void Trace::chip_line(const char* source, const std::string& text) {
     if (!file_)
         return;
     queued_.push_back({source, text, frame_.load(std::memory_order_relaxed)});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::bus_transaction(const BusTransactionRecord& t) {
@@ -304,22 +331,27 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
     if (t.write || t.address_bytes != 3) {
         flush_poll();
         write_line("bus", text, frame_column());
+        activity_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     // What the chip did before this read goes before the poll it belongs to.
-    if (t.observes_chip) {
+    if (t.observes_chip && !queued_.empty()) {
         release_chip_lines();
-        poll_observed_swaps_ = std::max(poll_observed_swaps_, t.settled_swaps);
+        activity_.fetch_add(1, std::memory_order_relaxed);
     }
+    // Frame counts only grow: the poll's latest is the most it saw.
+    poll_frames_ = t.frames_completed;
     for (PollRead& r : poll_) {
         if (r.text == text) {
             ++r.count;
+            repeats_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
     if (poll_.size() == MAX_POLL_READS)
         flush_poll();
     poll_.push_back({std::move(text), frame_.load(std::memory_order_relaxed), 1});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace novixemu

@@ -40,6 +40,7 @@
 #include "platform/timer_resolution.h"
 #include "session/frontend.h"
 #include "session/printable_excerpt.h"
+#include "session/program_finish.h"
 #include "session/touch/touch_feed.h"
 
 namespace {
@@ -56,6 +57,7 @@ Chip* the_chip = nullptr;
 struct ApplicationThread {
     BusState bus;
     std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
+    std::atomic<bool> entry_returned{false};
     ApplicationThread* older = nullptr;
 };
 // The newest run's application thread; older ones hang off it, so nothing is lost track of.
@@ -243,6 +245,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         novixemu::name_this_thread("app");
         if (entry)
             entry();
+        app->entry_returned.store(true, std::memory_order_release);
     }).detach();
     // While the program starts up: the barrier at the end of the run is then quick.
     novixemu::platform::prepare_barrier_on_every_thread();
@@ -252,6 +255,11 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
                                             interrupted)
                      : novixemu::run_headless(chip, run, interrupted);
 
+    // Traced, the program goes on against the chip as the run left it until it is quiet, so
+    // that its trace holds all it did (an endless one's is cut where every run gets).
+    const novixemu::TraceEnding trace_ending =
+        chip.trace.enabled() ? novixemu::let_program_finish(chip, app->entry_returned, interrupted)
+                             : novixemu::TraceEnding{};
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
     chip.stop_settling();  // a read waiting for the chip to settle gives up
@@ -260,7 +268,7 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
+    const bool trace_written = chip.trace.close(error, trace_ending);
     if (!trace_written) {
         std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
                      novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
