@@ -69,8 +69,6 @@ struct TraceEnding {
     uint64_t last_frame = 0;  // the frame the run ended on
 };
 
-// "dl_rgb 0xFFFFFF" and so on: the word's name from the opcode table, then its fields.
-std::string describe_display_list_word(uint32_t word);
 // The bus line's text for one transaction, without source.
 std::string describe_transaction(const BusTransactionRecord& t);
 
