@@ -95,6 +95,14 @@ uint8_t read_register_byte(Chip& chip, BusState& bus, uint32_t address) {
     return uint8_t(bus.latched_value >> (8 * (address & 3)));
 }
 
+// Set when a frame completes, with REG_FRAME_COUNT (Display::frame_result).
+bool shows_frame_results(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_FRAME_COUNT) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_RAW) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_POSITION) ||
+           cell == RegisterFile::cell_index(REG_TOUCHED_TAG);
+}
+
 bool shows_chip_progress(uint32_t cell) {
     return cell == RegisterFile::cell_index(REG_FIFO_READ) ||
            cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
@@ -152,6 +160,14 @@ void bus_latch_register(Chip& chip, BusState& bus, uint32_t cell) {
         changes = chip.changes.count();
         v = load_register(chip, cell);
     }
+    if (chip.trace.enabled() && shows_frame_results(cell)) {
+        // The answer and the frame it belongs to, taken together, so that the trace puts that
+        // frame's touch line before this read and never after it.
+        const Display::FrameResult r = chip.display.frame_result(cell);
+        v = r.value;
+        bus.observes_frames = true;
+        bus.observed_frames = r.frames;
+    }
     bus.polls.record(cell, v, changes);
     bus.latched_value = v;
 }
@@ -185,6 +201,8 @@ void bus_end_transaction(Chip& chip, BusState& bus) {
         t.address = bus.start;
         t.count = bus.data_bytes;
         t.observes_chip = bus.observes_chip;
+        t.observes_frames = bus.observes_frames;
+        t.observed_frames = bus.observed_frames;
         t.frames_completed = chip.registers.load(REG_FRAME_COUNT);
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];

@@ -234,10 +234,15 @@ void Display::show_frame(bool swapped) {
 }
 
 void Display::complete_frame(bool swapped) {
-    sample_touch(frames_[shown_]);
-    // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
-    // the touch of the frame counted, however soon it reads.
-    chip_.registers.store(REG_FRAME_COUNT, uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    {
+        // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count
+        // reads the touch of the frame counted, however soon it reads; a traced read takes both
+        // at once (frame_result).
+        std::lock_guard lock(results_mutex_);
+        sample_touch(frames_[shown_]);
+        chip_.registers.store(REG_FRAME_COUNT,
+                              uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    }
     // The swap completes only now: the coprocessor's next CC_LIST_SWAP goes on once the touch
     // made while its list was on screen is in the registers. A program that reads the touch
     // after its next batch has drained so sees the frame it last saw, and what it reads after a
@@ -267,6 +272,11 @@ void Display::produce_frame() {
     show_frame(swapped);
     shown_ = 1 - shown_;
     complete_frame(swapped);
+}
+
+Display::FrameResult Display::frame_result(uint32_t cell) {
+    std::lock_guard lock(results_mutex_);
+    return {chip_.registers.load_cell(cell), chip_.registers.load(REG_FRAME_COUNT)};
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {

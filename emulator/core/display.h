@@ -117,6 +117,15 @@ class Display {
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
 
+    // The register cell `cell` that a frame's completion sets (the touch registers,
+    // REG_FRAME_COUNT) read together with REG_FRAME_COUNT: `frames` is the frame whose results
+    // `value` is, for a trace that places the frame's touch line before the read that saw it.
+    struct FrameResult {
+        uint32_t value;
+        uint32_t frames;
+    };
+    FrameResult frame_result(uint32_t cell);
+
     void set_touch(int32_t x, int32_t y, bool pressed);
     // The touch in the registers while the front end holds its frame: the one made during the
     // frame before (valid from wait_frame until touch_given or release_frame).
@@ -160,6 +169,7 @@ class Display {
     RepeatedFrames repeated_;
 
     std::mutex mutex_;
+    std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
     bool frame_ready_ = false;              // the front end holds frames_[shown_]

@@ -117,7 +117,7 @@ bool Trace::close(std::string& error, const TraceEnding& ending) {
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
         return true;
-    release_chip_lines();
+    release_chip_lines(false);
     flush_poll();
     if (ending.program_busy && cut_point_ && !cut_point_lost_) {
         // What the program did from its first look at the chip as the run left it on depends
@@ -192,10 +192,20 @@ void Trace::keep_tail() {
     tail_.clear();
 }
 
-void Trace::release_chip_lines() {
+void Trace::release_chip_lines(bool touch_only, uint32_t frames) {
+    auto released = [&](const Queued& q) {
+        return !touch_only || (std::strcmp(q.source, "touch") == 0 && q.frame <= frames);
+    };
+    if (std::none_of(queued_.begin(), queued_.end(), released))
+        return;
+    // Lines released now follow the reads the poll made before.
+    if (!poll_.empty())
+        flush_poll();
+    std::vector<Queued> kept;
     for (Queued& q : queued_)
-        released_.push_back(std::move(q));
-    queued_.clear();
+        (released(q) ? released_ : kept).push_back(std::move(q));
+    queued_ = std::move(kept);
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::flush_poll() {
@@ -237,11 +247,11 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
         activity_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    // What the chip did before this read goes before the poll it belongs to.
-    if (t.observes_chip && !queued_.empty()) {
-        release_chip_lines();
-        activity_.fetch_add(1, std::memory_order_relaxed);
-    }
+    // What the chip did before this read goes before it.
+    if (t.observes_chip)
+        release_chip_lines(false);
+    else if (t.observes_frames)
+        release_chip_lines(true, t.observed_frames);
     // Frame counts only grow: the poll's latest is the most it saw.
     poll_frames_ = t.frames_completed;
     for (PollRead& r : poll_) {

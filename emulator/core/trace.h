@@ -19,7 +19,10 @@
 // other with no write between are one poll, written when it ends as one line per distinct read
 // (the same place, the same answer) in the order first seen, its count in the second column. A
 // drain loop reading REG_FIFO_READ and REG_FIFO_WRITE in turn thus shows each answer once, however
-// often the loop went round. The chip's lines released during a poll come before it.
+// often the loop went round. The chip's lines released by a read come just before it: a poll
+// that has begun is written up to there first. A read of a touch register or REG_FRAME_COUNT
+// releases the touch lines of the frames its answer comes from (Display::frame_result), so a
+// program that polls the touch sees the press before the read that found it.
 //
 // Complete for any program: when the run ends the display draws no further frame, and the run
 // lets the program go on until it is quiet (close() with a TraceEnding that says it was); every
@@ -60,6 +63,10 @@ struct BusTransactionRecord {
     // REG_FRAME_COUNT when the transaction ended (after the chip settled, for observes_chip):
     // the frames completed that its answer could reflect.
     uint32_t frames_completed = 0;
+    // A read of a register that a frame's completion sets, answered as of observed_frames: the
+    // touch lines of those frames go first.
+    bool observes_frames = false;
+    uint32_t observed_frames = 0;
 };
 
 // How the program stood when the trace was closed.
@@ -95,7 +102,7 @@ class Trace {
 
   private:
     void write_line(const char* source, const std::string& text, const std::string& timing);
-    void release_chip_lines();
+    void release_chip_lines(bool touch_only, uint32_t frames = 0);
     void flush_poll();
     void keep_tail();
     void write_file(const std::string& bytes);
