@@ -1,14 +1,12 @@
 #include "core/trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
-#include "platform/process.h"
 #include "render/display_list_table.h"
 
 namespace novixemu {
@@ -84,23 +82,9 @@ std::string describe_transaction(const BusTransactionRecord& t) {
     return s + hex_bytes(t.data, shown, t.count);
 }
 
-bool Trace::open(const std::string& path, std::string& error) {
+void Trace::open(std::unique_ptr<OutputPort> file) {
     std::lock_guard lock(mutex_);
-    // A device or a pipe is written as it is; a regular file under a temporary name beside it,
-    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
-    // on Windows).
-    std::error_code ec;
-    const bool special =
-        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
-    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
-    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file_ = f;
-    path_ = path;
-    write_failed_ = false;
+    file_ = std::move(file);
     queued_.clear();
     released_.clear();
     poll_.clear();
@@ -109,7 +93,6 @@ bool Trace::open(const std::string& path, std::string& error) {
     cut_point_ = cut_point_lost_ = false;
     cut_frames_ = 0;
     enabled_.store(true, std::memory_order_relaxed);
-    return true;
 }
 
 bool Trace::close(std::string& error, const TraceEnding& ending) {
@@ -138,28 +121,11 @@ bool Trace::close(std::string& error, const TraceEnding& ending) {
                    "");
     }
     keep_tail();
-    if (std::fflush(file_) != 0 && !write_failed_) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
-    std::fclose(file_);
-    file_ = nullptr;
-    const bool renamed = written_path_ == path_;
-    if (!write_failed_ && !renamed) {
-        // filesystem::rename replaces an existing file on Windows too.
-        std::error_code ec;
-        std::filesystem::rename(written_path_, path_, ec);
-        if (ec) {
-            write_failed_ = true;
-            write_errno_ = ec.value();
-        }
-    }
-    if (!write_failed_)
-        return true;
-    if (!renamed)
-        std::remove(written_path_.c_str());
-    error = std::strerror(write_errno_);
-    return false;
+    const bool written = file_->finish();
+    if (!written)
+        error = file_->error();
+    file_.reset();
+    return written;
 }
 
 std::string Trace::frame_column() const {
@@ -167,7 +133,9 @@ std::string Trace::frame_column() const {
 }
 
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
-    tail_ += format("%-5s ", source);
+    char padded_source[8];
+    std::snprintf(padded_source, sizeof padded_source, "%-5s ", source);
+    tail_ += padded_source;
     tail_ += text;
     tail_ += '\t';
     tail_ += timing;
@@ -179,12 +147,9 @@ void Trace::write_line(const char* source, const std::string& text, const std::s
 }
 
 void Trace::write_file(const std::string& bytes) {
-    if (write_failed_ || bytes.empty())
-        return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
+    // After a failure nothing more is written, and close() says why.
+    if (!bytes.empty())
+        file_->write(bytes.data(), bytes.size());
 }
 
 void Trace::keep_tail() {

@@ -32,9 +32,9 @@
 // carries the frames completed when it was answered), and the last line says so. Until the end
 // the lines from that poll on are kept in memory, so a pipe is cut the same way as a file.
 //
-// The file: written under a temporary name in the same folder and renamed when the trace closes,
-// so a trace that cannot be written completely (a full disk, an unwritable folder) leaves no
-// file. A path that is not a regular file (/dev/stdout, a pipe) is written directly.
+// The file: an OutputPort (output_port.h) that the library opens with the one file writer, so a
+// trace that cannot be written completely (a full disk, a closed pipe) leaves no file, and one
+// to a device or a pipe (/dev/stdout) is written directly.
 //
 // Threads: any thread may write; one mutex orders the lines. enabled() is a relaxed flag that lets
 // hot paths skip all formatting; activity() and repeats() are read without the mutex by whoever
@@ -43,10 +43,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/output_port.h"
 
 namespace novixemu {
 
@@ -81,11 +83,11 @@ std::string describe_transaction(const BusTransactionRecord& t);
 
 class Trace {
   public:
-    // Opens the file (see above); false with `error` set when it cannot be created.
-    bool open(const std::string& path, std::string& error);
-    // Writes what is queued and folded, cut as `ending` says, and moves the file to its name.
-    // False with `error` set when any of it could not be written; the file is gone then. The
-    // default ending keeps everything.
+    // Starts a trace into `file`, already open.
+    void open(std::unique_ptr<OutputPort> file);
+    // Writes what is queued and folded, cut as `ending` says, and completes the file. False
+    // with `error` set (the file's one line) when any of it could not be written; the file is
+    // gone then. The default ending keeps everything.
     bool close(std::string& error, const TraceEnding& ending = {});
     bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
     // The frame count shown in the second column from now on.
@@ -118,10 +120,7 @@ class Trace {
     std::atomic<uint64_t> frame_{0};
     std::atomic<uint64_t> activity_{0}, repeats_{0};
     std::mutex mutex_;
-    std::FILE* file_ = nullptr;
-    std::string path_, written_path_;  // the trace's name; the name written to until close
-    bool write_failed_ = false;
-    int write_errno_ = 0;
+    std::unique_ptr<OutputPort> file_;
     struct PollRead {
         std::string text;
         uint64_t frame;  // when first seen

@@ -12,7 +12,8 @@ std::string refusal(const std::string& path) {
 
 }  // namespace
 
-bool write_frame_png(const std::string& path, const Frame&, std::string& error) {
+bool write_frame_png(const std::string&, const std::string& path, const Frame&,
+                     std::string& error) {
     error = refusal(path);
     return false;
 }
