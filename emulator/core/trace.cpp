@@ -100,7 +100,10 @@ bool Trace::close(std::string& error, const TraceEnding& ending) {
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
         return true;
-    release_chip_lines(false);
+    // What the program never observed goes before its last poll, which it was in meanwhile.
+    for (Queued& q : queued_)
+        released_.push_back(std::move(q));
+    queued_.clear();
     flush_poll();
     if (ending.program_busy && cut_point_ && !cut_point_lost_) {
         // What the program did from its first look at the chip as the run left it on depends

@@ -1,4 +1,4 @@
-#include "session/program_finish.h"
+#include "library/program_finish.h"
 
 #include <thread>
 
@@ -17,18 +17,18 @@ TraceEnding let_program_finish(Chip& chip, const std::atomic<bool>& entry_return
     TraceEnding ending;
     ending.last_frame = chip.frame_number();
     const clock::time_point limit = clock::now() + PROGRAM_FINISH_LIMIT;
-    uint64_t activity = chip.trace.activity(), repeats = chip.trace.repeats();
+    uint64_t activity = chip.trace().activity(), repeats = chip.trace().repeats();
     clock::time_point since = clock::now();
     for (;;) {
         if (entry_returned.load(std::memory_order_acquire) ||
             interrupted.load(std::memory_order_relaxed))
             return ending;
         const clock::time_point now = clock::now();
-        if (chip.trace.activity() != activity) {
-            activity = chip.trace.activity();
-            repeats = chip.trace.repeats();
+        if (chip.trace().activity() != activity) {
+            activity = chip.trace().activity();
+            repeats = chip.trace().repeats();
             since = now;
-        } else if (const uint64_t repeated = chip.trace.repeats() - repeats;
+        } else if (const uint64_t repeated = chip.trace().repeats() - repeats;
                    (repeated >= 2 && now - since >= PROGRAM_QUIET_POLLING) ||
                    now - since >= PROGRAM_QUIET_SILENT) {
             return ending;
