@@ -33,6 +33,10 @@
 
 namespace novixemu {
 
+// The first address byte: the write mark and address bits 21..16.
+inline constexpr uint8_t ADDRESS_WRITE_BIT = 0x80;
+inline constexpr uint8_t ADDRESS_HIGH_BITS = 0x3F;
+
 struct BusState {
     // FIFO_WRITE and REGISTER_READ: the data phases of the program's bulk traffic (a write into
     // MEM_COMMAND_FIFO) and of its polls (a register read), without bus pacing. They take the
@@ -139,8 +143,8 @@ inline uint32_t Bus::address_byte(BusState& bus, uint8_t b) {
     ++bus.bus_bytes;
     switch (bus.phase) {
         case BusState::ADDRESS_0:
-            bus.write = (b & 0x80) != 0;
-            bus.address = uint32_t(b & 0x3F) << 16;
+            bus.write = (b & ADDRESS_WRITE_BIT) != 0;
+            bus.address = uint32_t(b & ADDRESS_HIGH_BITS) << 16;
             bus.phase = BusState::ADDRESS_1;
             break;
         case BusState::ADDRESS_1:
