@@ -124,21 +124,37 @@ TEST_F(DisplayTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList)
     const std::string path = emulator_test::temp_path("novixemu_unknown_words_trace.txt");
     std::string error;
     ASSERT_TRUE(emulator_test::open_trace(*chip, path, error)) << error;
+    auto bytes_of = [](std::initializer_list<uint32_t> words) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : words) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(w >> (8 * i)));
+        }
+        return bytes;
+    };
     // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the
     // end hides.
-    const uint32_t list[] = {0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF};
-    std::vector<uint8_t> bytes;
-    for (uint32_t w : list) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(w >> (8 * i)));
-    }
+    const std::vector<uint8_t> list =
+        bytes_of({0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF});
+    // Another list with one of those words.
+    const std::vector<uint8_t> other = bytes_of({0x3A123456, 0x04000000, 0});
     testing::internal::CaptureStderr();
-    for (int swaps = 0; swaps < 2; ++swaps) {
-        bus.write_bytes(MEM_DISPLAY_LIST, bytes);
-        bus.write(REG_LIST_SWAP, 2, 1);
-        for (int frame = 0; frame < 5; ++frame)
+    // The same list shown by two swaps with frames between, then requested twice for one frame,
+    // then shown again after the other list: each list counts once, however its requests fall.
+    auto show = [&](const std::vector<uint8_t>& words, int requests) {
+        bus.write_bytes(MEM_DISPLAY_LIST, words);
+        for (int i = 0; i < requests; ++i)
+            bus.write(REG_LIST_SWAP, 2, 1);
+        for (int frame = 0; frame < 3; ++frame)
             chip->run_frame();
-    }
+    };
+    show(list, 1);
+    show(list, 1);
+    show(list, 2);
+    EXPECT_EQ(chip->statistics().unknown_words, 3u) << "one list, shown three times";
+    show(other, 1);
+    show(list, 1);
+    EXPECT_EQ(chip->statistics().unknown_words, 4u) << "and one more list";
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(chip->trace().close(error)) << error;
     EXPECT_EQ(err,
@@ -146,12 +162,15 @@ TEST_F(DisplayTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList)
               "frame 1, skipped\n"
               "novixemu: unknown display-list word 0x3A123456 at index 2 of the list shown from "
               "frame 1, skipped\n");
-    EXPECT_EQ(chip->statistics().unknown_words, 6u) << "three a list, two lists";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     const std::string t = text.str();
-    EXPECT_NE(t.find("disp  unknown display-list word 0x0B000000 at index 1"), std::string::npos)
+    EXPECT_NE(t.find("disp  unknown display-list word 0x0B000000 at index 1 of the list shown "
+                     "from frame 1, skipped"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("disp  unknown display-list word 0x3A123456 at index 2"), std::string::npos)
         << t;
     EXPECT_EQ(t.find("0x0B0000FF"), std::string::npos) << t;
     std::remove(path.c_str());
@@ -232,11 +251,12 @@ TEST_F(DisplayTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
     while (reg(REG_FIFO_READ) != second_swap && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     // Two frame periods with the frame held and no touch given: the second list is built, its
-    // request waits, and the first frame is not complete.
+    // request waits, and the first frame is not complete. Its swap was taken, though, before the
+    // second CC_LIST_START went on: REG_LIST_SWAP reads 0, never a stale 2.
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
     EXPECT_EQ(reg(REG_FIFO_READ), second_swap);
     EXPECT_EQ(reg(REG_LIST_FILL), 8u);
-    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 2u);
+    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 0u);
     EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 0u);
     EXPECT_EQ(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
 

@@ -31,6 +31,7 @@ class FakeChip final : public ChipFace {
     std::optional<uint32_t> shown_logo_frame() const override { return {}; }
     void touch_given() override {}
     void release_frame() override { held_ = false; }
+    void end_frames() override {}
     void set_touch(int32_t x, int32_t y, bool pressed) override {
         touches.push_back({x, y, pressed});
     }
