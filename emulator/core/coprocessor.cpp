@@ -10,6 +10,7 @@
 #include "core/registers.h"
 #include "core/text_layout.h"
 #include "memory/memory_map.h"
+#include "platform/spin_pause.h"
 #include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_table.h"
@@ -38,12 +39,6 @@ uint32_t align4(uint32_t offset) {
 std::string range_text(uint64_t address, uint64_t count) {
     return format("0x%06llX + %llu bytes", static_cast<unsigned long long>(address),
                   static_cast<unsigned long long>(count));
-}
-
-void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 }  // namespace
@@ -592,7 +587,7 @@ void Coprocessor::thread_main() {
             expecting_bytes_ ? clock::now() + SPIN_FOR_REMAINING_BYTES : clock::now();
         for (uint32_t i = 0; expecting_bytes_ && !woken; ++i) {
             for (int k = 0; k < 32; ++k)
-                cpu_relax();
+                platform::spin_pause();
             woken = wake_seq_.load(std::memory_order_acquire) != seen;
             if ((i & 15) == 15 && clock::now() >= until)
                 break;

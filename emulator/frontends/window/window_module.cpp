@@ -11,11 +11,8 @@
 #include "frontends/window/events.h"
 #include "frontends/window/overlays.h"
 #include "frontends/window/presentation.h"
+#include "platform/leak_check.h"
 #include "session/front_end.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace novixemu {
 namespace {
@@ -24,16 +21,7 @@ namespace {
 // events) and never frees all of it, even at SDL_Quit. In a sanitizer build the window's thread
 // ignores its allocations while SDL is in use, so that a run with a window leaves a clean leak
 // report; the rest of the library is checked by the headless runs.
-struct IgnoreSdlAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-    IgnoreSdlAllocations() {
-        __lsan_disable();
-    }
-    ~IgnoreSdlAllocations() {
-        __lsan_enable();
-    }
-#endif
-};
+using IgnoreSdlAllocations = platform::IgnoredAllocations;
 
 constexpr Uint32 RETRY_DELAY_MS = 200;
 
