@@ -171,6 +171,10 @@ void Bus::latch_register(BusState& bus, uint32_t cell) {
         v = port_.frame_result(cell, bus.observed_frames);
         bus.observes_frames = true;
     }
+    if (cell == CHIP_ID_CELL) {
+        bus.reads_identity = true;
+        bus.before_boot = v == 0 && !booted();
+    }
     bus.polls.record(cell, v, changes);
     bus.latched_value = v;
 }
@@ -199,6 +203,8 @@ void Bus::end_transaction(BusState& bus) {
         t.frames_completed = chip_.registers.load(REG_FRAME_COUNT);
         t.observes_frames = bus.observes_frames;
         t.observed_frames = bus.observed_frames;
+        t.reads_identity = bus.reads_identity;
+        t.before_boot = bus.before_boot;
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip_.trace.bus_transaction(t);

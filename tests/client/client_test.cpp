@@ -186,6 +186,11 @@ TEST(Client, BootsWithItsIdentityAfterTheBootTimeAndKeepsRegisterWidths) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(statistic(run, "frames"), 0) << "the panel was never programmed";
     EXPECT_GE(statistic(run, "ignored writes"), 3) << run.output;
+    // A read, a write, and the poll until the boot (its reads before it only counted).
+    ASSERT_GE(run.trace.size(), 3u);
+    EXPECT_EQ(run.trace[0], "bus   read REG_CHIP_ID -> 0x00 (8-bit)");
+    EXPECT_EQ(run.trace[1], "bus   write REG_CHIP_ID = 0x55 (8-bit)");
+    EXPECT_EQ(run.trace[2], "bus   read REG_CHIP_ID -> 0x7C (8-bit)");
 }
 
 TEST(Client, TheDisplayComesOnWithItsTimingAndShowsOnlyTheVisibleSize) {
@@ -315,11 +320,12 @@ struct TraceCase {
 const std::string HELLO = EXAMPLE_HELLO, TOUCH_PAINT = EXAMPLE_TOUCH_PAINT;
 
 std::vector<TraceCase> trace_cases() {
+    // Reads of REG_CHIP_ID before the boot are counted in the second column of the first read
+    // after it: whether there were any depends on when the program's thread began.
     const std::vector<std::string> start_up = {
-        "bus   read REG_CHIP_ID -> 0x00 (8-bit)", "bus   read REG_CHIP_ID -> 0x7C (8-bit)",
-        "bus   write REG_LINE_TOTAL = 0x0224",    "bus   write REG_FRAME_TOTAL = 0x0124",
-        "bus   write REG_LINE_VISIBLE = 0x01E0",  "bus   write REG_FRAME_VISIBLE = 0x0110",
-        "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
+        "bus   read REG_CHIP_ID -> 0x7C (8-bit)", "bus   write REG_LINE_TOTAL = 0x0224",
+        "bus   write REG_FRAME_TOTAL = 0x0124",   "bus   write REG_LINE_VISIBLE = 0x01E0",
+        "bus   write REG_FRAME_VISIBLE = 0x0110", "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
     auto after_start_up = [&](std::vector<std::string> more) {
         std::vector<std::string> all = start_up;
         all.insert(all.end(), more.begin(), more.end());
@@ -333,10 +339,9 @@ std::vector<TraceCase> trace_cases() {
          "bus   read REG_FIFO_READ -> 0x0000 (16-bit)"},
         {"fault", client_program("fault"), 1,
          after_start_up({"cop   0x000 CC_LIST_START", "cop   0x004 dl_clear_rgb 0x804020",
-                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP",
+                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP", "disp  swap",
                          "fault CC_COPY at FIFO offset 0x010: source 0x0A0000 + 4 bytes is "
-                         "outside readable memory",
-                         "disp  swap"}),
+                         "outside readable memory"}),
          "bus   read REG_FIFO_READ -> 0x0FFF (16-bit)"},
         {"poll-forever",
          client_program("poll-forever"),
