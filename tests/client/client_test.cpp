@@ -7,12 +7,14 @@
 // program's whole conversation with the chip, in order, up to the line it ends with.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -433,5 +435,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClientTrace, ::testing::ValuesIn(trace_cases(
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// What a pipe has taken cannot be taken back: the trace keeps the lines it may have to leave out
+// in memory until the end, so an endless program traced into a pipe is cut where its file is.
+TEST(ClientTraceIntoAPipe, IsCutWhereAFileIs) {
+    Scratch scratch("pipe");
+    const fs::path pipe = scratch / "trace.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_file(pipe); });
+    const ClientRun run =
+        launch(client_program("busy").untraced().with("NOVIXEMU_TRACE=" + pipe.string()), scratch);
+    reader.join();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const ClientRun file = launch(client_program("busy"), scratch, "file");
+    const std::vector<std::string> lines = first_columns(piped);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("end   cut here")) << lines.back();
+    EXPECT_EQ(lines, file.trace);
+}
 
 }  // namespace
