@@ -132,15 +132,15 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
         std::this_thread::yield();
 }
 
-// The names of the process's environment variables that could be meant as settings.
-std::vector<std::string> environment_names() {
-    std::vector<std::string> names;
+// The process's environment variables that could be meant as settings, as NAME=value.
+std::vector<std::string> environment_settings() {
+    std::vector<std::string> assignments;
     for (char** entry = novixemu::platform::process_environment(); entry && *entry; ++entry) {
         std::string_view assignment(*entry);
         if (assignment.starts_with("NOVIXEMU_"))
-            names.emplace_back(assignment.substr(0, assignment.find('=')));
+            assignments.emplace_back(assignment);
     }
-    return names;
+    return assignments;
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
                                  std::getenv, error)) {
         refuse(error);
     }
-    for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
+    for (const std::string& warning : novixemu::unknown_setting_warnings(environment_settings()))
         std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
 }
 

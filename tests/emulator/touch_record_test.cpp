@@ -22,11 +22,11 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     const std::vector<ScreenTouch> sampled = {
         {}, {}, {10, 20, true}, {10, 20, true}, {11, 20, true}, {}, {}, {479, 271, true}, {}, {},
     };
-    TouchRecorder recorder;
+    TouchRecorder recorder("a window session");
     for (size_t i = 0; i < sampled.size(); ++i)
         recorder.frame_sampled(i + 1, sampled[i]);
-    const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_record_" + std::to_string(test_support::process_id());
+    const std::string dir = ::testing::TempDir() + "novixemu_touch_record_" +
+                            std::to_string(test_support::process_id());
     fs::create_directories(dir);
     const std::string path = dir + "/session.txt";
     std::string error;
@@ -59,8 +59,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
 }
 
 TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
-    const std::string dir =
-        ::testing::TempDir() + "novixemu_touch_replay_" + std::to_string(test_support::process_id());
+    const std::string dir = ::testing::TempDir() + "novixemu_touch_replay_" +
+                            std::to_string(test_support::process_id());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir + "/first.txt") << "3 press 100 100\n10 move 120 110\n11 move 300 200\n"
@@ -68,6 +68,14 @@ TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
     ASSERT_EQ(
         emulator_test::play_dot_script(dir + "/first.txt", dir + "/first", dir + "/recorded.txt"),
         0);
+    // Headed for what it is: a headless run and the script it replayed.
+    std::stringstream recorded;
+    recorded << std::ifstream(dir + "/recorded.txt").rdbuf();
+    EXPECT_EQ(
+        recorded.str().rfind(
+            "# touches of a headless run, replaying " + dir + "/first.txt: frame, action\n", 0),
+        0u)
+        << recorded.str();
     // Frames after the last may or may not be drawn before the chip stops: compare the session.
     const std::vector<uint32_t> first = emulator_test::dot_readings(60);
     ASSERT_EQ(emulator_test::play_dot_script(dir + "/recorded.txt", dir + "/again"), 0);
