@@ -63,13 +63,14 @@ struct WindowRequest {
 };
 
 // The window module's two exported functions (extern "C", looked up by these names).
-// - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count).
+// - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count);
+//   false with `why` set to one line (the displays the environment names, SDL's reason).
 // - open: the window, or nullptr with `error` set to one line.
 // The module's file is libnovixemu-window.so on Linux, novixemu-window.dll on Windows.
 inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
 inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
 inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
-using WindowProbeFunction = bool (*)();
+using WindowProbeFunction = bool (*)(std::string& why);
 using WindowOpenFunction = InteractiveFrontEnd* (*)(const WindowRequest& request,
                                                     std::string& error);
 

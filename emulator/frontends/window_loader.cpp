@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/module_loader.h"
 #include "platform/paths.h"
+#include "platform/unread_console.h"
 
 namespace novixemu {
 namespace {
@@ -52,9 +53,7 @@ WindowModule find_window_module() {
         m.why = "the window module is not this library's: " + error;
         return m;
     }
-    m.available = probe();
-    if (!m.available)
-        m.why = "no display can be opened";
+    m.available = probe(m.why);
     return m;
 }
 
@@ -82,8 +81,12 @@ int run_window(Chip& chip, const RunSettings& run, bool fall_back,
     std::unique_ptr<InteractiveFrontEnd> window;
     if (window_available(&error))
         window.reset(window_module().open(request, error));
-    if (!window && fall_back)
+    if (!window && fall_back) {
+        const std::string line = "novixemu: NOVIXEMU_FRONTEND=auto runs headless: " + error;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        platform::show_where_no_console_shows(line);
         return run_loop(chip, run, nullptr, interrupted);
+    }
     if (!window) {
         std::fprintf(stderr, "novixemu: cannot open a window: %s\n", error.c_str());
         return 2;

@@ -41,6 +41,7 @@
 #include "platform/thread_name.h"
 #include "platform/thread_slot.h"
 #include "platform/timer_resolution.h"
+#include "platform/unread_console.h"
 
 namespace {
 
@@ -68,8 +69,16 @@ ApplicationThread* this_application() {
 std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
 
-[[noreturn]] void refuse(const std::string& line) {
+// One line on stderr, and in a message box where no console shows it (a double-clicked program
+// on Windows).
+void say(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
+    std::fflush(stderr);
+    novixemu::platform::show_where_no_console_shows("novixemu: " + line);
+}
+
+[[noreturn]] void refuse(const std::string& line) {
+    say(line);
     std::exit(2);
 }
 
@@ -194,6 +203,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         refuse("NOVIXEMU_FRONTEND=window: " + no_window +
                ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
                "auto");
+    if (params->frontend == NOVIXEMU_FRONTEND_AUTO && !window)
+        say("NOVIXEMU_FRONTEND=auto runs headless: " + no_window);
     if (!novixemu::resolve_run_settings(*params, window, run, error))
         refuse(error);
     // A malformed touch script stops the run before anything starts.

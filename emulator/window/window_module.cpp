@@ -4,8 +4,10 @@
 // interfaces of frontends/interactive_front_end.h.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "frontends/interactive_front_end.h"
 #include "window/events.h"
@@ -36,9 +38,39 @@ struct IgnoreSdlAllocations {
 
 constexpr Uint32 RETRY_DELAY_MS = 200;
 
+// The video drivers for the displays the environment names, in SDL's own order: a driver for a
+// display nobody named is not tried, so that its library does not print why it found none (the
+// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty:
+// neither is named (Windows, or SDL_VIDEODRIVER alone), and SDL chooses as it would.
+std::string named_video_drivers() {
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x)
+        drivers = "x11";
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Why init_video() failed, in one line: the displays named, and SDL's reason.
+std::string why_no_display() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            named += named.empty() ? "" : ", ";
+            named += std::string(variable) + "=" + value;
+        }
+    }
+    const std::string sdl = SDL_GetError();
+    return "no display can be opened" + (named.empty() ? std::string() : " at " + named) +
+           " (SDL: " + (sdl.empty() ? std::string("no video driver could connect") : sdl) + ")";
+}
+
 bool init_video() {
     // The library owns SIGINT and SIGTERM for the whole run; SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // At the hints' normal priority: SDL_VIDEODRIVER in the environment still decides.
+    if (const std::string drivers = named_video_drivers(); !drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -76,9 +108,7 @@ class SdlWindow final : public InteractiveFrontEnd {
             video_.open = init_video();
         }
         if (!video_.open) {
-            const std::string why = SDL_GetError();
-            error = "SDL cannot open a display: " +
-                    (why.empty() ? std::string("no video driver could connect") : why);
+            error = why_no_display();
             return false;
         }
         return presentation_.open(request.scale, error);
@@ -104,11 +134,13 @@ class SdlWindow final : public InteractiveFrontEnd {
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool novixemu_window_probe() {
+__attribute__((visibility("default"))) bool novixemu_window_probe(std::string& why) {
     [[maybe_unused]] novixemu::IgnoreSdlAllocations ignore;
     const bool ok = novixemu::init_video();
     if (ok)
         SDL_Quit();
+    else
+        why = novixemu::why_no_display();
     return ok;
 }
 
