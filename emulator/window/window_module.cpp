@@ -38,16 +38,29 @@ struct IgnoreSdlAllocations {
 
 constexpr Uint32 RETRY_DELAY_MS = 200;
 
+// Whether this SDL has the video driver `name` at all.
+bool sdl_has_driver(const char* name) {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (const char* driver = SDL_GetVideoDriver(i); driver && std::strcmp(driver, name) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The video drivers for the displays the environment names, in SDL's own order: a driver for a
 // display nobody named is not tried, so that its library does not print why it found none (the
-// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty:
-// neither is named (Windows, or SDL_VIDEODRIVER alone), and SDL chooses as it would.
+// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty when
+// this SDL has no driver for a named display (Windows: its own driver, whatever Wine passes on
+// from Linux) or none is named (SDL_VIDEODRIVER alone): then SDL chooses as it would.
 std::string named_video_drivers() {
     std::string drivers;
-    if (const char* x = std::getenv("DISPLAY"); x && *x)
-        drivers = "x11";
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        drivers += drivers.empty() ? "wayland" : ",wayland";
+    auto add_if_named = [&](const char* variable, const char* driver) {
+        const char* value = std::getenv(variable);
+        if (value && *value && sdl_has_driver(driver))
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    };
+    add_if_named("DISPLAY", "x11");
+    add_if_named("WAYLAND_DISPLAY", "wayland");
     return drivers;
 }
 
