@@ -103,7 +103,7 @@ build_windows() {
 build_web() {
     # emscripten's tools look for Debian's acorn here also when node is not Debian's own.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-    emulator/web/fetch_debian_source.sh build/debian-source
+    emulator/frontends/page/fetch_debian_source.sh build/debian-source
     build_preset web
 }
 
@@ -322,7 +322,7 @@ case "$command_name" in
             build_web
         fi
         shift
-        exec python3 emulator/web/serve.py "$@" build/web
+        exec python3 emulator/frontends/page/serve.py "$@" build/web
         ;;
     test)
         case "${2:-}" in

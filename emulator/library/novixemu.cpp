@@ -31,9 +31,6 @@
 
 #include "core/bus.h"
 #include "core/chip.h"
-#include "frontends/frontend.h"
-#include "frontends/printable_excerpt.h"
-#include "frontends/touch_feed.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
 #include "platform/memory_barrier.h"
@@ -42,6 +39,9 @@
 #include "platform/thread_slot.h"
 #include "platform/timer_resolution.h"
 #include "platform/unread_console.h"
+#include "session/frontend.h"
+#include "session/printable_excerpt.h"
+#include "session/touch/touch_feed.h"
 
 namespace {
 

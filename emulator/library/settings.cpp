@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "frontends/printable_excerpt.h"
 #include "platform/process.h"
+#include "session/printable_excerpt.h"
 
 namespace novixemu {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "bus_helpers.h"
 #include "dot_program.h"
-#include "frontends/gif_palette.h"
-#include "frontends/gif_recorder.h"
-#include "frontends/gif_writer.h"
 #include "gif_decoder.h"
+#include "session/capture/gif_palette.h"
+#include "session/capture/gif_recorder.h"
+#include "session/capture/gif_writer.h"
 
 namespace novixemu {
 namespace {

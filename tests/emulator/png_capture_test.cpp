@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bus_helpers.h"
-#include "frontends/png_capture.h"
+#include "session/capture/png_capture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The autopilot's reading of a frame: where the largest tagged object is.
 #include <gtest/gtest.h>
 
-#include "frontends/autopilot.h"
 #include "render/renderer.h"
+#include "session/touch/autopilot.h"
 
 namespace novixemu {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "bus_helpers.h"
 #include "dot_program.h"
-#include "frontends/touch_recorder.h"
-#include "frontends/touch_script.h"
 #include "gif_decoder.h"
+#include "session/touch/touch_recorder.h"
+#include "session/touch/touch_script.h"
 
 namespace novixemu {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bus_helpers.h"
-#include "frontends/autopilot.h"
+#include "session/touch/autopilot.h"
 #include "touch_program.h"
 
 namespace novixemu {

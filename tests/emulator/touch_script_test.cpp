@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "bus_helpers.h"
-#include "frontends/touch_script.h"
+#include "session/touch/touch_script.h"
 
 namespace novixemu {
 namespace {

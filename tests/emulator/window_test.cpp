@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "window/key_table.h"
-#include "window/overlay_font.h"
-#include "window/overlays.h"
-#include "window/panel_placement.h"
+#include "frontends/window/key_table.h"
+#include "frontends/window/overlay_font.h"
+#include "frontends/window/overlays.h"
+#include "frontends/window/panel_placement.h"
 
 namespace novixemu {
 namespace {

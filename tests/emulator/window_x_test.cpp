@@ -18,8 +18,8 @@
 #include "bus_helpers.h"
 #include "core/touch_panel.h"
 #include "dot_program.h"
-#include "frontends/frontend.h"
 #include "gif_decoder.h"
+#include "session/frontend.h"
 
 namespace novixemu {
 namespace {

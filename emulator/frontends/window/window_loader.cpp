@@ -1,0 +1,102 @@
+// The window front end lives in its own module, libnovixemu-window.so, beside libnovixemu.so:
+// only a run that asks for a window loads it and, with it, SDL2 and the display libraries.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/module_loader.h"
+#include "platform/paths.h"
+#include "platform/unread_console.h"
+#include "session/frontend.h"
+#include "session/interactive_front_end.h"
+#include "session/run_loop.h"
+
+namespace novixemu {
+namespace {
+
+struct WindowModule {
+    WindowOpenFunction open = nullptr;
+    bool available = false;
+    std::string why;  // when not available
+};
+
+// Beside this library first; then wherever the dynamic loader looks (LD_LIBRARY_PATH, the
+// program's run path).
+void* load_window_module(std::string& error) {
+    const std::string file = module_file_name(WINDOW_MODULE_NAME);
+    if (void* module = open_module(platform::path_in_folder(folder_of_this_library(), file), error))
+        return module;
+    std::string elsewhere;
+    if (void* module = open_module(file, elsewhere))
+        return module;
+    return nullptr;
+}
+
+WindowModule find_window_module() {
+    WindowModule m;
+    if (!platform::display_configured()) {
+        m.why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return m;
+    }
+    std::string error;
+    void* module = load_window_module(error);
+    if (!module) {
+        m.why = "the window module cannot be loaded: " + error;
+        return m;
+    }
+    auto probe = reinterpret_cast<WindowProbeFunction>(
+        find_module_symbol(module, WINDOW_PROBE_SYMBOL, error));
+    m.open =
+        reinterpret_cast<WindowOpenFunction>(find_module_symbol(module, WINDOW_OPEN_SYMBOL, error));
+    if (!probe || !m.open) {
+        m.why = "the window module is not this library's: " + error;
+        return m;
+    }
+    char why[256] = "";
+    m.available = probe(why, sizeof why);
+    m.why = why;
+    return m;
+}
+
+const WindowModule& window_module() {
+    static const WindowModule module = find_window_module();
+    return module;
+}
+
+}  // namespace
+
+bool window_available(std::string* why) {
+    const WindowModule& m = window_module();
+    if (why)
+        *why = m.why;
+    return m.available;
+}
+
+int run_window(Chip& chip, const RunSettings& run, bool fall_back,
+               const std::atomic<bool>& interrupted) {
+    WindowRequest request;
+    request.scale = run.scale;
+    request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
+    request.mouse_touches = run.touch_source == NOVIXEMU_TOUCH_MOUSE;
+    std::string error;
+    std::unique_ptr<InteractiveFrontEnd> window;
+    if (window_available(&error)) {
+        char why[256] = "";
+        window.reset(window_module().open(&request, why, sizeof why));
+        error = why;
+    }
+    if (!window && fall_back) {
+        const std::string line = "novixemu: NOVIXEMU_FRONTEND=auto runs headless: " + error;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        platform::show_where_no_console_shows(line);
+        return run_loop(chip, run, nullptr, interrupted);
+    }
+    if (!window) {
+        std::fprintf(stderr, "novixemu: cannot open a window: %s\n", error.c_str());
+        return 2;
+    }
+    return run_loop(chip, run, window.get(), interrupted);
+}
+
+}  // namespace novixemu

@@ -1,0 +1,221 @@
+#include "session/capture/png_capture.h"
+#include "platform/thread_name.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace novixemu {
+namespace {
+
+using ColourBuffer = std::array<uint32_t, PANEL_WIDTH * PANEL_HEIGHT>;
+
+// Three workers encode about 4,000 frames a second on a quiet machine, far more than the display
+// hands over; an idle worker sleeps.
+constexpr unsigned WORKERS = 3;
+
+// libpng reports through callbacks: an error keeps libpng's message for our one line and jumps
+// back to the encoder; a warning (nothing a caller could act on) is dropped.
+struct EncodeState {
+    std::vector<uint8_t>* out;
+    std::string message;
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
+    auto* state = static_cast<EncodeState*>(png_get_error_ptr(png));
+    state->message = message ? message : "unknown libpng error";
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+void append_bytes(png_structp png, png_bytep data, size_t size) {
+    auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
+    state->out->insert(state->out->end(), data, data + size);
+}
+
+void flush_nothing(png_structp) {}
+
+// The whole PNG file in memory; false with `error` set when libpng gives up.
+bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    EncodeState state{&out, {}};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "out of memory";
+        return false;
+    }
+    std::vector<png_byte> row(PANEL_WIDTH * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "libpng: " + state.message;
+        return false;
+    }
+    png_set_write_fn(png, &state, append_bytes, flush_nothing);
+    png_set_IHDR(png, info, PANEL_WIDTH, PANEL_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < PANEL_HEIGHT; ++y) {
+        const uint32_t* pixels = rgb.data() + size_t(y) * PANEL_WIDTH;
+        for (int x = 0; x < PANEL_WIDTH; ++x) {
+            row[size_t(x) * 3 + 0] = png_byte(pixels[x] >> 16);
+            row[size_t(x) * 3 + 1] = png_byte(pixels[x] >> 8);
+            row[size_t(x) * 3 + 2] = png_byte(pixels[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes `bytes` to path.part and renames it to `path`; on any failure the temporary file is
+// removed and `error` says why.
+bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                           std::string& error) {
+    const std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int saved = errno;
+    // fclose flushes what fwrite buffered: a full disk often shows only here.
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    // filesystem::rename replaces an existing file on Windows too, where std::rename refuses.
+    std::error_code renamed;
+    if (ok)
+        std::filesystem::rename(temporary, path, renamed);
+    if (ok && renamed) {
+        std::remove(temporary.c_str());
+        error = renamed.message();
+        return false;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = std::strerror(saved);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool write_frame_png(const std::string& path, const Frame& frame, std::string& error) {
+    std::vector<uint8_t> png;
+    std::string reason;
+    if (!encode_png(frame.rgb, png, reason) || !write_file_atomically(path, png, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+PngCaptureQueue::PngCaptureQueue() = default;
+
+PngCaptureQueue::~PngCaptureQueue() {
+    finish();
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    job_waiting_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+bool PngCaptureQueue::queue(const std::string& path, const Frame& frame) {
+    std::unique_ptr<ColourBuffer> rgb;
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return in_flight_ < PNG_QUEUE_FRAMES || !error_.empty(); });
+        if (!error_.empty())
+            return false;
+        if (!spare_.empty()) {
+            rgb = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    // A run that captures nothing starts no thread.
+    if (workers_.empty()) {
+        for (unsigned i = 0; i < WORKERS; ++i)
+            workers_.emplace_back([this] {
+                name_this_thread("png");
+                worker_main();
+            });
+    }
+    // The copy is made outside the lock, so the workers go on meanwhile.
+    if (!rgb)
+        rgb = std::make_unique<ColourBuffer>();
+    *rgb = frame.rgb;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{queued_++, path, std::move(rgb)});
+        ++in_flight_;
+    }
+    job_waiting_.notify_one();
+    return true;
+}
+
+void PngCaptureQueue::finish() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return in_flight_ == 0; });
+}
+
+void PngCaptureQueue::worker_main() {
+    std::vector<uint8_t> png;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            job_waiting_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        std::string encode_error;  // stays empty when the frame encodes
+        encode_png(*job.rgb, png, encode_error);
+        write_in_turn(job, png, encode_error);
+    }
+}
+
+void PngCaptureQueue::write_in_turn(Job& job, const std::vector<uint8_t>& png,
+                                    const std::string& encode_error) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return next_to_write_ == job.sequence; });
+    // Encoding ran in parallel; files appear one at a time, in order. After a failure nothing
+    // more is written, so the folder holds an unbroken run of complete files.
+    if (error_.empty()) {
+        std::string reason = encode_error;
+        lock.unlock();
+        bool ok = reason.empty() && write_file_atomically(job.path, png, reason);
+        lock.lock();
+        if (ok) {
+            ++written_;
+        } else if (error_.empty()) {
+            error_ = "cannot write captured frame " + job.path + ": " + reason;
+        }
+    }
+    ++next_to_write_;
+    --in_flight_;
+    spare_.push_back(std::move(job.rgb));
+    turn_.notify_all();
+    room_.notify_all();
+}
+
+}  // namespace novixemu
