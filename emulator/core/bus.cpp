@@ -216,6 +216,7 @@ uint32_t bus_transfer_general(Chip& chip, BusState& bus, uint32_t value) {
                 break;
             case Region::DisplayList:
                 chip.memory.set_list_byte(a - MEM_DISPLAY_LIST, b);
+                chip.list_origins.bus_wrote((a - MEM_DISPLAY_LIST) / 4, 1);
                 break;
             case Region::Registers:
                 write_register_byte(chip, bus, a, b);

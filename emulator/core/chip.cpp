@@ -18,6 +18,8 @@ void Chip::reset(const ChipConfig& config) {
     install_builtin_fonts(memory);
     registers.reset();
     stats.reset();
+    list_origins.set_recording(false);
+    list_origins.reset();
     fifo_write_published.store(0, std::memory_order_release);
     renderer.reset();
     display.reset();

@@ -21,6 +21,9 @@
 #include "core/calibration.h"
 #include "core/coprocessor.h"
 #include "core/display_timing.h"
+#include "core/fault_record.h"
+#include "core/frame_record.h"
+#include "core/list_origins.h"
 #include "core/logo.h"
 #include "core/poll_wait.h"
 #include "core/registers.h"
@@ -120,6 +123,19 @@ class Chip {
     void logo_list_taken() { coprocessor.logo.status().list_taken(); }
     void logo_list_displayed() { coprocessor.logo.status().list_displayed(); }
 
+    // Frame captures. While recording, every frame the display draws keeps its record (see
+    // frame_record.h) and the coprocessor notes which command built which list word; otherwise
+    // only a frame asked for (record_next_frame: a fault asks for the one after it) is recorded.
+    // The record of the frame the front end holds, or nullptr if it was not recorded.
+    void set_frame_recording(bool on) {
+        list_origins.set_recording(on);
+        display.set_recording(on);
+    }
+    void record_next_frame() { display.record_next_frame(); }
+    const FrameRecord* frame_record() const { return display.frame_record(); }
+    // The last fault's record; nullopt when none since reset.
+    std::optional<FaultRecord> last_fault() const { return coprocessor.last_fault(); }
+
     bool faulted() const { return coprocessor.faulted(); }
     // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed
     // frame, and how many faults the run has had (a program that recovered through
@@ -154,6 +170,7 @@ class Chip {
     RegisterFile registers;
     Statistics stats;
     Trace trace;
+    ListOriginRecorder list_origins;
     Renderer renderer;
     // REG_FIFO_WRITE as the coprocessor sees it: published (release) when a bus transaction
     // that wrote the register ends, so a half-written offset is never acted on.

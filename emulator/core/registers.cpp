@@ -18,7 +18,7 @@ constexpr RegisterInfo REGISTERS[] = {
     {"REG_FRAME_VISIBLE", REG_FRAME_VISIBLE, 16, false},
     {"REG_VSYNC_ON", REG_VSYNC_ON, 16, false},
     {"REG_VSYNC_OFF", REG_VSYNC_OFF, 16, false},
-    {"REG_LIST_SWAP", REG_LIST_SWAP, 8, false},
+    {"REG_LIST_SWAP", REG_LIST_SWAP, 8, false, true},
     {"REG_DITHER_ENABLE", REG_DITHER_ENABLE, 16, false},
     {"REG_COLOR_SWIZZLE", REG_COLOR_SWIZZLE, 8, false},
     {"REG_CLOCK_SPREAD", REG_CLOCK_SPREAD, 16, false},
@@ -27,10 +27,10 @@ constexpr RegisterInfo REGISTERS[] = {
     {"REG_GPIO_DIRECTION", REG_GPIO_DIRECTION, 8, false},
     {"REG_GPIO_LEVEL", REG_GPIO_LEVEL, 8, false},
     // The FIFO offsets count bytes of the 4096-byte ring; 0xFFF in REG_FIFO_READ marks a fault.
-    {"REG_FIFO_READ", REG_FIFO_READ, 16, true},
-    {"REG_FIFO_WRITE", REG_FIFO_WRITE, 16, false},
-    {"REG_LIST_FILL", REG_LIST_FILL, 16, true},
-    {"REG_COPRO_RESET", REG_COPRO_RESET, 8, false},
+    {"REG_FIFO_READ", REG_FIFO_READ, 16, true, true},
+    {"REG_FIFO_WRITE", REG_FIFO_WRITE, 16, false, true},
+    {"REG_LIST_FILL", REG_LIST_FILL, 16, true, true},
+    {"REG_COPRO_RESET", REG_COPRO_RESET, 8, false, true},
     {"REG_TOUCH_RAW", REG_TOUCH_RAW, 32, true},
     {"REG_TOUCH_POSITION", REG_TOUCH_POSITION, 32, true},
     {"REG_TOUCHED_TAG", REG_TOUCHED_TAG, 8, true},
@@ -52,6 +52,10 @@ struct CellTable {
 constexpr CellTable CELLS;
 
 }  // namespace
+
+std::span<const RegisterInfo> register_table() {
+    return REGISTERS;
+}
 
 const RegisterInfo* find_register(uint32_t address) {
     if (address < MEM_REGISTERS || address >= MEM_REGISTERS + MEM_REGISTERS_SIZE)

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "memory/chip_memory.h"
 
@@ -75,10 +76,15 @@ struct RegisterInfo {
     uint32_t address;
     uint8_t width_bits;  // 8, 16 or 32
     bool read_only;      // for the bus; the chip itself writes every register
+    // Moves as the coprocessor works through the FIFO (its offsets, the list fill, a swap
+    // request): its value at any one frame depends on thread timing, so no frame capture holds it.
+    bool moves_with_commands = false;
 };
 
 // The register of the cell holding `address` (any byte of it); nullptr for an unnamed cell.
 const RegisterInfo* find_register(uint32_t address);
+// Every named register, in address order of the program's table first, then the emulator's own.
+std::span<const RegisterInfo> register_table();
 
 constexpr uint32_t width_mask(uint8_t width_bits) {
     return width_bits >= 32 ? 0xFFFFFFFFu : (1u << width_bits) - 1;

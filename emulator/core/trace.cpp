@@ -21,25 +21,6 @@ std::string format(const char* fmt, auto... args) {
     return text;
 }
 
-const char* primitive_name(uint32_t kind) {
-    switch (kind) {
-        case PRIM_BITMAPS:
-            return "PRIM_BITMAPS";
-        case PRIM_POINTS:
-            return "PRIM_POINTS";
-        case PRIM_LINES:
-            return "PRIM_LINES";
-        case PRIM_LINE_STRIP:
-            return "PRIM_LINE_STRIP";
-        case PRIM_EDGE_ABOVE:
-            return "PRIM_EDGE_ABOVE";
-        case PRIM_RECTANGLES:
-            return "PRIM_RECTANGLES";
-        default:
-            return "unknown kind";
-    }
-}
-
 std::string hex_bytes(const uint8_t* data, uint32_t n, uint32_t total) {
     std::string s;
     for (uint32_t i = 0; i < n; ++i)
@@ -141,7 +122,7 @@ std::string describe_display_list_word(uint32_t w) {
             fields = format("width=%u height=%u", f >> 10 & 0x3FF, f & 0x3FF);
             break;
         case DL_BEGIN_PRIMS:
-            fields = primitive_name(f & 0xF);
+            fields = primitive_kind_name(f & 0xF);
             break;
         case DL_CLEAR_BUFFERS:
             fields = format("colour=%u stencil=%u tag=%u", f >> 2 & 1, f >> 1 & 1, f & 1);

@@ -221,6 +221,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
+    // From the first list on, so that every list's words have their commands.
+    chip.set_frame_recording((run.flags & NOVIXEMU_FLAG_FRAME_CAPTURES) != 0);
     if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
         // A file that cannot be written is status 3, as a capture that cannot be.
         std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",

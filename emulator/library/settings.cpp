@@ -225,6 +225,14 @@ bool apply_boot_ms(std::string_view v, EmulatorParams& p, std::string&) {
     return parse_into(v, 0, NOVIXEMU_BOOT_MS_MAX, p.boot_ms);
 }
 
+bool apply_inspect_capture(std::string_view v, EmulatorParams& p, std::string&) {
+    uint8_t on = 0;
+    if (!choose(v, {{"0", 0}, {"1", 1}}, on))
+        return false;
+    p.flags = on ? p.flags | NOVIXEMU_FLAG_FRAME_CAPTURES : p.flags & ~NOVIXEMU_FLAG_FRAME_CAPTURES;
+    return true;
+}
+
 bool apply_idle(std::string_view v, EmulatorParams& p, std::string&) {
     return choose(v, {{"wait", NOVIXEMU_IDLE_WAIT}, {"spin", NOVIXEMU_IDLE_SPIN}}, p.idle_mode);
 }
@@ -249,6 +257,11 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",
      "`stages` with the autopilot, else `every:60`", "NOVIXEMU_CAPTURE_FRAMES=every:30",
      "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames},
+    {"NOVIXEMU_INSPECT_CAPTURE",
+     "`1`: a frame capture for `novixemu inspect` beside each frame `NOVIXEMU_CAPTURE_FRAMES` "
+     "chooses, `0` not",
+     "`0` (a coprocessor fault still captures the frame on the panel)",
+     "NOVIXEMU_INSPECT_CAPTURE=1", "1 (write frame captures) or 0", apply_inspect_capture},
     {"NOVIXEMU_FRAMES",
      "stop after this many displayed frames, or as long as they take at 60 frames/s with the "
      "display off; 0 = no limit",

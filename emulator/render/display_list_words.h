@@ -201,6 +201,48 @@ constexpr const char* display_list_opcode_name(uint8_t opcode) {
     }
 }
 
+// "PRIM_LINES" and so on; "unknown kind" for a kind the engine does not draw.
+constexpr const char* primitive_kind_name(uint32_t kind) {
+    switch (kind) {
+        case PRIM_BITMAPS:
+            return "PRIM_BITMAPS";
+        case PRIM_POINTS:
+            return "PRIM_POINTS";
+        case PRIM_LINES:
+            return "PRIM_LINES";
+        case PRIM_LINE_STRIP:
+            return "PRIM_LINE_STRIP";
+        case PRIM_EDGE_ABOVE:
+            return "PRIM_EDGE_ABOVE";
+        case PRIM_RECTANGLES:
+            return "PRIM_RECTANGLES";
+        default:
+            return "unknown kind";
+    }
+}
+
+// "L4" and so on; "unknown format" for a format the chip does not have (it draws nothing).
+constexpr const char* bitmap_format_name(uint32_t format) {
+    switch (format) {
+        case FORMAT_ARGB1555:
+            return "ARGB1555";
+        case FORMAT_L1:
+            return "L1";
+        case FORMAT_L4:
+            return "L4";
+        case FORMAT_L8:
+            return "L8";
+        case FORMAT_RGB332:
+            return "RGB332";
+        case FORMAT_ARGB4:
+            return "ARGB4";
+        case FORMAT_RGB565:
+            return "RGB565";
+        default:
+            return "unknown format";
+    }
+}
+
 // Whether the display engine executes `word`: a vertex, or an opcode with a name.
 constexpr bool is_known_display_list_word(uint32_t word) {
     return is_vertex_cell(word) || is_vertex_fine(word) ||

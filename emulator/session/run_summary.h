@@ -15,6 +15,9 @@ struct RunOutcome {
     const char* reason = "";             // why it ended, such as "frame limit reached"
     std::string failure;                 // the touch input's failure line, or empty
     uint64_t png_files = 0;
+    uint64_t frame_captures = 0;  // .vcap files written
+    std::string capture_folder;   // where they went
+    std::string fault_capture;    // the capture of the frame after a fault, if one was written
 };
 
 // A window run prints its summary only with NOVIXEMU_STATS=1; a headless run always does.

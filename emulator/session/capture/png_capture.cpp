@@ -1,4 +1,5 @@
 #include "session/capture/png_capture.h"
+#include "session/capture/output_file.h"
 #include "platform/thread_name.h"
 
 #include <png.h>
@@ -80,45 +81,12 @@ bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string&
     return true;
 }
 
-// Writes `bytes` to path.part and renames it to `path`; on any failure the temporary file is
-// removed and `error` says why.
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int saved = errno;
-    // fclose flushes what fwrite buffered: a full disk often shows only here.
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    // filesystem::rename replaces an existing file on Windows too, where std::rename refuses.
-    std::error_code renamed;
-    if (ok)
-        std::filesystem::rename(temporary, path, renamed);
-    if (ok && renamed) {
-        std::remove(temporary.c_str());
-        error = renamed.message();
-        return false;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        error = std::strerror(saved);
-    }
-    return ok;
-}
-
 }  // namespace
 
 bool write_frame_png(const std::string& path, const Frame& frame, std::string& error) {
     std::vector<uint8_t> png;
     std::string reason;
-    if (!encode_png(frame.rgb, png, reason) || !write_file_atomically(path, png, reason)) {
+    if (!encode_png(frame.rgb, png, reason) || !write_output_file(path, png, reason)) {
         error = path + ": " + reason;
         return false;
     }
@@ -218,7 +186,7 @@ void PngCaptureQueue::write_in_turn(Job& job, const std::vector<uint8_t>& png,
     if (error_.empty()) {
         std::string reason = encode_error;
         lock.unlock();
-        bool ok = reason.empty() && write_file_atomically(job.path, png, reason);
+        bool ok = reason.empty() && write_output_file(job.path, png, reason);
         lock.lock();
         if (ok) {
             ++written_;
