@@ -20,7 +20,7 @@
 // the panel's touch) come with it.
 #include "core/calibration.h"
 #include "core/coprocessor.h"
-#include "core/display_timing.h"
+#include "core/display.h"
 #include "core/fault_record.h"
 #include "core/frame_record.h"
 #include "core/list_origins.h"

@@ -10,7 +10,7 @@
 #include "memory/memory_map.h"
 #include "platform/open_file.h"
 #include "platform/process.h"
-#include "render/display_list_words.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 namespace {
@@ -54,84 +54,6 @@ std::string place(uint32_t address) {
 }
 
 }  // namespace
-
-std::string describe_display_list_word(uint32_t w) {
-    if (is_vertex_cell(w)) {
-        return format("dl_vertex_cell x=%d y=%d handle=%u cell=%u", vertex_cell_x(w),
-                      vertex_cell_y(w), vertex_cell_handle(w), vertex_cell_cell(w));
-    }
-    if (is_vertex_fine(w)) {
-        int32_t x = vertex_fine_x_16ths(w), y = vertex_fine_y_16ths(w);
-        return format("dl_vertex_fine x=%d y=%d (1/16 px; %.4g, %.4g px)", x, y, x / 16.0,
-                      y / 16.0);
-    }
-    const char* name = display_list_opcode_name(opcode_of(w));
-    if (!name)
-        return format("unknown display-list word 0x%08X", w);
-    uint32_t f = w & 0xFFFFFF;
-    std::string fields;
-    switch (opcode_of(w)) {
-        case DL_BITMAP_ADDR:
-            fields = format("0x%05X", f & 0xFFFFF);
-            break;
-        case DL_CLEAR_RGB:
-        case DL_RGB:
-            fields = format("0x%06X", f);
-            break;
-        case DL_SET_TAG:
-        case DL_CLEAR_ALPHA:
-        case DL_ALPHA:
-        case DL_CLEAR_TAG:
-            fields = format("%u", f & 0xFF);
-            break;
-        case DL_USE_BITMAP:
-            fields = format("%u", f & 0x1F);
-            break;
-        case DL_CELL:
-            fields = format("%u", f & 0x7F);
-            break;
-        case DL_TAG_MASK:
-            fields = format("%u", f & 1);
-            break;
-        case DL_BITMAP_SHAPE:
-            fields =
-                format("format=%u stride=%u height=%u", f >> 19 & 0x1F, f >> 9 & 0x3FF, f & 0x1FF);
-            break;
-        case DL_BITMAP_DRAW_SIZE:
-            fields = format("filter=%u wrap_x=%u wrap_y=%u width=%u height=%u", f >> 20 & 1,
-                            f >> 19 & 1, f >> 18 & 1, f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_POINT_RADIUS:
-        case DL_LINE_THICKNESS:
-            fields = format("%d (1/16 px)", radius_16ths(w));
-            break;
-        case DL_XFORM_A:
-        case DL_XFORM_B:
-        case DL_XFORM_D:
-        case DL_XFORM_E:
-            fields = format("%d (1/256)", xform_coefficient_q8(w));
-            break;
-        case DL_XFORM_C:
-        case DL_XFORM_F:
-            fields = format("%d (1/256 px)", xform_offset_256ths(w));
-            break;
-        case DL_CLIP_ORIGIN:
-            fields = format("x=%u y=%u", f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_CLIP_SIZE:
-            fields = format("width=%u height=%u", f >> 10 & 0x3FF, f & 0x3FF);
-            break;
-        case DL_BEGIN_PRIMS:
-            fields = primitive_kind_name(f & 0xF);
-            break;
-        case DL_CLEAR_BUFFERS:
-            fields = format("colour=%u stencil=%u tag=%u", f >> 2 & 1, f >> 1 & 1, f & 1);
-            break;
-        default:
-            break;
-    }
-    return fields.empty() ? std::string(name) : std::string(name) + " " + fields;
-}
 
 std::string describe_transaction(const BusTransactionRecord& t) {
     if (t.address_bytes < 3) {

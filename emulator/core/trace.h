@@ -50,8 +50,6 @@ struct BusTransactionRecord {
     uint64_t settled_swaps = 0;  // with observes_chip: swaps completed once the chip settled
 };
 
-// "dl_rgb 0xFFFFFF" and so on: the word's name from the opcode table, then its fields.
-std::string describe_display_list_word(uint32_t word);
 // The bus line's text for one transaction, without source.
 std::string describe_transaction(const BusTransactionRecord& t);
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/command_table.h"
-#include "core/trace.h"
+#include "render/display_list_table.h"
 
 namespace novixemu::inspect {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/trace.h"
+#include "render/display_list_table.h"
 
 namespace novixemu::inspect {
 namespace {

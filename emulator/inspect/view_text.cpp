@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "inspect/json_writer.h"
+#include "render/display_list_table.h"
 
 namespace novixemu::inspect {
 namespace {
@@ -80,7 +81,7 @@ void state_json(JsonWriter& j, const GraphicsState& s, const BitmapHandle& h) {
         .value("width", s.clip.x1 - s.clip.x0)
         .value("height", s.clip.y1 - s.clip.y0)
         .end_object()
-        .value("primitive", s.primitive ? primitive_kind_name(s.primitive) : "none")
+        .value("primitive", s.primitive ? primitive_name(s.primitive) : "none")
         .value("handle", uint32_t(s.handle))
         .value("cell", uint32_t(s.cell));
     handle_json(j, "bitmap", h);
@@ -184,7 +185,7 @@ std::string list_text(const Inspector& in) {
     std::string shown_state;
     uint16_t shown_origin = NO_ORIGIN;
     for (const PrimitiveGroup& g : v.groups) {
-        s += format("\n%s, words %u-%u", g.primitive ? primitive_kind_name(g.primitive) : "state",
+        s += format("\n%s, words %u-%u", g.primitive ? primitive_name(g.primitive) : "state",
                     g.first, g.last);
         s += g.drawn.empty() ? std::string("\n") : ", painted " + box_text(g.drawn) + "\n";
         for (uint32_t i = g.first; i <= g.last; ++i) {
@@ -224,7 +225,7 @@ std::string list_json(const Inspector& in) {
     j.begin_array("groups");
     for (const PrimitiveGroup& g : in.list().groups) {
         j.begin_object()
-            .value("primitive", g.primitive ? primitive_kind_name(g.primitive) : "none")
+            .value("primitive", g.primitive ? primitive_name(g.primitive) : "none")
             .value("first", g.first)
             .value("last", g.last);
         box_json(j, "painted", g.drawn);

@@ -288,7 +288,7 @@ void RunLoop::present(bool new_picture) {
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
     return {rate_,   last_number_,  s.swaps,          s.faults,
-            paused_, fast_forward_, gif_.recording(), last_stage_};
+            paused_, fast_forward_, gif_.recording(), last_stage_.c_str()};
 }
 
 int RunLoop::finish(const char* reason) {

@@ -10,7 +10,7 @@
 
 #include "bus_helpers.h"
 #include "core/chip.h"
-#include "core/display_timing.h"
+#include "core/display.h"
 #include "core/touch_panel.h"
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "quiet_run.h"
+
 namespace {
 
 const char* mode = "frames";
@@ -59,15 +61,11 @@ void app_idle() {}
 int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
-    // Not the tests' quiet record (quiet_run.h): the probe keeps what its environment sets, such
-    // as a trace or a boot time, which is what the tests that start it vary.
+    // Quiet, but not the tests' whole quiet record: the probe keeps what its environment sets,
+    // such as a trace or a boot time, which is what the tests that start it vary.
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
-    params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    params.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    params.touch_source = NOVIXEMU_TOUCH_NONE;
-    params.capture_dir = nullptr;
-    params.print_stats = 0;
+    emulator_test::make_quiet_and_headless(params);
     params.frame_limit = std::strcmp(mode, "forever") == 0 ? 0 : 3;
     params.entry_callback = app_entry;
     params.idle_callback = app_idle;

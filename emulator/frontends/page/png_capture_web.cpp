@@ -29,18 +29,4 @@ bool PngCaptureQueue::queue(const std::string& path, const Frame&) {
 
 void PngCaptureQueue::finish() {}
 
-bool PngCaptureQueue::failed() const {
-    std::lock_guard lock(mutex_);
-    return !error_.empty();
-}
-
-std::string PngCaptureQueue::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
-}
-
-uint64_t PngCaptureQueue::files_written() const {
-    return 0;
-}
-
 }  // namespace novixemu

@@ -144,21 +144,6 @@ void PngCaptureQueue::finish() {
     room_.wait(lock, [&] { return in_flight_ == 0; });
 }
 
-bool PngCaptureQueue::failed() const {
-    std::lock_guard lock(mutex_);
-    return !error_.empty();
-}
-
-std::string PngCaptureQueue::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
-}
-
-uint64_t PngCaptureQueue::files_written() const {
-    std::lock_guard lock(mutex_);
-    return written_;
-}
-
 void PngCaptureQueue::worker_main() {
     std::vector<uint8_t> png;
     for (;;) {

@@ -48,9 +48,18 @@ class PngCaptureQueue {
     bool queue(const std::string& path, const Frame& frame);
     void finish();
 
-    bool failed() const;
-    std::string error() const;
-    uint64_t files_written() const;
+    bool failed() const {
+        std::lock_guard lock(mutex_);
+        return !error_.empty();
+    }
+    std::string error() const {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+    uint64_t files_written() const {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
 
   private:
     struct Job {
