@@ -9,7 +9,7 @@ namespace novixemu::inspect {
 namespace {
 
 constexpr uint32_t CHECKER_DARK = 0x303030, CHECKER_LIGHT = 0x505050;
-constexpr uint32_t MAP_BYTES_PER_PIXEL = 16, MAP_WIDTH = 256;
+constexpr uint32_t MAP_BYTES_PER_PIXEL = 4, MAP_WIDTH = 512;
 constexpr uint32_t MAP_GENERAL_ROWS = MEM_GENERAL_SIZE / (MAP_BYTES_PER_PIXEL * MAP_WIDTH);
 constexpr uint32_t MAP_GAP_ROWS = 2;
 

@@ -43,7 +43,7 @@ struct MemoryRead {
 };
 std::vector<MemoryRead> memory_reads(const ListView& view);  // by address
 
-// General memory (0x00000..0x3FFFF) above ROM (0xC0000..0xFFFFF), 16 bytes a pixel, 256 pixels
+// General memory (0x00000..0x3FFFF) above ROM (0xC0000..0xFFFFF), 4 bytes a pixel, 512 pixels
 // a row; each read in its handle's colour (handle_colour), the rest dark.
 Picture memory_map_picture(const std::vector<MemoryRead>& reads);
 uint32_t handle_colour(uint32_t handle);

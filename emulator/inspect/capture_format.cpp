@@ -281,9 +281,10 @@ bool decode_handles(Reader& r, Capture& c, std::string& error) {
         h.layout_height = r.u16();
         h.draw_width = r.u16();
         h.draw_height = r.u16();
-        // The ranges the handle words can set (graphics_state.h).
+        // The ranges the handle words can set (graphics_state.h); a handle no word has shaped
+        // keeps its power-on layout of 0 lines.
         const bool fits = h.address <= GRAPHICS_ADDRESS_MASK && h.format <= 0x1F && flags <= 7 &&
-                          h.stride_bytes <= 0x3FF && h.layout_height >= 1 &&
+                          h.stride_bytes <= 0x3FF &&
                           h.layout_height <= uint32_t(BITMAP_SIZE_ZERO_MEANS) &&
                           h.draw_width >= 1 && h.draw_width <= uint32_t(BITMAP_SIZE_ZERO_MEANS) &&
                           h.draw_height >= 1 && h.draw_height <= uint32_t(BITMAP_SIZE_ZERO_MEANS);

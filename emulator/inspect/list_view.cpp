@@ -58,24 +58,42 @@ class ListObserver final : public RenderObserver {
     std::optional<BitmapRead> pending_read_;
 };
 
+bool is_vertex(uint32_t word) {
+    return is_vertex_cell(word) || is_vertex_fine(word);
+}
+
+bool begins_primitive(uint32_t word) {
+    return !is_vertex(word) && opcode_of(word) == DL_BEGIN_PRIMS;
+}
+
+// Groups by dl_begin_prims; the state words after a primitive's last vertex (its dl_end_prims,
+// a new clip, a clear) are a group of their own, as are those before the first primitive.
 void group_words(ListView& view) {
-    bool after_end = false;
-    for (WordView& w : view.words) {
-        const bool begins = !is_vertex_cell(w.word) && !is_vertex_fine(w.word) &&
-                            opcode_of(w.word) == DL_BEGIN_PRIMS;
-        if (view.groups.empty() || begins || after_end) {
-            view.groups.push_back({w.index, w.index, begins ? w.state.primitive : uint8_t(0), {}});
+    std::vector<WordView>& words = view.words;
+    size_t i = 0;
+    while (i < words.size()) {
+        size_t end = i + 1;
+        if (begins_primitive(words[i].word)) {
+            while (end < words.size() && !begins_primitive(words[end].word))
+                ++end;
+            size_t last_vertex = i;
+            for (size_t k = i; k < end; ++k) {
+                if (is_vertex(words[k].word))
+                    last_vertex = k;
+            }
+            end = last_vertex + 1;
+        } else {
+            while (end < words.size() && !begins_primitive(words[end].word))
+                ++end;
         }
-        PrimitiveGroup& g = view.groups.back();
-        g.last = w.index;
-        g.drawn.add(w.drawn);
-        w.group = uint32_t(view.groups.size() - 1);
-        // The words after a primitive's end, and a list that begins with state words, group
-        // apart from the primitives.
-        after_end = !is_vertex_cell(w.word) && !is_vertex_fine(w.word) &&
-                    opcode_of(w.word) == DL_END_PRIMS;
-        if (begins)
-            after_end = false;
+        PrimitiveGroup g{uint32_t(i), uint32_t(end - 1),
+                         begins_primitive(words[i].word) ? words[i].state.primitive : uint8_t(0), {}};
+        for (size_t k = i; k < end; ++k) {
+            g.drawn.add(words[k].drawn);
+            words[k].group = uint32_t(view.groups.size());
+        }
+        view.groups.push_back(g);
+        i = end;
     }
 }
 
@@ -94,18 +112,22 @@ ListView view_list(const Replay& replay, Frame& scratch) {
     return view;
 }
 
-std::string describe_state(const GraphicsState& s, const BitmapHandle& h) {
+std::string describe_state(const GraphicsState& s, const BitmapHandle* h) {
     char text[400];
-    std::snprintf(text, sizeof text,
-                  "colour 0x%06X alpha %u, line width %.4g px, point radius %.4g px, clip %d,%d %dx%d, "
-                  "handle %u (%s at 0x%05X, stride %u, %u lines, draws %ux%u%s%s%s) cell %u, "
-                  "tag %u%s, blend source alpha",
-                  s.rgb, s.alpha, s.line_thickness_16ths / 8.0, s.point_radius_16ths / 16.0,
-                  s.clip.x0, s.clip.y0, s.clip.x1 - s.clip.x0, s.clip.y1 - s.clip.y0, s.handle,
-                  bitmap_format_name(h.format), h.address, h.stride_bytes, h.layout_height,
-                  h.draw_width, h.draw_height, h.filter_bilinear ? ", bilinear" : "",
-                  h.wrap_x ? ", wraps x" : "", h.wrap_y ? ", wraps y" : "", s.cell, s.tag,
-                  s.tag_mask ? "" : " (tag mask off)");
+    int n = std::snprintf(text, sizeof text,
+                          "colour 0x%06X alpha %u, line width %.4g px, point radius %.4g px, clip "
+                          "%d,%d %dx%d, tag %u%s",
+                          s.rgb, s.alpha, s.line_thickness_16ths / 8.0, s.point_radius_16ths / 16.0,
+                          s.clip.x0, s.clip.y0, s.clip.x1 - s.clip.x0, s.clip.y1 - s.clip.y0, s.tag,
+                          s.tag_mask ? "" : " (tag mask off)");
+    if (h && n > 0 && size_t(n) < sizeof text) {
+        std::snprintf(text + n, sizeof text - size_t(n),
+                      ", handle %u (%s at 0x%05X, stride %u, %u lines, draws %ux%u%s%s%s)",
+                      s.handle, bitmap_format_name(h->format), h->address, h->stride_bytes,
+                      h->layout_height, h->draw_width, h->draw_height,
+                      h->filter_bilinear ? ", bilinear" : "", h->wrap_x ? ", wraps x" : "",
+                      h->wrap_y ? ", wraps y" : "");
+    }
     return text;
 }
 

@@ -48,8 +48,9 @@ struct ListView {
 
 ListView view_list(const Replay& replay, Frame& scratch);
 
-// The state in force, as one line: colour, alpha, line width, point size, clip, bitmap handle and
-// its layout, cell, tag and tag mask, and the blend.
-std::string describe_state(const GraphicsState& state, const BitmapHandle& handle);
+// The state in force, as one line: colour, alpha, line width, point size, clip, tag and tag mask,
+// and, given the handle a bitmap is drawn with, that handle and its layout. (The chip has one
+// blend: source alpha over what is there.)
+std::string describe_state(const GraphicsState& state, const BitmapHandle* drawn_with = nullptr);
 
 }  // namespace novixemu::inspect

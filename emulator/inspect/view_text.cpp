@@ -27,7 +27,7 @@ std::string origin_text(const Capture& c, uint16_t origin) {
         return {};
     const ListOrigin& o = c.frame.origins.origins[origin];
     if (o.kind == ListOrigin::Kind::Words)
-        return format("FIFO 0x%03X", o.fifo_offset);
+        return format("FIFO 0x%03X: display-list words passed through", o.fifo_offset);
     return format("FIFO 0x%03X ", o.fifo_offset) + describe_command_bytes(o.bytes);
 }
 
@@ -177,6 +177,15 @@ std::string summary_line(const Inspector& in) {
                   c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
 }
 
+// The state a word draws with: a cell vertex names its own handle, and its cell is its field.
+std::string state_drawn_with(const WordView& w) {
+    if (!w.read)
+        return describe_state(w.state);
+    GraphicsState s = w.state;
+    s.handle = uint8_t(w.read->handle);
+    return describe_state(s, &w.read->definition);
+}
+
 }  // namespace
 
 std::string list_text(const Inspector& in) {
@@ -190,7 +199,7 @@ std::string list_text(const Inspector& in) {
         s += g.drawn.empty() ? std::string("\n") : ", painted " + box_text(g.drawn) + "\n";
         for (uint32_t i = g.first; i <= g.last; ++i) {
             const WordView& w = v.words[i];
-            const std::string state = describe_state(w.state, w.handle);
+            const std::string state = state_drawn_with(w);
             if (is_vertex(w.word) && state != shown_state) {
                 s += "        in force: " + state + "\n";
                 shown_state = state;
@@ -241,7 +250,7 @@ std::string list_json(const Inspector& in) {
 std::string word_text(const Inspector& in, uint32_t word) {
     const WordView& w = in.list().words.at(word);
     std::string s = format("word %u: %s\n", w.index, w.text.c_str());
-    s += "in force after it: " + describe_state(w.state, w.handle) + "\n";
+    s += "in force after it: " + state_drawn_with(w) + "\n";
     const PixelBox outlined = in.outline_of(word);
     s += outlined.empty() ? std::string("paints nothing\n")
                           : (w.drawn.empty() ? "its primitive paints " : "paints ") +
@@ -271,7 +280,7 @@ std::string pixel_text(const Inspector& in, const PixelHistory& h) {
                     e.clipped ? "outside the clip" : what.c_str(), e.before, e.after,
                     describe_outcome(e.outcome), e.tag_before, e.tag_after,
                     describe_tag_outcome(e.tag));
-        s += "        in force: " + describe_state(e.state, w.handle) + "\n";
+        s += "        in force: " + state_drawn_with(w) + "\n";
         if (w.origin != NO_ORIGIN)
             s += "        from " + origin_text(in.capture(), w.origin) + "\n";
     }
