@@ -50,6 +50,14 @@ void FrameRecorder::copy_once(uint32_t begin, uint32_t end) {
     read_.push_back({begin, end});
     for (uint32_t a = begin; a < end; ++a) {
         uint64_t& word = copied_[a / 64];
+        // Sixty-four bytes none of which was copied yet: in one go.
+        if (a % 64 == 0 && end - a >= 64 && word == 0) {
+            for (uint32_t i = 0; i < 64; ++i)
+                copy_->set_graphics_byte(a + i, source_->graphics_byte(a + i));
+            word = ~uint64_t(0);
+            a += 63;
+            continue;
+        }
         const uint64_t bit = uint64_t(1) << (a % 64);
         if ((word & bit) != 0)
             continue;

@@ -94,7 +94,8 @@ Picture cell_picture(const Replay& replay, const BitmapHandle& handle, uint32_t 
 Picture cell_sheet(const Replay& replay, const BitmapUse& use, uint32_t columns) {
     const uint32_t w = std::min(MAX_LAYOUT_PIXELS, use.layout_width());
     const uint32_t h = use.definition.layout_height;
-    const uint32_t n = uint32_t(use.cells.size());
+    const uint64_t cell_pixels = uint64_t(w + 1) * (h + 1);
+    const uint32_t n = uint32_t(std::min<uint64_t>(use.cells.size(), MAX_SHEET_PIXELS / cell_pixels));
     if (w == 0 || n == 0)
         return {};
     columns = std::max<uint32_t>(1, std::min(columns, n));

@@ -17,6 +17,8 @@
 namespace novixemu::inspect {
 
 inline constexpr uint32_t MAX_LAYOUT_PIXELS = 1024;
+// A cell sheet shows as many cells as fit this many pixels (16 M: 48 MB of RGB).
+inline constexpr uint64_t MAX_SHEET_PIXELS = 16u << 20;
 
 struct BitmapUse {
     uint32_t handle = 0;
@@ -30,7 +32,7 @@ struct BitmapUse {
 std::vector<BitmapUse> bitmap_uses(const ListView& view);
 
 Picture cell_picture(const Replay& replay, const BitmapHandle& handle, uint32_t cell);
-// The cells of a use in rows of `columns`, one pixel apart.
+// The cells of a use in rows of `columns`, one pixel apart, as many as MAX_SHEET_PIXELS allow.
 Picture cell_sheet(const Replay& replay, const BitmapUse& use, uint32_t columns = 16);
 
 // A read of the list: the bytes, and who reads them.

@@ -127,7 +127,7 @@ class Reader {
 std::vector<uint8_t> deflate_bytes(const std::vector<uint8_t>& raw) {
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<uint8_t> out(size);
-    compress2(out.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
+    compress2(out.data(), &size, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
     out.resize(size);
     return out;
 }
