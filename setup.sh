@@ -113,7 +113,8 @@ install_test_tooling() {
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 }
 
-# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
+# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them),
+# then half a minute of the capture reader's;
 # the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
 run_fuzzer() {
     build_preset fuzz
@@ -124,6 +125,18 @@ run_fuzzer() {
         -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
         tail -n 60 "$log"
         echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        return 1
+    fi
+    grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
+    # Half a minute of the frame capture reader and the inspector's views, from captures of the
+    # demo's screens and of a fault.
+    corpus=build/fuzz/capture_corpus log=build/fuzz/capture_fuzz.log
+    mkdir -p "$corpus"
+    cp emulator/fuzz/capture_corpus/* "$corpus"/
+    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_capture_fuzz -max_len=65536 -close_fd_mask=2 \
+        -max_total_time=30 -print_final_stats=1 capture_corpus >capture_fuzz.log 2>&1); then
+        tail -n 60 "$log"
+        echo "setup: the capture fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
         return 1
     fi
     grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
