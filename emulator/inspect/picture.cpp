@@ -37,6 +37,17 @@ Picture picture_of(const Frame& frame) {
     return p;
 }
 
+Picture enlarged(const Picture& p, uint32_t n) {
+    if (n <= 1)
+        return p;
+    Picture big(p.width * n, p.height * n);
+    for (uint32_t y = 0; y < big.height; ++y) {
+        for (uint32_t x = 0; x < big.width; ++x)
+            big.set(x, y, p.at(x / n, y / n));
+    }
+    return big;
+}
+
 void PixelBox::add(int x, int y) {
     add(PixelBox{x, y, x + 1, y + 1});
 }

@@ -22,6 +22,8 @@ struct Picture {
 
 // The colour buffer of a frame, as the panel shows it.
 Picture picture_of(const Frame& frame);
+// Each pixel as an n x n square, for pictures too small to read (n from 1).
+Picture enlarged(const Picture& picture, uint32_t n);
 
 // A rectangle's border, one pixel wide, dashed in two colours so that it shows on any picture.
 struct PixelBox {

@@ -13,6 +13,7 @@
 //   --commands         the commands that built the list, each with its words
 //   --memory           what the list reads where
 //   --diff OTHER       the words and pixels in which OTHER differs
+//   --zoom N           every picture written enlarged N times (1 to 16), for small bitmaps
 //   --json             every view as one line of JSON (JSON Lines when there are several)
 //
 // Views come in the order above. Exit status: 0, 1 for a capture that cannot be read (one line
@@ -42,7 +43,8 @@ constexpr int BAD_INPUT = 1, BAD_USAGE = 2, BAD_OUTPUT = 3;
 
 const char* const USAGE =
     "usage: novixemu inspect CAPTURE [--after N] [--pixel X,Y] [--png OUT] [--bitmaps DIR]\n"
-    "                        [--tags OUT] [--commands] [--memory] [--diff OTHER] [--json]\n";
+    "                        [--tags OUT] [--commands] [--memory] [--diff OTHER] [--zoom N]\n"
+    "                        [--json]\n";
 
 struct Options {
     std::string capture;
@@ -50,7 +52,10 @@ struct Options {
     std::optional<std::pair<int, int>> pixel;
     std::string png, bitmaps, tags, diff;
     bool commands = false, memory = false, json = false;
+    uint32_t zoom = 1;
 };
+
+uint32_t zoom = 1;  // the pictures' enlargement (--zoom)
 
 bool parse_number(std::string_view text, long long lo, long long hi, long long& value) {
     if (text.empty() || text.size() > 12)
@@ -107,6 +112,16 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
                 return false;
             }
             o.pixel = {int(x), int(y)};
+        } else if (a == "--zoom") {
+            const std::optional<std::string> v = value_of(i, "--zoom");
+            long long n = 0;
+            if (!v)
+                return false;
+            if (!parse_number(*v, 1, 16, n)) {
+                error = "--zoom " + printable_excerpt(*v) + ": expected a whole number from 1 to 16";
+                return false;
+            }
+            o.zoom = uint32_t(n);
         } else if (a == "--png" || a == "--bitmaps" || a == "--tags" || a == "--diff") {
             const std::optional<std::string> v = value_of(i, std::string(a).c_str());
             if (!v)
@@ -129,9 +144,10 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
 }
 
 // Writes a picture as PNG; false after saying why.
-bool write_png(const std::string& path, const Picture& p) {
+bool write_png(const std::string& path, const Picture& picture) {
     std::vector<uint8_t> png;
     std::string error;
+    const Picture p = enlarged(picture, zoom);
     if (!novixemu::encode_rgb_png(p.rgb, p.width, p.height, png, error) ||
         !novixemu::write_output_file(path, png, error)) {
         std::fprintf(stderr, "novixemu inspect: cannot write %s: %s\n",
@@ -179,6 +195,7 @@ int inspect_main(std::span<char* const> args) {
     std::string error;
     if (!parse(args, o, error))
         return usage_error(error);
+    zoom = o.zoom;
     Inspector in;
     if (!Inspector::open(o.capture, in, error)) {
         std::fprintf(stderr, "novixemu inspect: %s\n", printable_excerpt(error).c_str());
