@@ -102,7 +102,8 @@ void Coprocessor::note_memory_write(uint64_t address, uint64_t count) {
     if (!chip_.list_origins.recording())
         return;
     const uint64_t begin = std::max<uint64_t>(address, MEM_DISPLAY_LIST);
-    const uint64_t end = std::min<uint64_t>(address + count, MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE);
+    const uint64_t end =
+        std::min<uint64_t>(address + count, MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE);
     if (begin >= end)
         return;
     const uint32_t first = uint32_t(begin - MEM_DISPLAY_LIST) / 4;
@@ -160,8 +161,8 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
         r.frame = chip_.displayed_frames();
         r.write_offset = chip_.fifo_write_published.load(std::memory_order_acquire);
         for (uint32_t i = 0; i < recent_count_; ++i) {
-            const uint16_t o =
-                recent_[(recent_next_ + FAULT_RECENT_COMMANDS - recent_count_ + i) % FAULT_RECENT_COMMANDS];
+            const uint16_t o = recent_[(recent_next_ + FAULT_RECENT_COMMANDS - recent_count_ + i) %
+                                       FAULT_RECENT_COMMANDS];
             if (o != r.fifo_offset)
                 r.recent_commands.push_back(o);
         }

@@ -17,11 +17,11 @@ namespace novixemu {
 inline constexpr size_t FAULT_RECENT_COMMANDS = 16;
 
 struct FaultRecord {
-    std::string command;   // "CC_APPEND_LIST", "display-list word", "REG_FIFO_WRITE", ...
+    std::string command;       // "CC_APPEND_LIST", "display-list word", "REG_FIFO_WRITE", ...
     uint32_t fifo_offset = 0;  // of the faulting command
     std::string reason;
-    uint64_t frame = 0;           // displayed frames when it happened
-    uint32_t write_offset = 0;    // REG_FIFO_WRITE as the coprocessor had it
+    uint64_t frame = 0;                     // displayed frames when it happened
+    uint32_t write_offset = 0;              // REG_FIFO_WRITE as the coprocessor had it
     std::vector<uint16_t> recent_commands;  // FIFO offsets before it, oldest first
     std::array<uint8_t, MEM_COMMAND_FIFO_SIZE> fifo{};
     std::vector<uint32_t> list_building;  // MEM_DISPLAY_LIST up to REG_LIST_FILL

@@ -38,7 +38,8 @@ void FrameRecorder::reading(uint32_t /*handle*/, uint32_t /*cell*/, uint32_t add
                             uint32_t bytes) {
     address &= GRAPHICS_ADDRESS_MASK;
     bytes = std::min(bytes, GRAPHICS_SPACE_SIZE);
-    const uint32_t first_end = uint32_t(std::min<uint64_t>(uint64_t(address) + bytes, GRAPHICS_SPACE_SIZE));
+    const uint32_t first_end =
+        uint32_t(std::min<uint64_t>(uint64_t(address) + bytes, GRAPHICS_SPACE_SIZE));
     copy_once(address, first_end);
     // The rest wraps to the start of graphics space, as the engine's addresses do.
     copy_once(0, bytes - (first_end - address));
@@ -67,7 +68,8 @@ void FrameRecorder::copy_once(uint32_t begin, uint32_t end) {
 }
 
 void FrameRecorder::finish(FrameRecord& record) {
-    std::sort(read_.begin(), read_.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::sort(read_.begin(), read_.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
     record.memory.clear();
     for (size_t i = 0; i < read_.size();) {
         uint32_t begin = read_[i].begin, end = read_[i].end;

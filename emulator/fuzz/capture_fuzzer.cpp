@@ -10,12 +10,12 @@
 // contents instead of stopping at the checksum. Other inputs are files as they are.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <vector>
-#include <algorithm>
 
 #include "inspect/capture_format.h"
 #include "inspect/inspector.h"
@@ -32,13 +32,14 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 
 // The sections of a SECTIONS_MODE input as a capture file.
 std::vector<uint8_t> file_of_sections(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> out = {0x89, 'V', 'C', 'A', 'P', 0x0D, 0x0A, 0x1A, 1, 0, 16, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> out = {0x89, 'V', 'C', 'A', 'P', 0x0D, 0x0A, 0x1A,
+                                1,    0,   16,  0,   0,   0,    0,    0};
     uint32_t count = 0;
     size_t at = 1;
     while (at + 3 <= size && count < 16) {
         const char* tag = SECTION_TAGS[data[at] % 8];
-        const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8,
-                                               size - (at + 3));
+        const size_t length =
+            std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - (at + 3));
         const uint8_t* raw = data + at + 3;
         uLongf stored_size = compressBound(uLong(length));
         std::vector<uint8_t> stored(stored_size);

@@ -95,7 +95,8 @@ Picture cell_sheet(const Replay& replay, const BitmapUse& use, uint32_t columns)
     const uint32_t w = std::min(MAX_LAYOUT_PIXELS, use.layout_width());
     const uint32_t h = use.definition.layout_height;
     const uint64_t cell_pixels = uint64_t(w + 1) * (h + 1);
-    const uint32_t n = uint32_t(std::min<uint64_t>(use.cells.size(), MAX_SHEET_PIXELS / cell_pixels));
+    const uint32_t n =
+        uint32_t(std::min<uint64_t>(use.cells.size(), MAX_SHEET_PIXELS / cell_pixels));
     if (w == 0 || n == 0)
         return {};
     columns = std::max<uint32_t>(1, std::min(columns, n));
@@ -118,8 +119,9 @@ std::vector<MemoryRead> memory_reads(const ListView& view) {
                    r.handle == w.read->handle && r.cell == w.read->cell;
         });
         if (same == reads.end())
-            same = reads.insert(reads.end(), MemoryRead{w.read->address, w.read->bytes,
-                                                        w.read->handle, w.read->cell, {}});
+            same = reads.insert(
+                reads.end(),
+                MemoryRead{w.read->address, w.read->bytes, w.read->handle, w.read->cell, {}});
         same->words.push_back(w.index);
     }
     std::sort(reads.begin(), reads.end(),

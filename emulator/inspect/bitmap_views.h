@@ -23,8 +23,8 @@ inline constexpr uint64_t MAX_SHEET_PIXELS = 16u << 20;
 struct BitmapUse {
     uint32_t handle = 0;
     BitmapHandle definition;
-    std::vector<uint32_t> cells;  // ascending
-    std::vector<uint32_t> words;  // the words that drew it, ascending
+    std::vector<uint32_t> cells;    // ascending
+    std::vector<uint32_t> words;    // the words that drew it, ascending
     uint32_t layout_width() const;  // texels
 };
 

@@ -16,7 +16,8 @@ std::vector<WordDifference> align(const std::vector<uint32_t>& a, const std::vec
     auto at = [&](size_t i, size_t j) -> uint16_t& { return common[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;) {
         for (size_t j = m; j-- > 0;)
-            at(i, j) = a[i] == b[j] ? uint16_t(at(i + 1, j + 1) + 1) : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = a[i] == b[j] ? uint16_t(at(i + 1, j + 1) + 1)
+                                    : std::max(at(i + 1, j), at(i, j + 1));
     }
     std::vector<WordDifference> out;
     size_t i = 0, j = 0;

@@ -19,8 +19,8 @@ struct WordDifference {
 struct CaptureDiff {
     std::vector<WordDifference> words;  // in list order; a changed word pairs both sides
     uint32_t differing_pixels = 0;
-    PixelBox pixels;         // where they differ
-    Picture picture;         // the differences in red over the first, dimmed
+    PixelBox pixels;  // where they differ
+    Picture picture;  // the differences in red over the first, dimmed
     bool handles_differ = false;
     bool memory_differs = false;
 };

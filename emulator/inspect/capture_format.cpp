@@ -34,8 +34,8 @@ struct SectionKind {
     bool required;
 };
 constexpr SectionKind SECTIONS[] = {
-    {TAG_INFO, true},  {TAG_LIST, true},  {TAG_HNDL, true},  {TAG_REGS, true},
-    {TAG_MEMR, true},  {TAG_TUCH, true},  {TAG_ORIG, false}, {TAG_FALT, false},
+    {TAG_INFO, true}, {TAG_LIST, true}, {TAG_HNDL, true},  {TAG_REGS, true},
+    {TAG_MEMR, true}, {TAG_TUCH, true}, {TAG_ORIG, false}, {TAG_FALT, false},
 };
 
 std::string format(const char* fmt, auto... args) {
@@ -324,9 +324,10 @@ bool decode_memory(Reader& r, Capture& c, std::string& error) {
         // recorder merges them.
         if (length == 0 || uint64_t(address) + length > GRAPHICS_SPACE_SIZE ||
             (i > 0 && address <= next_free)) {
-            error = format("range %u (0x%05X + %u bytes) is not a range of graphics space after "
-                           "the one before",
-                           i, address, length);
+            error = format(
+                "range %u (0x%05X + %u bytes) is not a range of graphics space after "
+                "the one before",
+                i, address, length);
             return false;
         }
         next_free = uint64_t(address) + length;
@@ -368,7 +369,8 @@ bool decode_origins(Reader& r, Capture& c, std::string& error) {
         const std::span<const uint8_t> bytes = r.raw(r.u16());
         if (r.failed)
             break;
-        if (kind > uint32_t(ListOrigin::Kind::Command) || origin.fifo_offset >= MEM_COMMAND_FIFO_SIZE ||
+        if (kind > uint32_t(ListOrigin::Kind::Command) ||
+            origin.fifo_offset >= MEM_COMMAND_FIFO_SIZE ||
             (kind == uint32_t(ListOrigin::Kind::Command) && bytes.size() < 4)) {
             error = format("origin %u is neither FIFO words nor a command", i);
             return false;
@@ -379,8 +381,8 @@ bool decode_origins(Reader& r, Capture& c, std::string& error) {
     }
     const uint32_t words = r.u32();
     if (!r.failed && (words != c.frame.list.size() || r.left() != 2 * size_t(words))) {
-        error = format("origins of %u words in %zu bytes, for a list of %zu words", words,
-                       r.left(), c.frame.list.size());
+        error = format("origins of %u words in %zu bytes, for a list of %zu words", words, r.left(),
+                       c.frame.list.size());
         return false;
     }
     o.word_origin.resize(r.failed ? 0 : words);
@@ -449,7 +451,8 @@ Decoder decoder_of(uint32_t tag) {
     }
 }
 
-bool inflate_exactly(std::span<const uint8_t> stored, uint32_t raw_size, std::vector<uint8_t>& raw) {
+bool inflate_exactly(std::span<const uint8_t> stored, uint32_t raw_size,
+                     std::vector<uint8_t>& raw) {
     raw.resize(raw_size);
     uLongf size = raw_size;
     uLong used = uLong(stored.size());
@@ -498,8 +501,7 @@ bool decode_capture(std::span<const uint8_t> bytes, Capture& capture, std::strin
                        version, CAPTURE_VERSION);
         return false;
     }
-    if (version == 0 || header_size != CAPTURE_HEADER_BYTES || count == 0 ||
-        count > MAX_SECTIONS) {
+    if (version == 0 || header_size != CAPTURE_HEADER_BYTES || count == 0 || count > MAX_SECTIONS) {
         error = format("malformed header (version %u, header size %u, %u sections)", version,
                        header_size, count);
         return false;
@@ -538,9 +540,10 @@ bool decode_capture(std::span<const uint8_t> bytes, Capture& capture, std::strin
         }
         if (!inflate_exactly(file.raw(stored_size), raw_size, raw) ||
             uint32_t(crc32(0, raw.data(), uInt(raw.size()))) != crc) {
-            error = format("section %s is corrupt: its %u bytes do not inflate to the %u bytes "
-                           "its checksum names",
-                           name.c_str(), stored_size, raw_size);
+            error = format(
+                "section %s is corrupt: its %u bytes do not inflate to the %u bytes "
+                "its checksum names",
+                name.c_str(), stored_size, raw_size);
             return false;
         }
         // The list comes before what is counted by its words.
@@ -575,7 +578,8 @@ bool read_capture_file(const std::string& path, Capture& capture, std::string& e
         return false;
     }
     // Never more than a capture can hold: the largest sections, all of them, and their headers.
-    constexpr size_t MOST = CAPTURE_HEADER_BYTES + MAX_SECTIONS * (SECTION_HEADER_BYTES + MAX_SECTION_BYTES);
+    constexpr size_t MOST =
+        CAPTURE_HEADER_BYTES + MAX_SECTIONS * (SECTION_HEADER_BYTES + MAX_SECTION_BYTES);
     std::vector<uint8_t> bytes;
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {

@@ -86,8 +86,10 @@ void group_words(ListView& view) {
             while (end < words.size() && !begins_primitive(words[end].word))
                 ++end;
         }
-        PrimitiveGroup g{uint32_t(i), uint32_t(end - 1),
-                         begins_primitive(words[i].word) ? words[i].state.primitive : uint8_t(0), {}};
+        PrimitiveGroup g{uint32_t(i),
+                         uint32_t(end - 1),
+                         begins_primitive(words[i].word) ? words[i].state.primitive : uint8_t(0),
+                         {}};
         for (size_t k = i; k < end; ++k) {
             g.drawn.add(words[k].drawn);
             words[k].group = uint32_t(view.groups.size());

@@ -30,12 +30,24 @@ uint32_t tag_colour(uint8_t tag) {
     const double c = 0.85, x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = 0.15;
     double r = 0, g = 0, b = 0;
     switch (int(hue)) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, b = x; break;
-        case 3: g = x, b = c; break;
-        case 4: r = x, b = c; break;
-        default: r = c, b = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
     }
     auto channel = [&](double v) { return uint32_t(std::lround((v + m) * 255)); };
     return channel(r) << 16 | channel(g) << 8 | channel(b);
@@ -45,7 +57,8 @@ Picture tag_picture(const Frame& frame) {
     Picture p(PANEL_WIDTH, PANEL_HEIGHT);
     for (int y = 0; y < PANEL_HEIGHT; ++y) {
         for (int x = 0; x < PANEL_WIDTH; ++x)
-            p.set(uint32_t(x), uint32_t(y), tag_colour(frame.tag[size_t(y) * PANEL_WIDTH + size_t(x)]));
+            p.set(uint32_t(x), uint32_t(y),
+                  tag_colour(frame.tag[size_t(y) * PANEL_WIDTH + size_t(x)]));
     }
     return p;
 }

@@ -6,7 +6,11 @@ namespace {
 class PixelObserver final : public RenderObserver {
   public:
     PixelObserver(int x, int y, const Frame& frame, PixelHistory& history)
-        : x_(x), y_(y), at_(size_t(y) * PANEL_WIDTH + size_t(x)), frame_(frame), history_(history) {}
+        : x_(x),
+          y_(y),
+          at_(size_t(y) * PANEL_WIDTH + size_t(x)),
+          frame_(frame),
+          history_(history) {}
 
     void word_begins(uint32_t index, uint32_t word) override {
         event_ = PixelEvent{};

@@ -19,20 +19,20 @@
 namespace novixemu::inspect {
 
 enum class PixelOutcome : uint8_t {
-    Changed,          // the colour changed
-    Clipped,          // the shape covers it, the clip rectangle keeps it off
-    ZeroCoverage,     // the shape's span reaches it with coverage 0
-    TransparentTexel, // the bitmap's texel there has alpha 0
-    AlphaZero,        // dl_alpha 0
-    RoundsToNothing,  // alpha x coverage too small to move any channel
-    SameColour,       // painted with the colour it already had
+    Changed,           // the colour changed
+    Clipped,           // the shape covers it, the clip rectangle keeps it off
+    ZeroCoverage,      // the shape's span reaches it with coverage 0
+    TransparentTexel,  // the bitmap's texel there has alpha 0
+    AlphaZero,         // dl_alpha 0
+    RoundsToNothing,   // alpha x coverage too small to move any channel
+    SameColour,        // painted with the colour it already had
 };
 
 enum class TagOutcome : uint8_t {
-    Written,        // the tag buffer took the word's tag (it may have held it already)
-    Masked,         // dl_tag_mask 0
-    UnderHalf,      // coverage below one half
-    NotWritten,     // a clear without its tag bit, or a clipped or zero-coverage word
+    Written,     // the tag buffer took the word's tag (it may have held it already)
+    Masked,      // dl_tag_mask 0
+    UnderHalf,   // coverage below one half
+    NotWritten,  // a clear without its tag bit, or a clipped or zero-coverage word
 };
 
 struct PixelEvent {

@@ -158,8 +158,8 @@ std::string fault_lines(const Inspector& in) {
     if (!c.fault)
         return {};
     std::string s = format("fault at frame %llu: %s at FIFO offset 0x%03X: %s\n",
-                           static_cast<unsigned long long>(c.fault->frame), c.fault->command.c_str(),
-                           c.fault->fifo_offset, c.fault->reason.c_str());
+                           static_cast<unsigned long long>(c.fault->frame),
+                           c.fault->command.c_str(), c.fault->fifo_offset, c.fault->reason.c_str());
     s += "the FIFO around it:\n";
     for (const FifoEntry& e : in.fault_fifo())
         s += format("  %s 0x%03X  %s\n", e.faulting ? ">>" : "  ", e.offset, e.text.c_str());
@@ -169,12 +169,12 @@ std::string fault_lines(const Inspector& in) {
 
 std::string summary_line(const Inspector& in) {
     const Capture& c = in.capture();
-    return format("capture of frame %llu (written by novixemu %s): %zu words, %zu bytes of memory "
-                  "in %zu ranges, touch %s%s\n",
-                  static_cast<unsigned long long>(c.frame.frame), c.release.c_str(),
-                  c.frame.list.size(), memory_bytes(c), c.frame.memory.size(),
-                  touch_text(c.touch).c_str(),
-                  c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
+    return format(
+        "capture of frame %llu (written by novixemu %s): %zu words, %zu bytes of memory "
+        "in %zu ranges, touch %s%s\n",
+        static_cast<unsigned long long>(c.frame.frame), c.release.c_str(), c.frame.list.size(),
+        memory_bytes(c), c.frame.memory.size(), touch_text(c.touch).c_str(),
+        c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
 }
 
 // The state a word draws with: a cell vertex names its own handle, and its cell is its field.
@@ -252,9 +252,9 @@ std::string word_text(const Inspector& in, uint32_t word) {
     std::string s = format("word %u: %s\n", w.index, w.text.c_str());
     s += "in force after it: " + state_drawn_with(w) + "\n";
     const PixelBox outlined = in.outline_of(word);
-    s += outlined.empty() ? std::string("paints nothing\n")
-                          : (w.drawn.empty() ? "its primitive paints " : "paints ") +
-                                box_text(outlined) + "\n";
+    s += outlined.empty()
+             ? std::string("paints nothing\n")
+             : (w.drawn.empty() ? "its primitive paints " : "paints ") + box_text(outlined) + "\n";
     if (w.origin != NO_ORIGIN)
         s += "from " + origin_text(in.capture(), w.origin) + "\n";
     return s;
@@ -337,11 +337,11 @@ std::string bitmaps_text(const Inspector& in, const std::vector<std::string>& fi
     for (size_t i = 0; i < uses.size(); ++i) {
         const BitmapUse& u = uses[i];
         const BitmapHandle& h = u.definition;
-        s += format("handle %u: %s at 0x%05X, stride %u bytes, %u x %u texels a cell, draws %ux%u, "
-                    "%zu cells, %zu words",
-                    u.handle, bitmap_format_name(h.format), h.address, h.stride_bytes,
-                    u.layout_width(), h.layout_height, h.draw_width, h.draw_height, u.cells.size(),
-                    u.words.size());
+        s += format(
+            "handle %u: %s at 0x%05X, stride %u bytes, %u x %u texels a cell, draws %ux%u, "
+            "%zu cells, %zu words",
+            u.handle, bitmap_format_name(h.format), h.address, h.stride_bytes, u.layout_width(),
+            h.layout_height, h.draw_width, h.draw_height, u.cells.size(), u.words.size());
         if (i < files.size())
             s += ": " + files[i];
         s += "\n  cells:";
@@ -439,8 +439,8 @@ std::string memory_json(const Inspector& in) {
 std::string diff_text(const Inspector& a, const Inspector& b, const CaptureDiff& d) {
     std::string s = format("frame %llu against frame %llu: %zu words differ, %u pixels differ",
                            static_cast<unsigned long long>(a.capture().frame.frame),
-                           static_cast<unsigned long long>(b.capture().frame.frame),
-                           d.words.size(), d.differing_pixels);
+                           static_cast<unsigned long long>(b.capture().frame.frame), d.words.size(),
+                           d.differing_pixels);
     if (!d.pixels.empty())
         s += " within " + box_text(d.pixels);
     s += "\n";
@@ -451,14 +451,22 @@ std::string diff_text(const Inspector& a, const Inspector& b, const CaptureDiff&
     for (const WordDifference& w : d.words) {
         if (w.a_index >= 0 && w.b_index >= 0)
             s += format("  %4d -> %4d  %s  ->  %s\n", w.a_index, w.b_index,
-                        a.list().words.size() > size_t(w.a_index) ? a.list().words[size_t(w.a_index)].text.c_str() : "",
-                        b.list().words.size() > size_t(w.b_index) ? b.list().words[size_t(w.b_index)].text.c_str() : "");
+                        a.list().words.size() > size_t(w.a_index)
+                            ? a.list().words[size_t(w.a_index)].text.c_str()
+                            : "",
+                        b.list().words.size() > size_t(w.b_index)
+                            ? b.list().words[size_t(w.b_index)].text.c_str()
+                            : "");
         else if (w.a_index >= 0)
             s += format("- %4d        %s\n", w.a_index,
-                        size_t(w.a_index) < a.list().words.size() ? a.list().words[size_t(w.a_index)].text.c_str() : "");
+                        size_t(w.a_index) < a.list().words.size()
+                            ? a.list().words[size_t(w.a_index)].text.c_str()
+                            : "");
         else
             s += format("+       %4d  %s\n", w.b_index,
-                        size_t(w.b_index) < b.list().words.size() ? b.list().words[size_t(w.b_index)].text.c_str() : "");
+                        size_t(w.b_index) < b.list().words.size()
+                            ? b.list().words[size_t(w.b_index)].text.c_str()
+                            : "");
     }
     return s;
 }

@@ -322,9 +322,8 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
             pending_ = p;
             break;
         case PRIM_EDGE_ABOVE:
-            draw_solid([&](auto& sink, const ClipRect& clip) {
-                cover_edge_above(a, p, clip, sink);
-            });
+            draw_solid(
+                [&](auto& sink, const ClipRect& clip) { cover_edge_above(a, p, clip, sink); });
             pending_ = p;
             break;
     }

@@ -312,11 +312,11 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_run_summary(run_,
-                      {screen_ ? "window" : "headless", reason, failure_, capture_.files(),
-                       frame_captures_.files(), frame_captures_.folder(),
-                       frame_captures_.fault_capture()},
-                      s);
+    print_run_summary(
+        run_,
+        {screen_ ? "window" : "headless", reason, failure_, capture_.files(),
+         frame_captures_.files(), frame_captures_.folder(), frame_captures_.fault_capture()},
+        s);
     if (file_failed_ || capture_.failed() || frame_captures_.failed())
         return 3;
     if (!failure_.empty())

@@ -103,11 +103,11 @@ TEST_P(CrossTarget, TheHelloExampleWritesTheSameFrameCaptureAsTheNativeBuild) {
         const fs::path folder =
             fs::path(testing::TempDir()) / ("cross_target_capture_" + std::string(t.name));
         fs::remove_all(folder);
-        ProcessResult run = run_program(
-            t, t.hello,
-            {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=40",
-             "NOVIXEMU_CAPTURE=" + folder_for(t, folder), "NOVIXEMU_CAPTURE_FRAMES=30",
-             "NOVIXEMU_INSPECT_CAPTURE=1"});
+        ProcessResult run =
+            run_program(t, t.hello,
+                        {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=40",
+                         "NOVIXEMU_CAPTURE=" + folder_for(t, folder), "NOVIXEMU_CAPTURE_FRAMES=30",
+                         "NOVIXEMU_INSPECT_CAPTURE=1"});
         output = run.output + "exit status " + std::to_string(run.status);
         std::string bytes = file_bytes(folder / "frame-000030.vcap");
         fs::remove_all(folder);

@@ -39,8 +39,8 @@ Capture full_capture() {
 
 struct Section {
     std::string tag;
-    size_t at;      // its header's offset in the file
-    size_t size;    // header and stored bytes
+    size_t at;    // its header's offset in the file
+    size_t size;  // header and stored bytes
 };
 
 std::vector<Section> sections_of(const std::vector<uint8_t>& file) {
@@ -52,7 +52,8 @@ std::vector<Section> sections_of(const std::vector<uint8_t>& file) {
     };
     while (at + SECTION_HEADER_BYTES <= file.size()) {
         const size_t size = SECTION_HEADER_BYTES + u32(at + 4);
-        out.push_back({std::string(file.begin() + long(at), file.begin() + long(at) + 4), at, size});
+        out.push_back(
+            {std::string(file.begin() + long(at), file.begin() + long(at) + 4), at, size});
         at += size;
     }
     return out;
@@ -139,7 +140,8 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
     cases.push_back({"newer version", changed([](auto& f) { f[8] = 2; }),
                      "capture version 2, made by a newer emulator"});
     cases.push_back({"version 0", changed([](auto& f) { f[8] = 0; }), "malformed header"});
-    cases.push_back({"no sections", changed([](auto& f) { put_u32(f, 12, 0); }), "malformed header"});
+    cases.push_back(
+        {"no sections", changed([](auto& f) { put_u32(f, 12, 0); }), "malformed header"});
     cases.push_back({"one section too many", changed([](auto& f) { put_u32(f, 12, 9); }),
                      "truncated in the header of section 9 of 9"});
     cases.push_back({"a byte after the end", changed([](auto& f) { f.push_back(0); }),
@@ -153,8 +155,8 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
         }
         cases.push_back({s.tag + " raw size off by one",
                          changed([&](auto& f) { f[s.at + 8] ^= 1; }), "is corrupt"});
-        cases.push_back({s.tag + " checksum", changed([&](auto& f) { f[s.at + 12] ^= 0x40; }),
-                         "is corrupt"});
+        cases.push_back(
+            {s.tag + " checksum", changed([&](auto& f) { f[s.at + 12] ^= 0x40; }), "is corrupt"});
         cases.push_back({s.tag + " claims 64 MiB",
                          changed([&](auto& f) { put_u32(f, s.at + 8, 64u << 20); }),
                          "more than any frame holds"});
@@ -165,7 +167,8 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
     cases.push_back({"an unknown section", changed([&](auto& f) { f[sections[2].at] = 'X'; }),
                      "section 3 is XNDL, which capture version 1 does not have"});
     cases.push_back({"a section twice", changed([&](auto& f) {
-                         std::copy(f.begin() + long(sections[1].at), f.begin() + long(sections[1].at) + 4,
+                         std::copy(f.begin() + long(sections[1].at),
+                                   f.begin() + long(sections[1].at) + 4,
                                    f.begin() + long(sections[2].at));
                      }),
                      "section LIST appears twice"});
@@ -176,36 +179,41 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
                      }),
                      "no TUCH section"});
     // Framing sound, contents not.
-    cases.push_back({"an empty list", with_payload(good, "LIST", le({0})), "section LIST: 0 words"});
+    cases.push_back(
+        {"an empty list", with_payload(good, "LIST", le({0})), "section LIST: 0 words"});
     cases.push_back({"a list longer than the chip's", with_payload(good, "LIST", le({3000})),
                      "section LIST: 3000 words"});
     cases.push_back({"a word short", with_payload(good, "LIST", le({2, 0x26000007})),
                      "section LIST: 2 words in 4 bytes"});
-    cases.push_back({"31 handles", with_payload(good, "HNDL", le({31})), "section HNDL: 31 handles"});
+    cases.push_back(
+        {"31 handles", with_payload(good, "HNDL", le({31})), "section HNDL: 31 handles"});
     cases.push_back({"a register that is none", with_payload(good, "REGS", le({1, 0x102408, 0})),
                      "section REGS: register 0"});
     cases.push_back({"overlapping ranges",
-                     with_payload(good, "MEMR", [] {
-                         std::vector<uint8_t> b = le({2, 0x100, 4, 0});
-                         const std::vector<uint8_t> second = le({0x102, 4, 0});
-                         b.insert(b.end(), second.begin(), second.end());
-                         return b;
-                     }()),
+                     with_payload(good, "MEMR",
+                                  [] {
+                                      std::vector<uint8_t> b = le({2, 0x100, 4, 0});
+                                      const std::vector<uint8_t> second = le({0x102, 4, 0});
+                                      b.insert(b.end(), second.begin(), second.end());
+                                      return b;
+                                  }()),
                      "section MEMR: range 1"});
-    cases.push_back({"a range past graphics space", with_payload(good, "MEMR", le({1, 0xFFFFF, 4, 0})),
-                     "section MEMR: range 0"});
+    cases.push_back({"a range past graphics space",
+                     with_payload(good, "MEMR", le({1, 0xFFFFF, 4, 0})), "section MEMR: range 0"});
     cases.push_back({"a touch pressed twice", with_payload(good, "TUCH", {1, 0, 2, 0, 2}),
                      "section TUCH: not a touch"});
-    cases.push_back({"an origin that is not there",
-                     with_payload(good, "ORIG", [&] {
-                         Capture c;
-                         std::string e;
-                         decode_capture(good, c, e);
-                         std::vector<uint8_t> b = le({0, uint32_t(c.frame.list.size())});
-                         b.resize(b.size() + 2 * c.frame.list.size(), 0);  // origin 0 of 0
-                         return b;
-                     }()),
-                     "section ORIG: a word names origin 0 of 0"});
+    cases.push_back(
+        {"an origin that is not there",
+         with_payload(good, "ORIG",
+                      [&] {
+                          Capture c;
+                          std::string e;
+                          decode_capture(good, c, e);
+                          std::vector<uint8_t> b = le({0, uint32_t(c.frame.list.size())});
+                          b.resize(b.size() + 2 * c.frame.list.size(), 0);  // origin 0 of 0
+                          return b;
+                      }()),
+         "section ORIG: a word names origin 0 of 0"});
     for (const Bad& b : cases) {
         Capture c;
         std::string error;

@@ -109,14 +109,15 @@ TEST_F(DemoCaptures, EveryReferenceScreenReplaysFromItsCaptureByteForByte) {
         while (first < expected.size() && replayed.rgb[first] == expected[first])
             ++first;
         EXPECT_EQ(first, expected.size())
-            << p.reference << ": the replay differs first at pixel " << first / 3 % PANEL_WIDTH << ","
-            << first / 3 / PANEL_WIDTH;
+            << p.reference << ": the replay differs first at pixel " << first / 3 % PANEL_WIDTH
+            << "," << first / 3 / PANEL_WIDTH;
         EXPECT_EQ(in.capture().frame.frame, p.frame);
     }
 }
 
 TEST_F(DemoCaptures, AGaugesFramesCaptureStaysSmall) {
-    const uint64_t bytes = std::filesystem::file_size(*dir_ + capture_name(frame_of("gauges_x130")));
+    const uint64_t bytes =
+        std::filesystem::file_size(*dir_ + capture_name(frame_of("gauges_x130")));
     EXPECT_LT(bytes, 8u * 1024) << "a gauges frame's capture";
 }
 

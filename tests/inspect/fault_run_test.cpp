@@ -54,7 +54,8 @@ TEST(FaultCapture, ARunCapturesThePanelWhenTheCoprocessorFaultsAndSaysWhere) {
     ASSERT_FALSE(path.empty()) << err;
     EXPECT_NE(err.find("coprocessor fault: CC_FILL at FIFO offset"), std::string::npos) << err;
     EXPECT_NE(err.find("the frame on the panel is captured in " + path), std::string::npos) << err;
-    EXPECT_NE(err.find("the frame on the panel after the fault: " + path), std::string::npos) << err;
+    EXPECT_NE(err.find("the frame on the panel after the fault: " + path), std::string::npos)
+        << err;
 
     Inspector in;
     std::string error;
@@ -65,7 +66,8 @@ TEST(FaultCapture, ARunCapturesThePanelWhenTheCoprocessorFaultsAndSaysWhere) {
     EXPECT_EQ(in.panel().at(240, 136), 0x400000u);
     bool faulting_fill = false;
     for (const FifoEntry& e : in.fault_fifo())
-        faulting_fill = faulting_fill || (e.faulting && e.text.starts_with("CC_FILL address=0x03FFF0"));
+        faulting_fill =
+            faulting_fill || (e.faulting && e.text.starts_with("CC_FILL address=0x03FFF0"));
     EXPECT_TRUE(faulting_fill);
     std::filesystem::remove_all(dir);
 }

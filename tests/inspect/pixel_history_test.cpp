@@ -15,10 +15,12 @@ using inspect_test::RecordedChip;
 // x = 200. Words: 0 clear colour, 1 clear, 2 tag, 3 begin, 4 first vertex, 5 second vertex.
 std::vector<uint32_t> line_list(std::vector<uint32_t> before = {}) {
     std::vector<uint32_t> words = before;
-    const std::vector<uint32_t> rest = {
-        dl_word(DL_CLEAR_RGB, 0x000000), dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_SET_TAG, 7),
-        dl_word(DL_BEGIN_PRIMS, PRIM_LINES), dl_vertex_fine_word(100 * 16, 808),
-        dl_vertex_fine_word(200 * 16, 808)};
+    const std::vector<uint32_t> rest = {dl_word(DL_CLEAR_RGB, 0x000000),
+                                        dl_word(DL_CLEAR_BUFFERS, 7),
+                                        dl_word(DL_SET_TAG, 7),
+                                        dl_word(DL_BEGIN_PRIMS, PRIM_LINES),
+                                        dl_vertex_fine_word(100 * 16, 808),
+                                        dl_vertex_fine_word(200 * 16, 808)};
     words.insert(words.end(), rest.begin(), rest.end());
     return words;
 }
@@ -74,8 +76,8 @@ TEST(PixelHistory, ALinesPixelsNameTheLineWithTheirCoverageAndColour) {
 TEST(PixelHistory, AClippedPixelNamesTheClipThatKeptTheLineOff) {
     RecordedChip rc;
     // The clip (0, 0, 120 x 272) set before the clear: the clear and the line both stop at x 120.
-    Inspector in = Inspector::of(rc.show(line_list(
-        {dl_word(DL_CLIP_ORIGIN, 0), dl_word(DL_CLIP_SIZE, 120u << 10 | 272u)})));
+    Inspector in = Inspector::of(
+        rc.show(line_list({dl_word(DL_CLIP_ORIGIN, 0), dl_word(DL_CLIP_SIZE, 120u << 10 | 272u)})));
     PixelHistory h;
     ASSERT_TRUE(in.pixel_history(150, 50, h));
     ASSERT_EQ(h.events.size(), 2u);
@@ -103,11 +105,12 @@ TEST(PixelHistory, ABitmapsPixelIsItsTexelAndTheCaptureHoldsOnlyTheBitmap) {
     for (int i = 0; i < 16; ++i)
         texels[size_t(i)] = uint8_t(i * 17);
     rc.write_memory(0x1000, texels);
-    const Capture c = rc.show({dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_RGB, 0x00FF00),
-                               dl_word(DL_USE_BITMAP, 3), dl_word(DL_BITMAP_ADDR, 0x1000),
-                               dl_word(DL_BITMAP_SHAPE, uint32_t(FORMAT_L8) << 19 | 4u << 9 | 4u),
-                               dl_word(DL_BITMAP_DRAW_SIZE, 4u << 9 | 4u),
-                               dl_word(DL_BEGIN_PRIMS, PRIM_BITMAPS), dl_vertex_cell_word(20, 30, 3, 0)});
+    const Capture c =
+        rc.show({dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_RGB, 0x00FF00), dl_word(DL_USE_BITMAP, 3),
+                 dl_word(DL_BITMAP_ADDR, 0x1000),
+                 dl_word(DL_BITMAP_SHAPE, uint32_t(FORMAT_L8) << 19 | 4u << 9 | 4u),
+                 dl_word(DL_BITMAP_DRAW_SIZE, 4u << 9 | 4u), dl_word(DL_BEGIN_PRIMS, PRIM_BITMAPS),
+                 dl_vertex_cell_word(20, 30, 3, 0)});
     ASSERT_EQ(c.frame.memory.size(), 1u);
     EXPECT_EQ(c.frame.memory[0].address, 0x1000u);
     EXPECT_EQ(c.frame.memory[0].bytes, texels);
@@ -153,11 +156,20 @@ TEST(PixelHistory, AWordThatLeavesThePixelSaysWhy) {
         TagOutcome tag;
     };
     const WhyCase cases[] = {
-        {"alpha 0", {dl_word(DL_ALPHA, 0), dl_word(DL_SET_TAG, 9)}, 0, PixelOutcome::AlphaZero,
+        {"alpha 0",
+         {dl_word(DL_ALPHA, 0), dl_word(DL_SET_TAG, 9)},
+         0,
+         PixelOutcome::AlphaZero,
          TagOutcome::Written},
-        {"tag mask off", {dl_word(DL_TAG_MASK, 0), dl_word(DL_SET_TAG, 9)}, 0,
-         PixelOutcome::Changed, TagOutcome::Masked},
-        {"white over white", {dl_word(DL_SET_TAG, 0)}, 0xFFFFFF, PixelOutcome::SameColour,
+        {"tag mask off",
+         {dl_word(DL_TAG_MASK, 0), dl_word(DL_SET_TAG, 9)},
+         0,
+         PixelOutcome::Changed,
+         TagOutcome::Masked},
+        {"white over white",
+         {dl_word(DL_SET_TAG, 0)},
+         0xFFFFFF,
+         PixelOutcome::SameColour,
          TagOutcome::Written},
     };
     for (const WhyCase& w : cases) {

@@ -129,14 +129,15 @@ TEST(Views, AFaultsCaptureHoldsTheFifoAroundTheFaultingCommandDecoded) {
 
 TEST(Views, TwoCapturesComparedGiveTheWordsAndPixelsThatDiffer) {
     RecordedChip rc;
-    const std::vector<uint32_t> square = {dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_RGB, 0xFF0000),
+    const std::vector<uint32_t> square = {dl_word(DL_CLEAR_BUFFERS, 7),
+                                          dl_word(DL_RGB, 0xFF0000),
                                           dl_word(DL_BEGIN_PRIMS, PRIM_RECTANGLES),
                                           dl_word(DL_LINE_THICKNESS, 0),
                                           dl_vertex_fine_word(100 * 16, 100 * 16),
                                           dl_vertex_fine_word(110 * 16, 110 * 16)};
     Inspector a = Inspector::of(rc.show(square));
     std::vector<uint32_t> moved = square;
-    moved[1] = dl_word(DL_RGB, 0x00FF00);  // one word changed
+    moved[1] = dl_word(DL_RGB, 0x00FF00);                     // one word changed
     moved.insert(moved.begin() + 2, dl_word(DL_ALPHA, 255));  // one inserted
     Inspector b = Inspector::of(rc.show(moved));
     const CaptureDiff d = a.diff(b);

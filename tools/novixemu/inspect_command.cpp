@@ -105,8 +105,10 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
             const size_t comma = v->find(',');
             long long x = 0, y = 0;
             if (comma == std::string::npos ||
-                !parse_number(std::string_view(*v).substr(0, comma), 0, novixemu::PANEL_WIDTH - 1, x) ||
-                !parse_number(std::string_view(*v).substr(comma + 1), 0, novixemu::PANEL_HEIGHT - 1, y)) {
+                !parse_number(std::string_view(*v).substr(0, comma), 0, novixemu::PANEL_WIDTH - 1,
+                              x) ||
+                !parse_number(std::string_view(*v).substr(comma + 1), 0, novixemu::PANEL_HEIGHT - 1,
+                              y)) {
                 error = "--pixel " + printable_excerpt(*v) +
                         ": expected X,Y on the 480 x 272 panel, such as 240,136";
                 return false;
@@ -118,7 +120,8 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
             if (!v)
                 return false;
             if (!parse_number(*v, 1, 16, n)) {
-                error = "--zoom " + printable_excerpt(*v) + ": expected a whole number from 1 to 16";
+                error =
+                    "--zoom " + printable_excerpt(*v) + ": expected a whole number from 1 to 16";
                 return false;
             }
             o.zoom = uint32_t(n);
@@ -126,11 +129,15 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
             const std::optional<std::string> v = value_of(i, std::string(a).c_str());
             if (!v)
                 return false;
-            std::string& field = a == "--png" ? o.png : a == "--bitmaps" ? o.bitmaps : a == "--tags" ? o.tags : o.diff;
+            std::string& field = a == "--png"       ? o.png
+                                 : a == "--bitmaps" ? o.bitmaps
+                                 : a == "--tags"    ? o.tags
+                                                    : o.diff;
             field = *v;
         } else if (a.starts_with("--") || !o.capture.empty()) {
             error = (a.starts_with("--") ? "unknown option " : "a second capture ") +
-                    printable_excerpt(a) + (a.starts_with("--") ? "" : " (compare two with --diff)");
+                    printable_excerpt(a) +
+                    (a.starts_with("--") ? "" : " (compare two with --diff)");
             return false;
         } else {
             o.capture = std::string(a);
@@ -187,7 +194,8 @@ bool write_bitmaps(const Inspector& in, const std::string& dir, std::vector<std:
 }  // namespace
 
 int inspect_main(std::span<char* const> args) {
-    if (args.size() == 1 && (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h")) {
+    if (args.size() == 1 &&
+        (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h")) {
         std::fputs(USAGE, stdout);
         return 0;
     }
@@ -212,8 +220,8 @@ int inspect_main(std::span<char* const> args) {
         return BAD_INPUT;
     }
     std::string out;
-    const bool views_asked = o.after || o.pixel || !o.bitmaps.empty() || o.commands || o.memory ||
-                             !o.diff.empty();
+    const bool views_asked =
+        o.after || o.pixel || !o.bitmaps.empty() || o.commands || o.memory || !o.diff.empty();
     if (!views_asked && o.png.empty() && o.tags.empty())
         out += o.json ? list_json(in) : list_text(in);
     if (o.after)

@@ -11,8 +11,9 @@ namespace novixemu_tool {
 
 std::span<const Subcommand> subcommands() {
     static constexpr Subcommand TABLE[] = {
-        {"inspect", "read a frame capture: its list with state, a pixel's history, bitmaps, "
-                    "commands, the panel after any word, two captures compared",
+        {"inspect",
+         "read a frame capture: its list with state, a pixel's history, bitmaps, "
+         "commands, the panel after any word, two captures compared",
          inspect_main},
     };
     return TABLE;

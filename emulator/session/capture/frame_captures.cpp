@@ -15,7 +15,8 @@ namespace {
 
 std::string numbered(const char* prefix, uint64_t number) {
     char name[48];
-    std::snprintf(name, sizeof name, "%s-%06" PRIu64 "%s", prefix, number, inspect::CAPTURE_EXTENSION);
+    std::snprintf(name, sizeof name, "%s-%06" PRIu64 "%s", prefix, number,
+                  inspect::CAPTURE_EXTENSION);
     return name;
 }
 
@@ -75,7 +76,8 @@ void FrameCaptures::frame_shown(uint64_t number, const std::string& stage,
         written = write(numbered("frame", number), *record, touch, {}, true, nullptr);
     if (run_.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
         if (!stage.empty())
-            written = write(stage_name(number, stage), *record, touch, {}, true, nullptr) || written;
+            written =
+                write(stage_name(number, stage), *record, touch, {}, true, nullptr) || written;
         last_ = *record;
         last_touch_ = touch;
         last_written_ = written;
@@ -87,8 +89,9 @@ void FrameCaptures::run_ended() {
         write(numbered("frame", last_->frame), *last_, last_touch_, {}, true, nullptr);
     last_.reset();
     if (fault_) {
-        std::fprintf(stderr, "novixemu: coprocessor fault: no frame was shown after it, so none "
-                             "is captured\n");
+        std::fprintf(stderr,
+                     "novixemu: coprocessor fault: no frame was shown after it, so none "
+                     "is captured\n");
         fault_.reset();
     }
 }
@@ -98,7 +101,9 @@ bool FrameCaptures::write(const std::string& name, const FrameRecord& record,
                           bool asked_for, std::string* path_written) {
     if (failed_ && asked_for)
         return false;
-    inspect::Capture capture{record, {int16_t(touch.x), int16_t(touch.y), touch.pressed}, fault,
+    inspect::Capture capture{record,
+                             {int16_t(touch.x), int16_t(touch.y), touch.pressed},
+                             fault,
                              NOVIXEMU_VERSION_STRING};
     const std::string path = platform::path_in_folder(folder(), name);
     std::string error;

@@ -7,7 +7,8 @@
 
 namespace novixemu {
 
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+bool write_output_file(const std::string& path, std::span<const uint8_t> bytes,
+                       std::string& error) {
     const std::string temporary = path + ".part";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) {

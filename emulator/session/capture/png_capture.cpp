@@ -1,6 +1,6 @@
 #include "session/capture/png_capture.h"
-#include "session/capture/output_file.h"
 #include "platform/thread_name.h"
+#include "session/capture/output_file.h"
 
 #include <png.h>
 #include <zlib.h>
