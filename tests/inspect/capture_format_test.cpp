@@ -90,12 +90,7 @@ std::vector<uint8_t> with_payload(const std::vector<uint8_t>& file, const std::s
 }
 
 std::vector<uint8_t> le(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> b;
-    for (uint32_t w : words) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(w >> (8 * i)));
-    }
-    return b;
+    return inspect_test::le_bytes(words);
 }
 
 TEST(CaptureFormat, ACaptureReadsBackAsWritten) {

@@ -15,29 +15,17 @@
 #include "inspect/inspector.h"
 #include "reference_picture.h"
 #include "render/display_list_words.h"
+#include "tour_pictures.h"
 
 namespace {
 
 using namespace novixemu;
 using namespace novixemu::inspect;
 
-struct Picture_ {
-    unsigned frame;
-    std::string reference;
-};
+using screen_tour::TourPicture;
 
-std::vector<Picture_> tour_pictures() {
-    std::ifstream in(SCREEN_TOUR_PICTURES);
-    std::vector<Picture_> pictures;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Picture_ p;
-        if (line.empty() || line[0] == '#' || !(fields >> p.frame >> p.reference))
-            continue;
-        pictures.push_back(p);
-    }
-    return pictures;
+std::vector<TourPicture> tour_pictures() {
+    return screen_tour::tour_pictures(SCREEN_TOUR_PICTURES);
 }
 
 std::string capture_name(unsigned frame) {
@@ -55,7 +43,7 @@ class DemoCaptures : public ::testing::Test {
         std::filesystem::remove_all(*dir_);
         std::filesystem::create_directories(*dir_);
         std::string frames;
-        for (const Picture_& p : tour_pictures())
+        for (const TourPicture& p : tour_pictures())
             frames += (frames.empty() ? "" : ",") + std::to_string(p.frame);
         const test_support::ProcessResult r = test_support::run_child(
             SCREEN_PROGRAM, {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_STATS=0",
@@ -78,7 +66,7 @@ class DemoCaptures : public ::testing::Test {
         return in;
     }
     static unsigned frame_of(const std::string& reference) {
-        for (const Picture_& p : tour_pictures()) {
+        for (const TourPicture& p : tour_pictures()) {
             if (p.reference == reference)
                 return p.frame;
         }
@@ -95,9 +83,9 @@ std::string* DemoCaptures::log_ = nullptr;
 int DemoCaptures::status_ = -1;
 
 TEST_F(DemoCaptures, EveryReferenceScreenReplaysFromItsCaptureByteForByte) {
-    const std::vector<Picture_> pictures = tour_pictures();
+    const std::vector<TourPicture> pictures = tour_pictures();
     ASSERT_FALSE(pictures.empty());
-    for (const Picture_& p : pictures) {
+    for (const TourPicture& p : pictures) {
         Inspector in = open(p.frame);
         std::vector<uint8_t> expected;
         std::string error;

@@ -19,6 +19,16 @@ namespace inspect_test {
 
 using emulator_test::CMD;
 
+// Words as the FIFO and a capture's sections hold them: little-endian bytes.
+inline std::vector<uint8_t> le_bytes(const std::vector<uint32_t>& words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    }
+    return bytes;
+}
+
 class RecordedChip {
   public:
     RecordedChip() {

@@ -13,20 +13,11 @@ using emulator_test::text_bytes;
 using inspect_test::CMD;
 using inspect_test::RecordedChip;
 
-std::vector<uint8_t> as_bytes(const std::vector<uint32_t>& words) {
-    std::vector<uint8_t> bytes;
-    for (uint32_t w : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(w >> (8 * i)));
-    }
-    return bytes;
-}
-
 // CC_LIST_START, three words, CC_PRINT_TEXT "Hi" in font 26 at (40, 20), dl_list_end, swap.
 Capture text_capture(RecordedChip& rc) {
     rc.send({CMD(CC_LIST_START), dl_word(DL_CLEAR_RGB, 0x102030), dl_word(DL_CLEAR_BUFFERS, 7),
              dl_word(DL_RGB, 0xFFFF00)});
-    std::vector<uint8_t> print = as_bytes({CMD(CC_PRINT_TEXT), 20u << 16 | 40u, 26u});
+    std::vector<uint8_t> print = inspect_test::le_bytes({CMD(CC_PRINT_TEXT), 20u << 16 | 40u, 26u});
     const std::vector<uint8_t> text = text_bytes("Hi");
     print.insert(print.end(), text.begin(), text.end());
     rc.send_bytes(print);
