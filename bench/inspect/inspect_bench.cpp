@@ -88,7 +88,7 @@ BENCHMARK(BM_PanelAfterWord)->Unit(benchmark::kMillisecond);
 // The display's own cost: a gauges frame drawn as every frame is, and drawn with its record
 // (the bytes it reads copied first, then the record filled), as while captures are on.
 void draw(benchmark::State& state, bool recorded) {
-    const Capture& c = gauges().capture();
+    const CaptureFile& c = gauges().capture();
     auto memory = std::make_unique<ChipMemory>();
     for (const MemoryRange& r : c.frame.memory) {
         for (size_t i = 0; i < r.bytes.size(); ++i)

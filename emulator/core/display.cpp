@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/chip.h"
 #include "core/touch_panel.h"
 #include "platform/thread_name.h"
 
@@ -30,13 +29,17 @@ std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& r) {
     return std::chrono::nanoseconds(clocks * 1'000'000'000 / SYSTEM_CLOCK_HZ);
 }
 
-Display::Display(Chip& chip) : chip_(chip) {}
+Display::Display(ChipState& chip, CoprocessorPort& coprocessor)
+    : chip_(chip), coprocessor_(coprocessor) {}
 
 Display::~Display() {
     stop();
 }
 
-void Display::reset() {
+void Display::reset(const DisplayConfig& config) {
+    touch_enabled_ = config.touch;
+    fast_.store(config.fast, std::memory_order_relaxed);
+    renderer_.reset();
     active_.fill(DL_WORD_LIST_END);
     active_words_ = 1;
     for (Frame& f : frames_) {
@@ -142,10 +145,9 @@ bool Display::take_swap() {
         std::lock_guard lock(mutex_);
         swaps_copied_ = swaps_taken_;
     }
-    // The coprocessor may build the next list while this one is rendered and shown.
-    chip_.wake_coprocessor();
-    // The logo frame of the list just taken; it is on screen once this frame is finished.
-    chip_.logo_list_taken();
+    // The coprocessor may build the next list while this one is rendered and shown (and a logo
+    // frame's list is on screen once this frame is finished).
+    coprocessor_.list_copied();
     return true;
 }
 
@@ -171,7 +173,7 @@ void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
     sampled_touch_ = t;
-    if (!chip_.config().touch || !(t >> 32 & 1)) {
+    if (!touch_enabled_ || !(t >> 32 & 1)) {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
@@ -207,7 +209,7 @@ void Display::render_back() {
         return;
     }
     record.frame = 0;
-    chip_.renderer.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
     blank_outside_visible(back, chip_.registers.load(REG_LINE_VISIBLE),
                           chip_.registers.load(REG_FRAME_VISIBLE));
 }
@@ -215,11 +217,11 @@ void Display::render_back() {
 void Display::render_recorded(Frame& back, FrameRecord& record) {
     record.frame = frame_number_.load(std::memory_order_relaxed) + 1;
     record.list.assign(active_.begin(), active_.begin() + active_words_);
-    record.handles = chip_.renderer.bitmap_handles();
+    record.handles = renderer_.bitmap_handles();
     record.registers = frame_registers(chip_.registers);
     record.origins = active_origins_;
     const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
-    chip_.renderer.render_frame(record.list, drawn_from, back, &recorder_);
+    renderer_.render_frame(record.list, drawn_from, back, &recorder_);
     recorder_.finish(record);
     // From the record's registers, so that a replay blanks exactly the same.
     blank_outside_visible(back, register_value(record.registers, REG_LINE_VISIBLE),
@@ -236,7 +238,7 @@ void Display::show_frame(bool swapped) {
         // Shown from this frame on: the touch sampled next is the one made while it is on
         // screen, so a calibration target's first sample is already its own.
         target_touch_.on_swap();
-        chip_.logo_list_displayed();
+        coprocessor_.list_shown();
         chip_.stats.add_swap();
         if (chip_.trace.enabled())
             chip_.trace.chip_line("disp", "swap");
@@ -272,7 +274,7 @@ void Display::complete_frame(bool swapped) {
                 chip_.registers.store(REG_LIST_SWAP, 0);
             }
         }
-        chip_.wake_coprocessor();
+        coprocessor_.swap_completed();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
     }
     // A swap completed, a new frame count and touch sample: a polling read may go on.
@@ -315,8 +317,7 @@ void Display::release_frame() {
     display_wake_.notify_one();
 }
 
-void Display::start(bool fast) {
-    fast_.store(fast, std::memory_order_relaxed);
+void Display::start() {
     {
         std::lock_guard lock(mutex_);
         stop_ = false;

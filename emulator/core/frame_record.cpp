@@ -4,8 +4,8 @@
 
 namespace novixemu {
 
-std::vector<RegisterValue> frame_registers(const RegisterFile& registers) {
-    std::vector<RegisterValue> values;
+std::vector<CapturedRegister> frame_registers(const RegisterFile& registers) {
+    std::vector<CapturedRegister> values;
     for (const RegisterInfo& r : register_table()) {
         if (!r.moves_with_commands)
             values.push_back({r.address, registers.load(r.address)});
@@ -13,8 +13,8 @@ std::vector<RegisterValue> frame_registers(const RegisterFile& registers) {
     return values;
 }
 
-uint32_t register_value(std::span<const RegisterValue> registers, uint32_t address) {
-    for (const RegisterValue& r : registers) {
+uint32_t register_value(std::span<const CapturedRegister> registers, uint32_t address) {
+    for (const CapturedRegister& r : registers) {
         if (r.address == address)
             return r.value;
     }

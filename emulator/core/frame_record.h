@@ -33,7 +33,7 @@ struct MemoryRange {
     std::vector<uint8_t> bytes;
 };
 
-struct RegisterValue {
+struct CapturedRegister {
     uint32_t address = 0;
     uint32_t value = 0;
 };
@@ -43,14 +43,14 @@ struct FrameRecord {
     std::vector<uint32_t> list;  // the active list up to and with its dl_list_end
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles{};  // as the list began
     std::vector<MemoryRange> memory;
-    std::vector<RegisterValue> registers;  // every register but those that move with commands
-    ListOrigins origins;                   // empty when the coprocessor did not record them
+    std::vector<CapturedRegister> registers;  // every register but those that move with commands
+    ListOrigins origins;                      // empty when the coprocessor did not record them
 };
 
 // The registers a frame record holds, read now.
-std::vector<RegisterValue> frame_registers(const RegisterFile& registers);
+std::vector<CapturedRegister> frame_registers(const RegisterFile& registers);
 // A register's value among them; 0 when they do not hold it.
-uint32_t register_value(std::span<const RegisterValue> registers, uint32_t address);
+uint32_t register_value(std::span<const CapturedRegister> registers, uint32_t address);
 
 class FrameRecorder final : public RenderObserver {
   public:

@@ -1,15 +1,11 @@
 #include "core/trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
-#include "platform/open_file.h"
-#include "platform/process.h"
 #include "render/display_list_table.h"
 
 namespace novixemu {
@@ -85,23 +81,9 @@ std::string describe_transaction(const BusTransactionRecord& t) {
     return s + hex_bytes(t.data, shown, t.count);
 }
 
-bool Trace::open(const std::string& path, std::string& error) {
+void Trace::open(std::unique_ptr<OutputPort> file) {
     std::lock_guard lock(mutex_);
-    // A device or a pipe is written as it is; a regular file under a temporary name beside it,
-    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
-    // on Windows).
-    std::error_code ec;
-    const bool special =
-        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
-    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
-    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file_ = f;
-    path_ = path;
-    write_failed_ = false;
+    file_ = std::move(file);
     queued_.clear();
     released_.clear();
     poll_.clear();
@@ -109,7 +91,6 @@ bool Trace::open(const std::string& path, std::string& error) {
     bytes_written_ = 0;
     end_points_.clear();
     enabled_.store(true, std::memory_order_relaxed);
-    return true;
 }
 
 bool Trace::close(std::string& error, uint64_t last_swaps) {
@@ -119,40 +100,21 @@ bool Trace::close(std::string& error, uint64_t last_swaps) {
         return true;
     release_chip_lines();
     flush_poll();
-    if (std::fflush(file_) != 0 && !write_failed_) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
     // The last poll that observed fewer swaps than the front end showed: the program had to
-    // pass it to ask for the last one, so it is where every run of the program gets to.
+    // pass it to ask for the last one, so it is where every run of the program gets to. What
+    // went to a device or a pipe is gone already and stays whole.
     const EndPoint* end = nullptr;
     for (const EndPoint& e : end_points_) {
         if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
             end = &e;
     }
-    if (end && !write_failed_ && written_path_ != path_ &&
-        !platform::truncate_open_file(file_, end->bytes)) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
-    std::fclose(file_);
-    file_ = nullptr;
-    const bool renamed = written_path_ == path_;
-    if (!write_failed_ && !renamed) {
-        // filesystem::rename replaces an existing file on Windows too.
-        std::error_code ec;
-        std::filesystem::rename(written_path_, path_, ec);
-        if (ec) {
-            write_failed_ = true;
-            write_errno_ = ec.value();
-        }
-    }
-    if (!write_failed_)
-        return true;
-    if (!renamed)
-        std::remove(written_path_.c_str());
-    error = std::strerror(write_errno_);
-    return false;
+    if (end && file_->cuttable())
+        file_->cut(end->bytes);
+    const bool written = file_->finish();
+    if (!written)
+        error = file_->error();
+    file_.reset();
+    return written;
 }
 
 std::string Trace::frame_column() const {
@@ -160,15 +122,12 @@ std::string Trace::frame_column() const {
 }
 
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
-    if (write_failed_)
-        return;
-    const int n = std::fprintf(file_, "%-5s %s\t%s\n", source, text.c_str(), timing.c_str());
-    if (n < 0) {
-        write_failed_ = true;
-        write_errno_ = errno;
-        return;
-    }
-    bytes_written_ += uint64_t(n);
+    char padded_source[8];
+    std::snprintf(padded_source, sizeof padded_source, "%-5s ", source);
+    std::string line = padded_source + text + "\t" + timing + "\n";
+    // After a failure nothing more is written, and close() says why.
+    file_->write(line.data(), line.size());
+    bytes_written_ += line.size();
 }
 
 void Trace::release_chip_lines() {

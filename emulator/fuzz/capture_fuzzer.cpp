@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "inspect/capture_format.h"
+#include "core/capture_file.h"
 #include "inspect/inspector.h"
 
 namespace {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data = made.data();
         size = made.size();
     }
-    Capture capture;
+    CaptureFile capture;
     std::string error;
     if (!decode_capture(std::span(data, size), capture, error)) {
         if (error.empty() || error.find('\n') != std::string::npos)
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::vector<uint8_t> again = encode_capture(capture);
-    Capture back;
+    CaptureFile back;
     if (!decode_capture(again, back, error) || encode_capture(back) != again)
         std::abort();
     Inspector in = Inspector::of(std::move(capture));

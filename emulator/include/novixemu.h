@@ -21,10 +21,17 @@
  *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
  *   script's tap-target saw no calibration target within 600 frames, or 130 (SIGINT) or 143
  *   (SIGTERM) when a signal ended the run, after the summary and with every file complete, or 3
- *   when a captured frame or the trace could not be written (one line names the file and why).
+ *   when an output (a captured frame, a screenshot, a recording, the trace) could not be
+ *   written (one line names the file and why; no empty or truncated file is left).
  *   NOVIXEMU_run checks the record again and refuses a field out of range, a malformed or empty
- *   touch script, or a window where no display opens, the same way (exit status 2). It may be
- *   called again after it has returned; every run starts from a reset chip.
+ *   touch script, a window where no display opens, an output whose folder cannot be made or
+ *   written, an output that is a folder or a socket, or two outputs naming the same file, the
+ *   same way (exit status 2). It may be called again after it has returned; every run starts
+ *   from a reset chip.
+ * - Files: every output is written the same way (emulator/README.md, "How outputs are
+ *   written"): a regular file (or a new one) is made under a name nobody can guess beside it
+ *   and renamed over it once complete, following a link to what it names; a character device or
+ *   a pipe is written directly; a missing folder is made.
  * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
  *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
  *   application thread of the run in progress reaches the chip; any other caller, such as the
@@ -190,7 +197,9 @@ typedef struct EmulatorParams {
     uint32_t reserved2;
     /* 36/48: with NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
     const char* touch_script_path;
-    /* 40/56: folder for captured PNG frames, created if missing; NULL: capture nothing. */
+    /* 40/56: folder for captured PNG frames, created if missing; a name ending in XXXXXX is made
+     * fresh by each run, the X's replaced by random letters (the default of a headless `auto`
+     * run: <tmp>/novixemu-frames-XXXXXX); NULL: capture nothing. */
     const char* capture_dir;
     /* 44/64: file for the decoded bus and command trace; NULL (default): no trace. */
     const char* trace_path;

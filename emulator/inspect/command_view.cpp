@@ -61,7 +61,7 @@ std::string describe_command_bytes(std::span<const uint8_t> bytes) {
     return text;
 }
 
-std::vector<CommandView> command_views(const Capture& capture) {
+std::vector<CommandView> command_views(const CaptureFile& capture) {
     const ListOrigins& o = capture.frame.origins;
     std::vector<CommandView> views;
     std::vector<int> view_of(o.origins.size() + 1, -1);  // the last slot: no origin

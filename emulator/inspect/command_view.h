@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/capture_format.h"
+#include "core/capture_file.h"
 
 namespace novixemu::inspect {
 
@@ -26,7 +26,7 @@ struct CommandView {
 
 // In the order of each one's first word. Empty when the capture has no origins (captures were
 // off while the list was built).
-std::vector<CommandView> command_views(const Capture& capture);
+std::vector<CommandView> command_views(const CaptureFile& capture);
 
 // A command as the FIFO holds it (its word, arguments and string), as the trace shows it.
 std::string describe_command_bytes(std::span<const uint8_t> bytes);

@@ -3,12 +3,12 @@
 namespace novixemu::inspect {
 
 struct Inspector::State {
-    explicit State(Capture c) : capture(std::move(c)), replay(capture) {
+    explicit State(CaptureFile c) : capture(std::move(c)), replay(capture) {
         list = view_list(replay, *scratch);
         uses = bitmap_uses(list);
         replay.draw(*final_frame);
     }
-    Capture capture;
+    CaptureFile capture;
     Replay replay;
     // Frames are 650 KB: on the heap, made once.
     std::unique_ptr<Frame> scratch = std::make_unique<Frame>();
@@ -23,20 +23,20 @@ Inspector::Inspector(Inspector&&) noexcept = default;
 Inspector& Inspector::operator=(Inspector&&) noexcept = default;
 
 bool Inspector::open(const std::string& path, Inspector& inspector, std::string& error) {
-    Capture capture;
+    CaptureFile capture;
     if (!read_capture_file(path, capture, error))
         return false;
     inspector = of(std::move(capture));
     return true;
 }
 
-Inspector Inspector::of(Capture capture) {
+Inspector Inspector::of(CaptureFile capture) {
     Inspector in;
     in.state_ = std::make_unique<State>(std::move(capture));
     return in;
 }
 
-const Capture& Inspector::capture() const {
+const CaptureFile& Inspector::capture() const {
     return state_->capture;
 }
 

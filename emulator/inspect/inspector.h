@@ -24,7 +24,7 @@
 
 #include "inspect/bitmap_views.h"
 #include "inspect/capture_diff.h"
-#include "inspect/capture_format.h"
+#include "inspect/capture_reader.h"
 #include "inspect/command_view.h"
 #include "inspect/list_view.h"
 #include "inspect/panel_views.h"
@@ -42,9 +42,9 @@ class Inspector {
     Inspector& operator=(Inspector&&) noexcept;
 
     static bool open(const std::string& path, Inspector& inspector, std::string& error);
-    static Inspector of(Capture capture);
+    static Inspector of(CaptureFile capture);
 
-    const Capture& capture() const;
+    const CaptureFile& capture() const;
     const ListView& list() const;
 
     Picture panel() const;

@@ -4,7 +4,7 @@
 
 namespace novixemu::inspect {
 
-Replay::Replay(const Capture& capture)
+Replay::Replay(const CaptureFile& capture)
     : capture_(capture),
       memory_(std::make_unique<ChipMemory>()),
       renderer_(std::make_unique<Renderer>()) {
@@ -22,7 +22,7 @@ void Replay::draw(Frame& frame, RenderObserver* observer, size_t words) const {
     renderer_->set_bitmap_handles(capture_.frame.handles);
     const std::span<const uint32_t> list(capture_.frame.list);
     renderer_->render_frame(list.first(std::min(words, list.size())), *memory_, frame, observer);
-    const std::span<const RegisterValue> registers(capture_.frame.registers);
+    const std::span<const CapturedRegister> registers(capture_.frame.registers);
     blank_outside_visible(frame, register_value(registers, REG_LINE_VISIBLE),
                           register_value(registers, REG_FRAME_VISIBLE));
 }

@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 
-#include "inspect/capture_format.h"
+#include "core/capture_file.h"
 #include "render/render_observer.h"
 #include "render/renderer.h"
 
@@ -22,7 +22,7 @@ namespace novixemu::inspect {
 
 class Replay {
   public:
-    explicit Replay(const Capture& capture);
+    explicit Replay(const CaptureFile& capture);
     ~Replay();
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
@@ -30,10 +30,10 @@ class Replay {
     void draw(Frame& frame, RenderObserver* observer = nullptr,
               size_t words = std::numeric_limits<size_t>::max()) const;
     const ChipMemory& memory() const { return *memory_; }
-    const Capture& capture() const { return capture_; }
+    const CaptureFile& capture() const { return capture_; }
 
   private:
-    const Capture& capture_;
+    const CaptureFile& capture_;
     std::unique_ptr<ChipMemory> memory_;
     std::unique_ptr<Renderer> renderer_;
 };

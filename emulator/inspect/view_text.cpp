@@ -22,7 +22,7 @@ bool is_vertex(uint32_t word) {
     return is_vertex_cell(word) || is_vertex_fine(word);
 }
 
-std::string origin_text(const Capture& c, uint16_t origin) {
+std::string origin_text(const CaptureFile& c, uint16_t origin) {
     if (origin == NO_ORIGIN || origin >= c.frame.origins.origins.size())
         return {};
     const ListOrigin& o = c.frame.origins.origins[origin];
@@ -31,7 +31,7 @@ std::string origin_text(const Capture& c, uint16_t origin) {
     return format("FIFO 0x%03X ", o.fifo_offset) + describe_command_bytes(o.bytes);
 }
 
-size_t memory_bytes(const Capture& c) {
+size_t memory_bytes(const CaptureFile& c) {
     size_t n = 0;
     for (const MemoryRange& r : c.frame.memory)
         n += r.bytes.size();
@@ -127,7 +127,7 @@ void word_object(JsonWriter& j, const Inspector& in, const WordView& w) {
 }
 
 void fault_json(JsonWriter& j, const Inspector& in) {
-    const Capture& c = in.capture();
+    const CaptureFile& c = in.capture();
     if (!c.fault) {
         j.null("fault");
         return;
@@ -154,7 +154,7 @@ void fault_json(JsonWriter& j, const Inspector& in) {
 }
 
 std::string fault_lines(const Inspector& in) {
-    const Capture& c = in.capture();
+    const CaptureFile& c = in.capture();
     if (!c.fault)
         return {};
     std::string s = format("fault at frame %llu: %s at FIFO offset 0x%03X: %s\n",
@@ -168,7 +168,7 @@ std::string fault_lines(const Inspector& in) {
 }
 
 std::string summary_line(const Inspector& in) {
-    const Capture& c = in.capture();
+    const CaptureFile& c = in.capture();
     return format(
         "capture of frame %llu (written by novixemu %s): %zu words, %zu bytes of memory "
         "in %zu ranges, touch %s%s\n",
@@ -217,7 +217,7 @@ std::string list_text(const Inspector& in) {
 }
 
 std::string list_json(const Inspector& in) {
-    const Capture& c = in.capture();
+    const CaptureFile& c = in.capture();
     JsonWriter j;
     j.begin_object()
         .value("frame", c.frame.frame)

@@ -6,11 +6,12 @@
 #include <optional>
 #include <thread>
 
+#include "platform/paths.h"
+#include "session/capture/file_writer.h"
 #include "session/capture/frame_capture.h"
 #include "session/capture/frame_captures.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
-#include "session/frontend.h"
 #include "session/printable_excerpt.h"
 #include "session/run_summary.h"
 #include "session/touch/person_touch.h"
@@ -23,10 +24,6 @@ namespace {
 using clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How long the loop waits for a frame before it looks at the input again: short with a person
-// at the screen, so a key or the mouse is seen within a few milliseconds.
-constexpr milliseconds INPUT_POLL{2};
-constexpr milliseconds HEADLESS_POLL{20};
 // While paused nothing changes but the overlay; while fast-forwarding frames come faster than a
 // screen shows them. Either way the screen is presented at most this often.
 constexpr milliseconds PRESENT_PERIOD{16};
@@ -34,10 +31,11 @@ constexpr milliseconds RATE_PERIOD{500};
 
 class RunLoop final : public RunControls {
   public:
-    RunLoop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
+    RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
             const std::atomic<bool>& interrupted)
         : chip_(chip),
           run_(run),
+          policy_(policy),
           screen_(screen),
           interrupted_(interrupted),
           feed_(chip, run),
@@ -49,7 +47,7 @@ class RunLoop final : public RunControls {
     int run();
 
     void touch(int32_t x, int32_t y, bool pressed) override {
-        if (run_.touch_source == NOVIXEMU_TOUCH_MOUSE)
+        if (policy_.person_touches)
             person_.touch({x, y, pressed});
     }
     void end_run() override { end_asked_ = true; }
@@ -63,7 +61,7 @@ class RunLoop final : public RunControls {
         paused_ = true;
     }
     void set_fast_forward(bool on) override {
-        if (on == fast_forward_ || run_.fast)
+        if (on == fast_forward_ || policy_.fast)
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
@@ -84,9 +82,10 @@ class RunLoop final : public RunControls {
     void hold_while_paused();
     int finish(const char* reason);
 
-    Chip& chip_;
+    ChipFace& chip_;
     const RunSettings& run_;
-    InteractiveFrontEnd* screen_;
+    const RunPolicy& policy_;
+    FrontEnd& screen_;
     const std::atomic<bool>& interrupted_;
     const clock::time_point started_ = clock::now();
     TouchFeed feed_;
@@ -120,11 +119,10 @@ int RunLoop::run() {
     chip_.set_touch(0, 0, false);
     feed_.before_first_frame();
     while (!interrupted_.load(std::memory_order_relaxed)) {
-        if (screen_)
-            screen_->poll_input(*this);
+        screen_.poll_input(*this);
         if (end_asked_)
             return finish("window closed");
-        if (!chip_.wait_frame(screen_ ? INPUT_POLL : HEADLESS_POLL)) {
+        if (!chip_.wait_frame(policy_.frame_wait)) {
             if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
                 return finish(limit);
             present(false);
@@ -141,14 +139,13 @@ int RunLoop::run() {
     return finish("interrupted");
 }
 
-// Paused, the frame stays held, so the display draws no other, until a step or going on; the
-// keys still act (a screenshot shows the paused frame).
+// Paused (only a front end's keys pause), the frame stays held, so the display draws no other,
+// until a step or going on; the keys still act (a screenshot shows the paused frame).
 void RunLoop::hold_while_paused() {
-    while (screen_ && paused_ && !step_ && !end_asked_ &&
-           !interrupted_.load(std::memory_order_relaxed)) {
+    while (paused_ && !step_ && !end_asked_ && !interrupted_.load(std::memory_order_relaxed)) {
         present(false);
-        std::this_thread::sleep_for(INPUT_POLL);
-        screen_->poll_input(*this);
+        std::this_thread::sleep_for(policy_.frame_wait);
+        screen_.poll_input(*this);
         act_on_keys(chip_.frame(), chip_.frame_number());
     }
     step_ = false;
@@ -167,8 +164,7 @@ const char* RunLoop::take_frame() {
     if (touches_)
         touches_->frame_sampled(n, sampled);
     person_.frame_held(sampled);
-    if (screen_)
-        screen_->take_picture(frame.rgb.data());
+    screen_.take_picture(frame.rgb.data());
     const TouchStep step = feed_.after_frame();
     const char* ended = end_rule(step);
     if (ended) {
@@ -181,7 +177,7 @@ const char* RunLoop::take_frame() {
         chip_.touch_given();
     }
     capture_.frame_shown(frame, n, step.stage);
-    frame_captures_.frame_shown(n, step.stage, sampled);
+    frame_captures_.frame_shown(n, step.stage);
     last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
@@ -190,7 +186,8 @@ const char* RunLoop::take_frame() {
         run_.idle_callback();
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
-    if (!ended && !screen_ && (capture_.failed() || frame_captures_.failed()))
+    if (!ended && policy_.ends_on_capture_failure &&
+        (capture_.failed() || frame_captures_.failed()))
         ended = "a captured frame could not be written";
     return ended;
 }
@@ -204,8 +201,9 @@ const char* RunLoop::end_rule(const TouchStep& step) {
         return limit;
     // A faulted coprocessor stays stopped unless the program resets it: without a person to look
     // at it, give the program FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end.
-    const Chip::FaultState fault = chip_.fault_state();
-    if (!screen_ && fault.faulted && chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
+    const FaultState fault = chip_.fault_state();
+    if (policy_.ends_after_fault && fault.faulted &&
+        chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
 }
@@ -234,8 +232,8 @@ std::string RunLoop::next_recording_path(uint64_t number) const {
     if (!run_.record_path.empty() && !record_path_used_)
         return run_.record_path;
     char name[48];
-    std::snprintf(name, sizeof name, "/recording-%06" PRIu64 ".gif", number);
-    return (run_.capture_dir.empty() ? std::string(".") : run_.capture_dir) + name;
+    std::snprintf(name, sizeof name, "recording-%06" PRIu64 ".gif", number);
+    return platform::path_in_folder(folder_for_key_outputs(run_.capture_dir), name);
 }
 
 bool RunLoop::start_recording(const std::string& path) {
@@ -243,7 +241,7 @@ bool RunLoop::start_recording(const std::string& path) {
     std::string error;
     if (gif_.start(path, error))
         return true;
-    std::fprintf(stderr, "novixemu: cannot write the recording: %s\n", error.c_str());
+    std::fprintf(stderr, "novixemu: %s\n", error.c_str());
     file_failed_ = true;
     return false;
 }
@@ -254,7 +252,7 @@ void RunLoop::stop_recording() {
         std::fprintf(stderr, "novixemu: recording written to %s (%" PRIu64 " images)\n",
                      printable_excerpt(gif_.path()).c_str(), gif_.images());
     } else {
-        std::fprintf(stderr, "novixemu: cannot write the recording: %s\n", error.c_str());
+        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         file_failed_ = true;
     }
 }
@@ -262,7 +260,7 @@ void RunLoop::stop_recording() {
 // When the frame in hand was shown: the wall clock with a screen or at realtime speed, the
 // chip's own frame periods when it runs as fast as it can (so the GIF plays at the chip's pace).
 std::chrono::microseconds RunLoop::shown_time() {
-    if (run_.fast)
+    if (policy_.fast)
         return std::chrono::duration_cast<std::chrono::microseconds>(emulated_time_);
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }
@@ -274,21 +272,26 @@ void RunLoop::present(bool new_picture) {
         rate_since_ = now;
         rate_frames_ = 0;
     }
-    if (!screen_)
-        return;
     const bool throttled = paused_ || fast_forward_;
     if (!new_picture && !throttled)
         return;
     if (throttled && now - presented_ < PRESENT_PERIOD)
         return;
     presented_ = now;
-    screen_->present(status());
+    screen_.present(status());
 }
 
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
-    return {rate_,   last_number_,  s.swaps,          s.faults,
-            paused_, fast_forward_, gif_.recording(), last_stage_.c_str()};
+    return {rate_,
+            last_number_,
+            s.swaps,
+            s.faults,
+            paused_,
+            fast_forward_,
+            gif_.recording(),
+            chip_.swap_pending(),
+            last_stage_.c_str()};
 }
 
 int RunLoop::finish(const char* reason) {
@@ -304,7 +307,7 @@ int RunLoop::finish(const char* reason) {
             std::fprintf(stderr, "novixemu: touches written to %s\n",
                          printable_excerpt(run_.touch_record_path).c_str());
         } else {
-            std::fprintf(stderr, "novixemu: cannot write the touch script: %s\n", error.c_str());
+            std::fprintf(stderr, "novixemu: %s\n", error.c_str());
             file_failed_ = true;
         }
     }
@@ -312,11 +315,10 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_run_summary(
-        run_,
-        {screen_ ? "window" : "headless", reason, failure_, capture_.files(),
-         frame_captures_.files(), frame_captures_.folder(), frame_captures_.fault_capture()},
-        s);
+    print_run_summary(run_, policy_,
+                      {reason, failure_, capture_.files(), frame_captures_.files(),
+                       frame_captures_.folder(), frame_captures_.fault_capture()},
+                      s);
     if (file_failed_ || capture_.failed() || frame_captures_.failed())
         return 3;
     if (!failure_.empty())
@@ -328,13 +330,9 @@ int RunLoop::finish(const char* reason) {
 
 }  // namespace
 
-int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
+int run_loop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
              const std::atomic<bool>& interrupted) {
-    return RunLoop(chip, run, screen, interrupted).run();
-}
-
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
-    return run_loop(chip, run, nullptr, interrupted);
+    return RunLoop(chip, run, policy, screen, interrupted).run();
 }
 
 }  // namespace novixemu

@@ -492,20 +492,22 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
         p);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 3) << err;
-    EXPECT_NE(err.find("novixemu: NOVIXEMU_TRACE=/dev/full: cannot write the trace: No space left "
-                       "on device\n"),
+    EXPECT_NE(err.find("novixemu: cannot write the trace /dev/full: No space left on device\n"),
               std::string::npos)
         << err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
-TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
+// A folder that cannot be made is a bad setting, found before anything runs.
+TEST(RunTraceDeathTest, AFolderThatCannotBeMadeStopsTheRunWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = emulator_test::temp_path("novixemu_no_such_folder") + "/trace.txt";
+    // A file where the folder should be: no folder can be made there, by root neither.
+    const std::string path = std::string(NOVIXEMU_README) + "/trace.txt";
     EmulatorParams p = headless_params();
     p.trace_path = path.c_str();
     p.entry_callback = [] { std::abort(); };  // must never run
-    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(3),
-                "cannot write the trace: No such file or directory");
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2),
+                "^novixemu: NOVIXEMU_TRACE=.*README.md/trace.txt: ");
 }
 
 TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {

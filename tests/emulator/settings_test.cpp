@@ -14,6 +14,7 @@
 
 #include "environment.h"
 #include "library/settings.h"
+#include "session/capture/frame_capture.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
     EXPECT_NE(error.find("headless only"), std::string::npos) << error;
 }
 
-TEST(Settings, AMessageQuotesAtMost200BytesOfAValueWithControlCharactersEscaped) {
+TEST(Settings, AMessageQuotesAtMost200CharactersOfAValueWithWhatDoesNotPrintEscaped) {
     struct Case {
         std::string value;
         std::string shown;
@@ -236,8 +237,16 @@ TEST(Settings, AMessageQuotesAtMost200BytesOfAValueWithControlCharactersEscaped)
     const Case cases[] = {
         {std::string(131072, '9'), std::string(200, '9') + "... (131072 bytes)"},
         {"3\n\x1b[2J\t\x7f", "3\\n\\x1B[2J\\t\\x7F"},
-        // The cut backs up to the start of a character rather than split one.
-        {std::string(199, 'a') + "\xc3\xa9z", std::string(199, 'a') + "... (202 bytes)"},
+        // Characters are counted, not bytes, and never split.
+        {std::string(199, 'a') + "\xc3\xa9z", std::string(199, 'a') + "\xc3\xa9... (202 bytes)"},
+        // Bytes that are no UTF-8 (a stray continuation, an overlong '/', a surrogate, a cut
+        // sequence) and characters that show nothing or turn the line (a C1 control, the
+        // byte-order mark, a right-to-left override) are escaped byte by byte.
+        {"\x80\xc0\xaf\xed\xa0\x80\xe2\x82", "\\x80\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82"},
+        {"\xc2\x85\xef\xbb\xbf\xe2\x80\xae"
+         "3",
+         "\\xC2\\x85\\xEF\\xBB\\xBF\\xE2\\x80\\xAE3"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases) {
         Env env;
@@ -260,6 +269,13 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
         {[](auto& p) { p.print_stats = 2; }, "EmulatorParams.print_stats is 2"},
         {[](auto& p) { p.idle_mode = 2; }, "EmulatorParams.idle_mode is 2"},
         {[](auto& p) { p.boot_ms = 10001; }, "EmulatorParams.boot_ms is 10001"},
+        // As NOVIXEMU_SPEED=fast with NOVIXEMU_FRONTEND=window is refused.
+        {[](auto& p) {
+             p.frontend = NOVIXEMU_FRONTEND_WINDOW;
+             p.speed = NOVIXEMU_SPEED_FAST;
+         },
+         "EmulatorParams.speed is 1: expected NOVIXEMU_SPEED_REALTIME with "
+         "NOVIXEMU_FRONTEND_WINDOW (fast runs headless only)"},
         {[](auto& p) { p.reserved0 = 1; }, "EmulatorParams.reserved0 is 1: expected 0"},
         {[](auto& p) { p.reserved1 = 1; }, "EmulatorParams.reserved1 is 1: expected 0"},
         {[](auto& p) { p.reserved2 = 1; }, "EmulatorParams.reserved2 is 1: expected 0"},
@@ -269,13 +285,13 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
     std::string error;
     ASSERT_TRUE(fill_defaults(defaults, false, env.lookup(), error));
     RunSettings run;
-    ASSERT_TRUE(resolve_run_settings(defaults, false, run, error)) << error;
+    ASSERT_TRUE(resolve_run_settings(defaults, FrontEndKind::Headless, run, error)) << error;
     EXPECT_EQ(run.boot_ms, 20u);
     EXPECT_EQ(run.idle_mode, NOVIXEMU_IDLE_WAIT);
     for (const Case& c : cases) {
         EmulatorParams p = defaults;
         c.change(p);
-        EXPECT_FALSE(resolve_run_settings(p, false, run, error)) << c.error;
+        EXPECT_FALSE(resolve_run_settings(p, FrontEndKind::Headless, run, error)) << c.error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }

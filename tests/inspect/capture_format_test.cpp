@@ -17,7 +17,7 @@ using inspect_test::RecordedChip;
 
 // A capture with every section: a list with text (memory from ROM) and a bitmap in general
 // memory, origins, a touch, and a fault.
-Capture full_capture() {
+CaptureFile full_capture() {
     RecordedChip rc;
     rc.write_memory(0x2000, std::vector<uint8_t>(64, 0x5A));
     rc.send({CMD(CC_LIST_START), dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_USE_BITMAP, 2),
@@ -29,7 +29,7 @@ Capture full_capture() {
     rc.send({DL_WORD_LIST_END, CMD(CC_LIST_SWAP)});
     rc.frame();
     rc.send({CMD(0x7A)});  // an unknown command: a fault
-    Capture c = rc.frame();
+    CaptureFile c = rc.frame();
     c.touch = {120, -3, true};
     EXPECT_TRUE(c.fault.has_value());
     EXPECT_FALSE(c.frame.origins.empty());
@@ -94,11 +94,11 @@ std::vector<uint8_t> le(std::initializer_list<uint32_t> words) {
 }
 
 TEST(CaptureFormat, ACaptureReadsBackAsWritten) {
-    const Capture c = full_capture();
+    const CaptureFile c = full_capture();
     const std::vector<uint8_t> file = encode_capture(c);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 8),
               (std::vector<uint8_t>{0x89, 'V', 'C', 'A', 'P', 0x0D, 0x0A, 0x1A}));
-    Capture back;
+    CaptureFile back;
     std::string error;
     ASSERT_TRUE(decode_capture(file, back, error)) << error;
     EXPECT_EQ(encode_capture(back), file);
@@ -201,7 +201,7 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
         {"an origin that is not there",
          with_payload(good, "ORIG",
                       [&] {
-                          Capture c;
+                          CaptureFile c;
                           std::string e;
                           decode_capture(good, c, e);
                           std::vector<uint8_t> b = le({0, uint32_t(c.frame.list.size())});
@@ -210,7 +210,7 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
                       }()),
          "section ORIG: a word names origin 0 of 0"});
     for (const Bad& b : cases) {
-        Capture c;
+        CaptureFile c;
         std::string error;
         EXPECT_FALSE(decode_capture(b.file, c, error)) << b.name;
         EXPECT_NE(error.find(b.says), std::string::npos) << b.name << ": " << error;
@@ -219,16 +219,16 @@ TEST(CaptureFormat, AMalformedTruncatedOrNewerFileIsRefusedWithOneLine) {
 }
 
 TEST(CaptureFormat, AFileThatCannotBeReadIsNamedInItsLine) {
-    Capture c;
+    CaptureFile c;
     std::string error;
     const std::string missing = ::testing::TempDir() + "no-such-capture.vcap";
-    EXPECT_FALSE(read_capture_file(missing, c, error));
+    EXPECT_FALSE(inspect::read_capture_file(missing, c, error));
     EXPECT_EQ(error, missing + ": cannot be read");
     const std::string path = ::testing::TempDir() + "short-capture-" +
                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                              ".vcap";
     std::ofstream(path, std::ios::binary) << "\x89VCAP";
-    EXPECT_FALSE(read_capture_file(path, c, error));
+    EXPECT_FALSE(inspect::read_capture_file(path, c, error));
     EXPECT_EQ(error, path + ": truncated: 5 bytes, where a capture's header alone takes 16");
     std::remove(path.c_str());
 }

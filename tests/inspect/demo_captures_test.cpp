@@ -212,9 +212,9 @@ TEST_F(DemoCaptures, TheToolReadsTheCapturesAndRefusesWhatItCannotDo) {
         {{capture, "--after", "2000"}, 2, "--after 2000: the list has only"},
         {{capture, "--frobnicate"}, 2, "unknown option --frobnicate"},
         {{}, 2, "no capture named"},
-        {{*dir_ + "/frame-000001.png"}, 1, "frame-000001.png: cannot be read"},
-        {{*dir_ + capture_name(frame_of("title")).substr(0, 5)}, 1, "cannot be read"},
-        {{capture, "--png", *dir_ + "/no-such-folder/x.png"}, 3, "cannot write"},
+        {{*dir_ + "/frame-000001.png"}, 2, "frame-000001.png: cannot be read"},
+        {{*dir_ + capture_name(frame_of("title")).substr(0, 5)}, 2, "cannot be read"},
+        {{capture, "--png", *dir_}, 3, "cannot write the picture"},  // a folder
     };
     for (const Run& r : runs) {
         std::vector<std::string> args{"inspect"};
@@ -232,7 +232,7 @@ TEST_F(DemoCaptures, TheToolReadsTheCapturesAndRefusesWhatItCannotDo) {
     std::filesystem::copy_file(png, *dir_ + "/not-a-capture.vcap");
     const test_support::ProcessResult bad =
         test_support::run_child(NOVIXEMU_TOOL, {}, {"inspect", *dir_ + "/not-a-capture.vcap"});
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("not a frame capture"), std::string::npos) << bad.output;
 }
 

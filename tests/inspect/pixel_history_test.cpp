@@ -105,7 +105,7 @@ TEST(PixelHistory, ABitmapsPixelIsItsTexelAndTheCaptureHoldsOnlyTheBitmap) {
     for (int i = 0; i < 16; ++i)
         texels[size_t(i)] = uint8_t(i * 17);
     rc.write_memory(0x1000, texels);
-    const Capture c =
+    const CaptureFile c =
         rc.show({dl_word(DL_CLEAR_BUFFERS, 7), dl_word(DL_RGB, 0x00FF00), dl_word(DL_USE_BITMAP, 3),
                  dl_word(DL_BITMAP_ADDR, 0x1000),
                  dl_word(DL_BITMAP_SHAPE, uint32_t(FORMAT_L8) << 19 | 4u << 9 | 4u),

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bus_helpers.h"
+#include "core/capture_file.h"
 #include "core/chip.h"
 #include "core/coprocessor.h"
-#include "inspect/capture_format.h"
 #include "inspect/inspector.h"
 #include "render/display_list_words.h"
 
@@ -56,7 +56,7 @@ class RecordedChip {
         bus.write_bytes(address, bytes);
     }
     // A list: CC_LIST_START, the words, dl_list_end, CC_LIST_SWAP; then the frame that shows it.
-    novixemu::inspect::Capture show(const std::vector<uint32_t>& words) {
+    novixemu::CaptureFile show(const std::vector<uint32_t>& words) {
         std::vector<uint32_t> all{CMD(novixemu::CC_LIST_START)};
         all.insert(all.end(), words.begin(), words.end());
         all.push_back(novixemu::DL_WORD_LIST_END);
@@ -65,12 +65,12 @@ class RecordedChip {
         return frame();
     }
     // The next frame, drawn and recorded.
-    novixemu::inspect::Capture frame() {
+    novixemu::CaptureFile frame() {
         chip->run_frame();
         chip->run_coprocessor();
         const novixemu::FrameRecord* record = chip->frame_record();
         EXPECT_NE(record, nullptr);
-        novixemu::inspect::Capture c;
+        novixemu::CaptureFile c;
         if (record)
             c.frame = *record;
         c.release = "test";

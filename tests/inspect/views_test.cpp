@@ -14,7 +14,7 @@ using inspect_test::CMD;
 using inspect_test::RecordedChip;
 
 // CC_LIST_START, three words, CC_PRINT_TEXT "Hi" in font 26 at (40, 20), dl_list_end, swap.
-Capture text_capture(RecordedChip& rc) {
+CaptureFile text_capture(RecordedChip& rc) {
     rc.send({CMD(CC_LIST_START), dl_word(DL_CLEAR_RGB, 0x102030), dl_word(DL_CLEAR_BUFFERS, 7),
              dl_word(DL_RGB, 0xFFFF00)});
     std::vector<uint8_t> print = inspect_test::le_bytes({CMD(CC_PRINT_TEXT), 20u << 16 | 40u, 26u});
@@ -96,7 +96,7 @@ TEST(Views, AFaultsCaptureHoldsTheFifoAroundTheFaultingCommandDecoded) {
     ASSERT_TRUE(rc.chip->faulted());
     // The fault asked for the next frame to be recorded even without recording on.
     rc.chip->set_frame_recording(false);
-    const Capture c = rc.frame();
+    const CaptureFile c = rc.frame();
     ASSERT_TRUE(c.fault.has_value());
     EXPECT_EQ(c.fault->command, "CC_APPEND_LIST");
     EXPECT_NE(c.fault->reason.find("not a multiple of 4"), std::string::npos);

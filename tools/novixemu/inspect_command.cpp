@@ -16,8 +16,8 @@
 //   --zoom N           every picture written enlarged N times (1 to 16), for small bitmaps
 //   --json             every view as one line of JSON (JSON Lines when there are several)
 //
-// Views come in the order above. Exit status: 0, 1 for a capture that cannot be read (one line
-// says why), 2 for a bad command line, 3 for an output file that cannot be written.
+// Views come in the order above. Exit status (subcommands.h): 0, 2 for a bad call or a capture
+// that cannot be read (one line says why), 3 for an output file that cannot be written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +28,6 @@
 
 #include "inspect/inspector.h"
 #include "inspect/view_text.h"
-#include "session/capture/output_file.h"
 #include "session/capture/png_capture.h"
 #include "session/printable_excerpt.h"
 #include "subcommands.h"
@@ -39,12 +38,7 @@ namespace {
 using namespace novixemu::inspect;
 using novixemu::printable_excerpt;
 
-constexpr int BAD_INPUT = 1, BAD_USAGE = 2, BAD_OUTPUT = 3;
-
-const char* const USAGE =
-    "usage: novixemu inspect CAPTURE [--after N] [--pixel X,Y] [--png OUT] [--bitmaps DIR]\n"
-    "                        [--tags OUT] [--commands] [--memory] [--diff OTHER] [--zoom N]\n"
-    "                        [--json]\n";
+constexpr int BAD_OUTPUT = 3;
 
 struct Options {
     std::string capture;
@@ -66,13 +60,12 @@ bool parse_number(std::string_view text, long long lo, long long hi, long long& 
     return end == s.c_str() + s.size() && value >= lo && value <= hi;
 }
 
-int usage_error(const std::string& line) {
-    std::fprintf(stderr, "novixemu inspect: %s\n%s", line.c_str(), USAGE);
-    return BAD_USAGE;
+int bad_inspect(const std::string& line) {
+    return bad_call("inspect", line);
 }
 
 // False with the line to print for anything but a well-formed command line.
-bool parse(std::span<char* const> args, Options& o, std::string& error) {
+bool parse(Arguments args, Options& o, std::string& error) {
     auto value_of = [&](size_t& i, const char* option) -> std::optional<std::string> {
         if (i + 1 >= args.size()) {
             error = std::string(option) + " needs a value";
@@ -150,15 +143,12 @@ bool parse(std::span<char* const> args, Options& o, std::string& error) {
     return true;
 }
 
-// Writes a picture as PNG; false after saying why.
+// Writes a picture as PNG through the emulator's own writer; false after saying why.
 bool write_png(const std::string& path, const Picture& picture) {
-    std::vector<uint8_t> png;
     std::string error;
     const Picture p = enlarged(picture, zoom);
-    if (!novixemu::encode_rgb_png(p.rgb, p.width, p.height, png, error) ||
-        !novixemu::write_output_file(path, png, error)) {
-        std::fprintf(stderr, "novixemu inspect: cannot write %s: %s\n",
-                     printable_excerpt(path).c_str(), error.c_str());
+    if (!novixemu::write_rgb_png("the picture", path, p.rgb, p.width, p.height, error)) {
+        std::fprintf(stderr, "novixemu inspect: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -193,32 +183,23 @@ bool write_bitmaps(const Inspector& in, const std::string& dir, std::vector<std:
 
 }  // namespace
 
-int inspect_main(std::span<char* const> args) {
-    if (args.size() == 1 &&
-        (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h")) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
+int run_inspect(Arguments args) {
     Options o;
     std::string error;
     if (!parse(args, o, error))
-        return usage_error(error);
+        return bad_inspect(error);
     zoom = o.zoom;
     Inspector in;
-    if (!Inspector::open(o.capture, in, error)) {
-        std::fprintf(stderr, "novixemu inspect: %s\n", printable_excerpt(error).c_str());
-        return BAD_INPUT;
-    }
+    if (!Inspector::open(o.capture, in, error))
+        return bad_inspect(printable_excerpt(error));
     if (o.after && *o.after >= in.list().words.size()) {
-        return usage_error("--after " + std::to_string(*o.after) + ": the list has only " +
+        return bad_inspect("--after " + std::to_string(*o.after) + ": the list has only " +
                            std::to_string(in.list().words.size()) + " words (0 to " +
                            std::to_string(in.list().words.size() - 1) + ")");
     }
     Inspector other;
-    if (!o.diff.empty() && !Inspector::open(o.diff, other, error)) {
-        std::fprintf(stderr, "novixemu inspect: %s\n", printable_excerpt(error).c_str());
-        return BAD_INPUT;
-    }
+    if (!o.diff.empty() && !Inspector::open(o.diff, other, error))
+        return bad_inspect(printable_excerpt(error));
     std::string out;
     const bool views_asked =
         o.after || o.pixel || !o.bitmaps.empty() || o.commands || o.memory || !o.diff.empty();

@@ -1,9 +1,11 @@
 #include "session/capture/frame_capture.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
 #include "platform/paths.h"
+#include "session/capture/file_writer.h"
 #include "session/touch/touch_feed.h"
 
 namespace novixemu {
@@ -16,6 +18,19 @@ std::string numbered_file(const char* prefix, uint64_t number) {
 }
 
 }  // namespace
+
+bool capture_selected(const RunSettings& run, uint64_t frame) {
+    switch (run.capture_selection) {
+        case NOVIXEMU_CAPTURE_ALL:
+            return true;
+        case NOVIXEMU_CAPTURE_EVERY:
+            return frame % run.capture_every == 0;
+        case NOVIXEMU_CAPTURE_LIST:
+            return std::binary_search(run.capture_frames.begin(), run.capture_frames.end(), frame);
+        default:
+            return false;
+    }
+}
 
 FrameCapture::FrameCapture(const RunSettings& run) : run_(run) {}
 
@@ -51,14 +66,15 @@ void FrameCapture::run_ended() {
 }
 
 std::string FrameCapture::screenshot(const Frame& frame, uint64_t number) {
-    const std::string dir = run_.capture_dir.empty() ? std::string(".") : run_.capture_dir;
-    std::string path = platform::path_in_folder(dir, numbered_file("screenshot", number)), error;
-    if (write_frame_png(path, frame, error)) {
+    std::string path = platform::path_in_folder(folder_for_key_outputs(run_.capture_dir),
+                                                numbered_file("screenshot", number));
+    std::string error;
+    if (write_frame_png("the screenshot", path, frame, error)) {
         ++screenshots_;
         return path;
     }
     screenshot_failed_ = true;
-    say_failure("cannot write a screenshot: " + error);
+    say_failure(error);
     return {};
 }
 

@@ -1,21 +1,24 @@
 #include "session/capture/png_capture.h"
-#include "platform/thread_name.h"
-#include "session/capture/output_file.h"
 
 #include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/thread_name.h"
+#include "session/capture/file_writer.h"
 
 namespace novixemu {
 namespace {
 
 using ColourBuffer = std::array<uint32_t, PANEL_WIDTH * PANEL_HEIGHT>;
+
+constexpr const char* CAPTURED_FRAME = "the captured frame";
+
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Three workers encode about 4,000 frames a second on a quiet machine, far more than the display
 // hands over; an idle worker sleeps.
@@ -93,26 +96,33 @@ bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string&
 
 }  // namespace
 
-bool encode_rgb_png(std::span<const uint8_t> rgb, uint32_t width, uint32_t height,
-                    std::vector<uint8_t>& png, std::string& error) {
+bool write_rgb_png(const std::string& what, const std::string& path, std::span<const uint8_t> rgb,
+                   uint32_t width, uint32_t height, std::string& error) {
+    std::vector<uint8_t> png;
+    std::string reason;
     if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3) {
-        error = "no picture to write";
+        error = cannot_write_line(what, path, "no picture to write");
         return false;
     }
     auto fill = [&](uint32_t y, png_byte* row) {
         std::memcpy(row, rgb.data() + size_t(y) * width * 3, size_t(width) * 3);
     };
-    return encode_rows(width, height, fill, png, error);
-}
-
-bool write_frame_png(const std::string& path, const Frame& frame, std::string& error) {
-    std::vector<uint8_t> png;
-    std::string reason;
-    if (!encode_png(frame.rgb, png, reason) || !write_output_file(path, png, reason)) {
-        error = path + ": " + reason;
+    if (!encode_rows(width, height, fill, png, reason)) {
+        error = cannot_write_line(what, path, reason);
         return false;
     }
-    return true;
+    return write_file(what, path, as_text(png), error);
+}
+
+bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
+                     std::string& error) {
+    std::vector<uint8_t> png;
+    std::string reason;
+    if (!encode_png(frame.rgb, png, reason)) {
+        error = cannot_write_line(what, path, reason);
+        return false;
+    }
+    return write_file(what, path, as_text(png), error);
 }
 
 PngCaptureQueue::PngCaptureQueue() = default;
@@ -191,14 +201,18 @@ void PngCaptureQueue::write_in_turn(Job& job, const std::vector<uint8_t>& png,
     // Encoding ran in parallel; files appear one at a time, in order. After a failure nothing
     // more is written, so the folder holds an unbroken run of complete files.
     if (error_.empty()) {
-        std::string reason = encode_error;
+        std::string error;
         lock.unlock();
-        bool ok = reason.empty() && write_output_file(job.path, png, reason);
+        bool ok = false;
+        if (encode_error.empty())
+            ok = write_file(CAPTURED_FRAME, job.path, as_text(png), error);
+        else
+            error = cannot_write_line(CAPTURED_FRAME, job.path, encode_error);
         lock.lock();
         if (ok) {
             ++written_;
         } else if (error_.empty()) {
-            error_ = "cannot write captured frame " + job.path + ": " + reason;
+            error_ = error;
         }
     }
     ++next_to_write_;

@@ -4,11 +4,11 @@
 // - Encoding: zlib level 1 and no row filter. The chip's frames are flat colour and anti-aliased
 //   edges; on them this is both the fastest setting and, at level 1, no larger than a filtered
 //   one (a gauges frame: about 0.7 ms and 19 KB, against 3 ms and 14 KB at libpng's default).
-// - A file is written under a temporary name beside it (NAME.part) and renamed to NAME only once
-//   it is complete, so a file with its final name is never empty or truncated; a write that
-//   fails removes its temporary file. Errors are one line: the path and the reason (libpng's own
-//   messages are taken into that line, never printed by libpng).
-// - write_frame_png() writes on the calling thread (a screenshot).
+// - Every file goes through the one file writer (file_writer.h), so a file with its final name
+//   is never empty or truncated, and nothing is left of one that failed. Errors are one line,
+//   "cannot write WHAT PATH: REASON" (libpng's own messages are taken into that line, never
+//   printed by libpng).
+// - write_frame_png() writes on the calling thread (a screenshot); `what` names it in the line.
 // - PngCaptureQueue writes the frames of a run on worker threads. It is owned and called by one
 //   thread (the front end's). queue() copies the colour buffer and returns at once, unless
 //   PNG_QUEUE_FRAMES frames are still waiting: then it waits for room, so a frame is never
@@ -28,16 +28,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 
 // False with `error` set (what failed, and why) when the file cannot be written.
-bool write_frame_png(const std::string& path, const Frame& frame, std::string& error);
-// Any RGB picture (three bytes a pixel, rows from the top) as a PNG file in memory, encoded as
-// the frames are; false with `error` set when it cannot be.
-bool encode_rgb_png(std::span<const uint8_t> rgb, uint32_t width, uint32_t height,
-                    std::vector<uint8_t>& png, std::string& error);
+bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
+                     std::string& error);
+// Any RGB picture (three bytes a pixel, rows from the top), encoded as the frames are and written
+// the same way.
+bool write_rgb_png(const std::string& what, const std::string& path, std::span<const uint8_t> rgb,
+                   uint32_t width, uint32_t height, std::string& error);
 
 // Frames a queue holds before queue() waits: 8 x 510 KiB of colour buffers.
 inline constexpr size_t PNG_QUEUE_FRAMES = 8;
