@@ -175,24 +175,11 @@ const char* primitive_name(uint32_t kind) {
 }
 
 const char* bitmap_format_name(uint32_t format) {
-    switch (format) {
-        case FORMAT_ARGB1555:
-            return "ARGB1555";
-        case FORMAT_L1:
-            return "L1";
-        case FORMAT_L4:
-            return "L4";
-        case FORMAT_L8:
-            return "L8";
-        case FORMAT_RGB332:
-            return "RGB332";
-        case FORMAT_ARGB4:
-            return "ARGB4";
-        case FORMAT_RGB565:
-            return "RGB565";
-        default:
-            return "unknown format";
+    for (const BitmapFormatInfo& f : BITMAP_FORMATS) {
+        if (f.format == format)
+            return f.name;
     }
+    return "unknown format";
 }
 
 std::string list_field_text(const ListField& f, uint32_t word) {

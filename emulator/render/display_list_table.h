@@ -56,8 +56,8 @@ std::string list_field_text(const ListField& field, uint32_t word);
 
 // "PRIM_LINES" and so on; "unknown kind" for a kind the engine does not draw.
 const char* primitive_name(uint32_t kind);
-// "L4" and so on, as the dl_bitmap_shape format field names them; "unknown format" for one the
-// chip does not have (it draws nothing).
+// "FORMAT_L4" and so on (BITMAP_FORMATS); "unknown format" for one the chip does not have (it
+// draws nothing).
 const char* bitmap_format_name(uint32_t format);
 
 // The renderer's dispatch: the row for every top byte of a word, an unknown opcode's row naming
