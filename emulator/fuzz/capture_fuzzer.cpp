@@ -59,6 +59,7 @@ std::vector<uint8_t> file_of_sections(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace novixemu;
     using namespace novixemu::inspect;
     std::vector<uint8_t> made;
     if (size > 0 && data[0] == SECTIONS_MODE) {
