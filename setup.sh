@@ -115,20 +115,29 @@ install_test_tooling() {
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 }
 
-# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
-# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
-run_fuzzer() {
-    build_preset fuzz
-    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
-    mkdir -p "$corpus"
-    cp emulator/fuzz/corpus/* "$corpus"/
-    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
-        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+# One fuzzer for a while from its committed seeds (emulator/fuzz/<corpus>/); the corpus it grows
+# stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+fuzz_for() {
+    local fuzzer=$1 corpus=$2 seconds=$3
+    local log=build/fuzz/$fuzzer.log
+    mkdir -p "build/fuzz/$corpus"
+    cp "emulator/fuzz/$corpus"/* "build/fuzz/$corpus"/
+    if ! (cd build/fuzz && "./emulator/fuzz/$fuzzer" -max_len=65536 -close_fd_mask=2 \
+        -max_total_time="$seconds" -print_final_stats=1 "$corpus" >"$fuzzer.log" 2>&1); then
         tail -n 60 "$log"
-        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        echo "setup: $fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
         return 1
     fi
     grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
+}
+
+# A minute of the emulator's fuzzer (the demo's traffic among its seeds), then half a minute of
+# the frame capture reader's and the inspector's views (captures of the demo's screens and of a
+# fault among its seeds).
+run_fuzzer() {
+    build_preset fuzz
+    fuzz_for novixemu_fuzz corpus 60
+    fuzz_for novixemu_capture_fuzz capture_corpus 30
 }
 
 # ctest in one build folder; `no-display` first hides the display, and the remaining arguments go
@@ -295,7 +304,7 @@ run_every_stage() {
     if [ "$selection" = native ]; then
         echo "setup: all $count native stages passed in $total (the normal build, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, and the demo run whole in each); ./setup.sh test adds the fuzzer, the page in a browser, 32-bit Linux and Windows under Wine"
     else
-        echo "setup: all $count stages passed in $total (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, each with whole demo runs, a minute of fuzzing, the page in a browser, 32-bit Linux, Windows 64- and 32-bit under Wine, and the other targets against the normal build)"
+        echo "setup: all $count stages passed in $total (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, each with whole demo runs, a minute and a half of fuzzing, the page in a browser, 32-bit Linux, Windows 64- and 32-bit under Wine, and the other targets against the normal build)"
     fi
 }
 

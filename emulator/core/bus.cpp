@@ -252,6 +252,7 @@ uint32_t Bus::transfer_general(BusState& bus, uint32_t value) {
                 break;
             case Region::DisplayList:
                 chip_.memory.set_list_byte(a - MEM_DISPLAY_LIST, b);
+                chip_.list_origins.bus_wrote((a - MEM_DISPLAY_LIST) / 4, 1);
                 break;
             case Region::Registers:
                 write_register_byte(bus, a, b);

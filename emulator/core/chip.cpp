@@ -15,6 +15,8 @@ void Chip::reset(const ChipConfig& config) {
     install_builtin_fonts(state_.memory);
     state_.registers.reset();
     state_.stats.reset();
+    state_.list_origins.set_recording(false);
+    state_.list_origins.reset();
     display_.reset({config.touch, config.fast});
     coprocessor_.reset(config.coprocessor_step_hook);
     started_ = std::chrono::steady_clock::now();
@@ -36,6 +38,18 @@ void Chip::stop_threads() {
 void Chip::end_waits() {
     settling_.store(false, std::memory_order_release);
     state_.changes.close();
+}
+
+std::vector<uint8_t> Chip::frame_capture(const char* release, bool with_fault) const {
+    const FrameRecord* record = display_.frame_record();
+    if (!record)
+        return {};
+    const ScreenTouch touch = frame_touch();
+    const CaptureFile capture{*record,
+                              {int16_t(touch.x), int16_t(touch.y), touch.pressed},
+                              with_fault ? coprocessor_.last_fault() : std::nullopt,
+                              release};
+    return encode_capture(capture);
 }
 
 bool Chip::run_coprocessor() {

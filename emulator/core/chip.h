@@ -24,6 +24,7 @@
 
 #include "core/bus.h"
 #include "core/bus_port.h"
+#include "core/capture_file.h"
 #include "core/chip_face.h"
 #include "core/chip_state.h"
 #include "core/coprocessor.h"
@@ -108,7 +109,20 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
         return {coprocessor_.faulted(), coprocessor_.fault_frame(), state_.stats.faults()};
     }
     StatisticsSnapshot statistics() const override;
+    bool frame_recorded() const override { return display_.frame_record() != nullptr; }
+    std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const override;
+    // The face's, and the coprocessor's port's: a fault asks for the next frame's record too.
+    void record_next_frame() override { display_.record_next_frame(); }
     bool faulted() const { return coprocessor_.faulted(); }
+
+    // Frame records for the library, the tests and the inspector's: on, every frame is recorded
+    // and the coprocessor notes which command built each list word (frame_record.h).
+    void set_frame_recording(bool on) {
+        state_.list_origins.set_recording(on);
+        display_.set_recording(on);
+    }
+    const FrameRecord* frame_record() const { return display_.frame_record(); }
+    std::optional<FaultRecord> last_fault() const { return coprocessor_.last_fault(); }
 
   private:
     // The bus's port.

@@ -41,6 +41,8 @@ class DisplayPort {
     virtual void attach_target(std::optional<CalibrationTarget> target) = 0;
     // What the display recorded against the target shown.
     virtual TargetPress target_press() const = 0;
+    // A fault: the next frame drawn is recorded (frame_record.h), so that a capture can show it.
+    virtual void record_next_frame() = 0;
 
   protected:
     ~DisplayPort() = default;

@@ -83,6 +83,8 @@ void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConf
     if (adjust_chip)
         adjust_chip(config);
     chip.reset(config);
+    // From the first list on, so that every list's words have their commands.
+    chip.set_frame_recording((run.flags & NOVIXEMU_FLAG_FRAME_CAPTURES) != 0);
     if (!run.trace_path.empty()) {
         auto trace = std::make_unique<FileWriter>("the trace");
         if (!trace->open(run.trace_path))
