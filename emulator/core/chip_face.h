@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "render/frame.h"
 
@@ -99,6 +100,15 @@ class ChipFace {
     virtual bool swap_pending() const = 0;
     virtual FaultState fault_state() const = 0;
     virtual StatisticsSnapshot statistics() const = 0;
+
+    // Frame captures (core/capture_file.h). frame_recorded(): the held frame was recorded (every
+    // frame while captures are on; otherwise the first drawn after a fault, or after
+    // record_next_frame()). frame_capture(): its capture file, with the touch it sampled and,
+    // with `with_fault`, the last fault's record; `release` names the emulator writing it; empty
+    // when the frame was not recorded.
+    virtual bool frame_recorded() const = 0;
+    virtual std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const = 0;
+    virtual void record_next_frame() = 0;
 
   protected:
     ~ChipFace() = default;

@@ -116,6 +116,11 @@ extern "C" {
  * never part of the chip's picture, captures or the tag buffer, and a headless run has nothing to
  * draw it on. On; a demo that wants the panel shown exactly as the chip draws it turns it off. */
 #define NOVIXEMU_FLAG_STATUS_OVERLAY 0x100u
+/* Record every displayed frame for the inspector and write a frame capture (a .vcap file, read
+ * by `novixemu inspect`) of each frame the capture selection chooses, beside its PNG file, in
+ * capture_dir, or in the current folder when capture_dir is NULL. Off (NOVIXEMU_INSPECT_CAPTURE);
+ * without it a run still captures the frame on the panel when the coprocessor faults. */
+#define NOVIXEMU_FLAG_FRAME_CAPTURES 0x200u
 #define NOVIXEMU_FLAGS_DEFAULT \
     (NOVIXEMU_FLAG_TOUCH | NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY)
 

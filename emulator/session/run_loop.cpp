@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "session/capture/file_writer.h"
 #include "session/capture/frame_capture.h"
+#include "session/capture/frame_captures.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
 #include "session/printable_excerpt.h"
@@ -28,6 +29,23 @@ using std::chrono::milliseconds;
 constexpr milliseconds PRESENT_PERIOD{16};
 constexpr milliseconds RATE_PERIOD{500};
 
+// Whose touches a touch recording holds, as its first line says it: "a window session", "a
+// headless run, touched by the autopilot".
+std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
+    std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
+                                        : std::string("a ") + policy.front_end + " run";
+    switch (run.touch_source) {
+        case NOVIXEMU_TOUCH_AUTOPILOT:
+            return session + ", touched by the autopilot";
+        case NOVIXEMU_TOUCH_SCRIPT:
+            return session + ", replaying " + printable_excerpt(run.touch_script_path);
+        case NOVIXEMU_TOUCH_NONE:
+            return session + ", without touches";
+        default:
+            return session;
+    }
+}
+
 class RunLoop final : public RunControls {
   public:
     RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
@@ -39,6 +57,7 @@ class RunLoop final : public RunControls {
           interrupted_(interrupted),
           feed_(chip, run),
           capture_(run),
+          frame_captures_(chip, run),
           person_(chip),
           frame_limit_(run.frame_limit, started_) {}
 
@@ -88,6 +107,7 @@ class RunLoop final : public RunControls {
     const clock::time_point started_ = clock::now();
     TouchFeed feed_;
     FrameCapture capture_;
+    FrameCaptures frame_captures_;
     PersonTouch person_;
     FrameLimitGuard frame_limit_;
     GifRecorder gif_;
@@ -110,7 +130,7 @@ class RunLoop final : public RunControls {
 
 int RunLoop::run() {
     if (!run_.touch_record_path.empty())
-        touches_.emplace();
+        touches_.emplace(recorded_session(run_, policy_));
     if (!run_.record_path.empty() && !start_recording(run_.record_path))
         return finish("the recording could not be written");
     chip_.set_touch(0, 0, false);
@@ -172,6 +192,7 @@ const char* RunLoop::take_frame() {
         chip_.touch_given();
     }
     capture_.frame_shown(frame, n, step.stage);
+    frame_captures_.frame_shown(n, step.stage);
     last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
@@ -180,7 +201,8 @@ const char* RunLoop::take_frame() {
         run_.idle_callback();
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
-    if (!ended && policy_.ends_on_capture_failure && capture_.failed())
+    if (!ended && policy_.ends_on_capture_failure &&
+        (capture_.failed() || frame_captures_.failed()))
         ended = "a captured frame could not be written";
     return ended;
 }
@@ -295,6 +317,7 @@ int RunLoop::finish(const char* reason) {
     if (fast_forward_)
         chip_.set_fast(false);
     capture_.run_ended();
+    frame_captures_.run_ended();
     if (gif_.recording())
         stop_recording();
     if (touches_) {
@@ -311,8 +334,11 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_run_summary(run_, policy_, {reason, failure_, capture_.files()}, s);
-    if (file_failed_ || capture_.failed())
+    print_run_summary(run_, policy_,
+                      {reason, failure_, capture_.files(), frame_captures_.files(),
+                       frame_captures_.folder(), frame_captures_.fault_capture()},
+                      s);
+    if (file_failed_ || capture_.failed() || frame_captures_.failed())
         return 3;
     if (!failure_.empty())
         return 1;

@@ -7,12 +7,14 @@
 // program's whole conversation with the chip, in order, up to the line it ends with.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -186,6 +188,11 @@ TEST(Client, BootsWithItsIdentityAfterTheBootTimeAndKeepsRegisterWidths) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(statistic(run, "frames"), 0) << "the panel was never programmed";
     EXPECT_GE(statistic(run, "ignored writes"), 3) << run.output;
+    // A read, a write, and the poll until the boot (its reads before it only counted).
+    ASSERT_GE(run.trace.size(), 3u);
+    EXPECT_EQ(run.trace[0], "bus   read REG_CHIP_ID -> 0x00 (8-bit)");
+    EXPECT_EQ(run.trace[1], "bus   write REG_CHIP_ID = 0x55 (8-bit)");
+    EXPECT_EQ(run.trace[2], "bus   read REG_CHIP_ID -> 0x7C (8-bit)");
 }
 
 TEST(Client, TheDisplayComesOnWithItsTimingAndShowsOnlyTheVisibleSize) {
@@ -315,11 +322,12 @@ struct TraceCase {
 const std::string HELLO = EXAMPLE_HELLO, TOUCH_PAINT = EXAMPLE_TOUCH_PAINT;
 
 std::vector<TraceCase> trace_cases() {
+    // Reads of REG_CHIP_ID before the boot are counted in the second column of the first read
+    // after it: whether there were any depends on when the program's thread began.
     const std::vector<std::string> start_up = {
-        "bus   read REG_CHIP_ID -> 0x00 (8-bit)", "bus   read REG_CHIP_ID -> 0x7C (8-bit)",
-        "bus   write REG_LINE_TOTAL = 0x0224",    "bus   write REG_FRAME_TOTAL = 0x0124",
-        "bus   write REG_LINE_VISIBLE = 0x01E0",  "bus   write REG_FRAME_VISIBLE = 0x0110",
-        "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
+        "bus   read REG_CHIP_ID -> 0x7C (8-bit)", "bus   write REG_LINE_TOTAL = 0x0224",
+        "bus   write REG_FRAME_TOTAL = 0x0124",   "bus   write REG_LINE_VISIBLE = 0x01E0",
+        "bus   write REG_FRAME_VISIBLE = 0x0110", "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
     auto after_start_up = [&](std::vector<std::string> more) {
         std::vector<std::string> all = start_up;
         all.insert(all.end(), more.begin(), more.end());
@@ -333,10 +341,9 @@ std::vector<TraceCase> trace_cases() {
          "bus   read REG_FIFO_READ -> 0x0000 (16-bit)"},
         {"fault", client_program("fault"), 1,
          after_start_up({"cop   0x000 CC_LIST_START", "cop   0x004 dl_clear_rgb 0x804020",
-                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP",
+                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP", "disp  swap",
                          "fault CC_COPY at FIFO offset 0x010: source 0x0A0000 + 4 bytes is "
-                         "outside readable memory",
-                         "disp  swap"}),
+                         "outside readable memory"}),
          "bus   read REG_FIFO_READ -> 0x0FFF (16-bit)"},
         {"poll-forever",
          client_program("poll-forever"),
@@ -410,15 +417,27 @@ TEST_P(ClientTrace, HoldsTheWholeRunAndIsTheSameOnTwoRunsAndTwoCpus) {
         at = size_t(found - one.trace.begin()) + 1;
     }
     EXPECT_TRUE(one.trace.back().starts_with(c.last)) << "the last line: " << one.trace.back();
-    if (one.trace != two.trace) {
+    // An endless program that never waits on what it reads can be descheduled past frames the
+    // display shows without it, so how far it got before the run's last frame is the machine's,
+    // not the program's: two cut traces agree line for line up to the shorter one's cut.
+    std::vector<std::string> first_lines = one.trace, second_lines = two.trace;
+    if (c.last.starts_with("end   cut here")) {
+        ASSERT_TRUE(two.trace.back().starts_with(c.last)) << "the last line: " << two.trace.back();
+        first_lines.pop_back();
+        second_lines.pop_back();
+        const size_t common = std::min(first_lines.size(), second_lines.size());
+        first_lines.resize(common);
+        second_lines.resize(common);
+    }
+    if (first_lines != second_lines) {
         size_t differ = 0;
-        while (differ < std::min(one.trace.size(), two.trace.size()) &&
-               one.trace[differ] == two.trace[differ])
+        while (differ < std::min(first_lines.size(), second_lines.size()) &&
+               first_lines[differ] == second_lines[differ])
             ++differ;
         ADD_FAILURE() << "the two runs differ from line " << differ + 1 << " (of "
                       << one.trace.size() << " and " << two.trace.size() << "): \""
-                      << (differ < one.trace.size() ? one.trace[differ] : "") << "\" and \""
-                      << (differ < two.trace.size() ? two.trace[differ] : "") << "\"";
+                      << (differ < first_lines.size() ? first_lines[differ] : "") << "\" and \""
+                      << (differ < second_lines.size() ? second_lines[differ] : "") << "\"";
     }
 }
 
@@ -428,5 +447,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClientTrace, ::testing::ValuesIn(trace_cases(
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// What a pipe has taken cannot be taken back: the trace keeps the lines it may have to leave out
+// in memory until the end, so an endless program traced into a pipe is cut where its file is.
+TEST(ClientTraceIntoAPipe, IsCutWhereAFileIs) {
+    Scratch scratch("pipe");
+    const fs::path pipe = scratch / "trace.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_file(pipe); });
+    const ClientRun run =
+        launch(client_program("busy").untraced().with("NOVIXEMU_TRACE=" + pipe.string()), scratch);
+    reader.join();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const ClientRun file = launch(client_program("busy"), scratch, "file");
+    const std::vector<std::string> lines = first_columns(piped);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("end   cut here")) << lines.back();
+    EXPECT_EQ(lines, file.trace);
+}
 
 }  // namespace

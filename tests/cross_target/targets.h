@@ -13,6 +13,7 @@ struct Target {
     const char* name;
     std::string gauges;  // the program's path
     bool under_wine;
+    std::string hello;  // the hello example's
 };
 
 void PrintTo(const Target& target, std::ostream* out);
