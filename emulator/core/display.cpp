@@ -96,7 +96,7 @@ bool Display::defer_swap_request() {
     return true;
 }
 
-bool Display::swap_deferred() {
+bool Display::swap_deferred() const {
     std::lock_guard lock(mutex_);
     return deferred_request_;
 }

@@ -108,7 +108,7 @@ class Display {
     // can follow at once instead of waiting for the coprocessor's thread to run. False: nothing
     // is pending any more, request it now.
     bool defer_swap_request();
-    bool swap_deferred();
+    bool swap_deferred() const;
     void cancel_deferred_swap();
     // A swap requested and not yet completed (pending, or taken by a frame still being made).
     bool swap_outstanding();
@@ -194,7 +194,7 @@ class Display {
     UnknownListWords unknown_words_;
     RepeatedFrames repeated_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
