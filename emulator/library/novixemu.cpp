@@ -11,6 +11,13 @@
 // application thread from an earlier run therefore sees a chip that answers every byte with 0 and
 // ignores what it sends; each of its chip selects also sleeps 1 ms, so its polling stays cheap.
 //
+// The next run's program must not run beside the last one's: both are the same program's code
+// over the same state. So a run starts only once every earlier application thread has returned
+// from entry_callback or is parked: the new run asks them to park, and a stale thread that is
+// asked parks at its next bus call, inside NOVIXEMU_cs or NOVIXEMU_transfer, for good. Its
+// return or its parking is a release store that the new run acquires before it starts its own
+// application thread, so whatever the old program wrote is ordered before the new one starts.
+//
 // A bus call that passed the generation check just before the run ended could still be inside
 // the chip when the next run resets it. So each call marks itself in flight, and the end of a run
 // waits until the application thread is out of the chip. The mark is a plain relaxed store, which
@@ -24,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +41,7 @@
 #include "core/chip.h"
 #include "library/interrupt_signals.h"
 #include "library/settings.h"
+#include "library/signal_deadline.h"
 #include "platform/memory_barrier.h"
 #include "platform/process.h"
 #include "platform/thread_name.h"
@@ -40,6 +49,7 @@
 #include "platform/timer_resolution.h"
 #include "session/frontend.h"
 #include "session/printable_excerpt.h"
+#include "session/run_ending.h"
 #include "session/touch/touch_feed.h"
 
 namespace {
@@ -52,10 +62,20 @@ constinit std::atomic<uint32_t> current_generation{2};
 // Allocated by the first run and never destroyed.
 Chip* the_chip = nullptr;
 
+// NOVIXEMU_run's status when it refuses to start a run.
+constexpr int RUN_REFUSED = 2;
+// How long a run waits for the last run's program to come back to the bus (a stale thread's
+// chip select takes 1 ms) or to return.
+constexpr auto EARLIER_PROGRAM_PATIENCE = std::chrono::seconds(2);
+
+enum class ProgramState : uint8_t { running, returned, parked };
+
 // One run's application thread as the bus sees it. Never freed: the thread may outlive its run.
 struct ApplicationThread {
     BusState bus;
     std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
+    std::atomic<bool> park_asked{false};
+    std::atomic<ProgramState> state{ProgramState::running};
     ApplicationThread* older = nullptr;
 };
 // The newest run's application thread; older ones hang off it, so nothing is lost track of.
@@ -65,15 +85,29 @@ ApplicationThread* this_application() {
     return static_cast<ApplicationThread*>(novixemu::platform::this_thread_slot());
 }
 
-std::atomic<bool> interrupted{false};
-std::mutex run_mutex;
+// True from the start of a run to its return: one run at a time.
+std::atomic<bool> run_going{false};
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
     std::exit(2);
 }
 
+[[noreturn]] void park(ApplicationThread& app) {
+    app.state.store(ProgramState::parked, std::memory_order_release);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// A bus call that does not reach the chip: outside the chip's in-flight mark.
+void stale_call() {
+    if (ApplicationThread* app = this_application();
+        app && app->park_asked.load(std::memory_order_acquire))
+        park(*app);
+}
+
 void stale_select(uint32_t select) {
+    stale_call();
     if (select & 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -118,10 +152,13 @@ void NOVIXEMU_CALL chip_select(uint32_t select) {
 }
 
 uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
-    BusCall call;
-    if (!call.current()) [[unlikely]]
-        return 0;
-    return novixemu::bus_transfer(*the_chip, call.bus(), value);
+    {
+        BusCall call;
+        if (call.current()) [[likely]]
+            return novixemu::bus_transfer(*the_chip, call.bus(), value);
+    }
+    stale_call();
+    return 0;
 }
 
 // After the generation has moved on: returns once `app` is not inside the chip. Any call it
@@ -130,6 +167,61 @@ void wait_until_out_of_the_chip(const ApplicationThread& app) {
     novixemu::platform::barrier_on_every_thread();
     while (app.in_chip.load(std::memory_order_acquire))
         std::this_thread::yield();
+}
+
+// Asks every earlier run's application thread to park, and waits until each has parked or
+// returned; false when one is still running after EARLIER_PROGRAM_PATIENCE. The caller's own
+// thread, an earlier run's application thread itself, is not waited for.
+bool earlier_programs_stopped() {
+    const ApplicationThread* caller = this_application();
+    for (ApplicationThread* app = newest_application; app; app = app->older)
+        app->park_asked.store(true, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() + EARLIER_PROGRAM_PATIENCE;
+    for (const ApplicationThread* app = newest_application; app; app = app->older) {
+        while (app != caller &&
+               app->state.load(std::memory_order_acquire) == ProgramState::running) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+// The run's trace is closed once, by the front end's thread as the run ends or by the signal
+// deadline's when the front end is stuck; each gets the same answer.
+class TraceEnd {
+  public:
+    TraceEnd(Chip& chip, const std::string& path) : chip_(chip), path_(path) {}
+    bool close() {
+        std::lock_guard lock(mutex_);
+        if (written_)
+            return *written_;
+        std::string error;
+        written_ = chip_.trace.close(error, chip_.display.swaps_when_released());
+        if (!*written_) {
+            std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
+                         novixemu::printable_excerpt(path_).c_str(), error.c_str());
+        }
+        return *written_;
+    }
+
+  private:
+    Chip& chip_;
+    const std::string& path_;
+    std::mutex mutex_;
+    std::optional<bool> written_;
+};
+
+// NOVIXEMU_run's result once every file is written. A file that could not be written (the trace
+// here, a capture or recording in the run loop: status 3) outranks how the run ended; else a
+// signal that ended it gives its status.
+int run_status(int run_loop_status, bool trace_written, int signal_status) {
+    if (!trace_written)
+        return 3;
+    if (signal_status && run_loop_status != 3)
+        return signal_status;
+    return run_loop_status;
 }
 
 // The names of the process's environment variables that could be meant as settings.
@@ -176,14 +268,31 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
 }
 
 NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
+    // First of all, so that a call during a run never disturbs it (exit status 2 would end it).
+    bool no_run = false;
+    if (!run_going.compare_exchange_strong(no_run, true, std::memory_order_acquire)) {
+        std::fprintf(stderr,
+                     "novixemu: NOVIXEMU_run: called while another run is going on: "
+                     "expected one run at a time; this call returns 2\n");
+        return RUN_REFUSED;
+    }
+    struct RunGoing {
+        ~RunGoing() { run_going.store(false, std::memory_order_release); }
+    } going;
     if (version != NOVIXEMU_VERSION) {
         refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
     }
     if (!params)
         refuse("NOVIXEMU_run: the record pointer is NULL: expected the filled record");
-    std::unique_lock lock(run_mutex, std::try_to_lock);
-    if (!lock)
-        refuse("NOVIXEMU_run: called while another run is going on: expected one at a time");
+    if (!earlier_programs_stopped()) {
+        std::fprintf(stderr,
+                     "novixemu: NOVIXEMU_run: the previous run's application thread is still "
+                     "busy away from the bus: expected it to return from entry_callback or to "
+                     "call the bus within %lld s, so that two runs' programs never run at once; "
+                     "this call returns 2\n",
+                     static_cast<long long>(EARLIER_PROGRAM_PATIENCE.count()));
+        return RUN_REFUSED;
+    }
 
     novixemu::RunSettings run;
     std::string error;
@@ -228,7 +337,16 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         std::exit(3);
     }
 
-    novixemu::InterruptSignals signals(interrupted);
+    novixemu::RunEnding ending;
+    novixemu::InterruptSignals signals(ending.interrupted);
+    TraceEnd trace_end(chip, run.trace_path);
+    // A front end stuck in the program's code when a signal comes: its files are finished from
+    // the deadline's thread, which then ends the process.
+    novixemu::SignalDeadline deadline(signals, [&] {
+        const std::optional<int> run_loop_status = ending.finish_elsewhere();
+        const bool trace_written = trace_end.close();
+        return run_status(run_loop_status.value_or(0), trace_written, signals.exit_status());
+    });
     novixemu::platform::FineTimerResolution fine_timers;
     uint32_t generation = (current_generation.load(std::memory_order_relaxed) | 1) + 2;
     current_generation.store(generation, std::memory_order_seq_cst);
@@ -243,14 +361,15 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         novixemu::name_this_thread("app");
         if (entry)
             entry();
+        app->state.store(ProgramState::returned, std::memory_order_release);
     }).detach();
     // While the program starts up: the barrier at the end of the run is then quick.
     novixemu::platform::prepare_barrier_on_every_thread();
 
-    int status = run.window
-                     ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO,
-                                            interrupted)
-                     : novixemu::run_headless(chip, run, interrupted);
+    const int run_loop_status =
+        run.window
+            ? novixemu::run_window(chip, run, params->frontend == NOVIXEMU_FRONTEND_AUTO, ending)
+            : novixemu::run_headless(chip, run, ending);
 
     // From here the application thread is stale; see the top of this file.
     current_generation.store(generation + 1, std::memory_order_seq_cst);
@@ -260,17 +379,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     chip.changes.close();
     wait_until_out_of_the_chip(*app);
     chip.stop_threads();
-    const bool trace_written = chip.trace.close(error, chip.display.swaps_when_released());
-    if (!trace_written) {
-        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
-                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
-    }
-    // Everything is written: now say whether a signal cut the run short. A file that could not
-    // be written (the trace here, a capture or recording in the run loop: status 3) outranks how
-    // the run ended.
-    if (int signalled = signals.exit_status(); signalled && status != 3)
-        status = signalled;
-    return trace_written ? status : 3;
+    // Everything is written: now say whether a signal cut the run short.
+    return run_status(run_loop_status, trace_end.close(), signals.exit_status());
 }
 
 }  // extern "C"

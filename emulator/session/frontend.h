@@ -4,7 +4,8 @@
 //
 // Contract
 // - run_*() returns when the run ends (run_loop.h) with NOVIXEMU_run's result; the
-//   library turns a run that a signal ended into 130 or 143.
+//   library turns a run that a signal ended into 128 + the signal's number. `ending` is how the
+//   library asks the run to end and takes over its outputs (run_ending.h).
 // - window_available() says whether the window module loads and a display opens, asked once;
 //   when not, `why` gets one line naming what is missing. It loads the module (and SDL2) only
 //   when a display is configured at all.
@@ -13,18 +14,17 @@
 // - The caller stops the chip's threads afterwards.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "core/chip.h"
 #include "library/settings.h"
+#include "session/run_ending.h"
 
 namespace novixemu {
 
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted);
+int run_headless(Chip& chip, const RunSettings& run, RunEnding& ending);
 
 bool window_available(std::string* why = nullptr);
-int run_window(Chip& chip, const RunSettings& run, bool fall_back,
-               const std::atomic<bool>& interrupted);
+int run_window(Chip& chip, const RunSettings& run, bool fall_back, RunEnding& ending);
 
 }  // namespace novixemu

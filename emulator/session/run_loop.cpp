@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "session/frame_limit_guard.h"
 #include "session/frontend.h"
 #include "session/printable_excerpt.h"
+#include "session/run_ending.h"
 #include "session/run_summary.h"
 #include "session/touch/person_touch.h"
 #include "session/touch/touch_feed.h"
@@ -33,12 +35,11 @@ constexpr milliseconds RATE_PERIOD{500};
 
 class RunLoop final : public RunControls {
   public:
-    RunLoop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
-            const std::atomic<bool>& interrupted)
+    RunLoop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen, RunEnding& ending)
         : chip_(chip),
           run_(run),
           screen_(screen),
-          interrupted_(interrupted),
+          ending_(ending),
           feed_(chip, run),
           capture_(run),
           person_(chip),
@@ -70,6 +71,8 @@ class RunLoop final : public RunControls {
     void screenshot() override { screenshot_ = true; }
 
   private:
+    const char* run_until_end();
+    bool interrupted() const { return ending_.interrupted.load(std::memory_order_relaxed); }
     const char* take_frame();
     const char* end_rule(const TouchStep& step);
     void act_on_keys(const Frame& frame, uint64_t number);
@@ -85,7 +88,8 @@ class RunLoop final : public RunControls {
     Chip& chip_;
     const RunSettings& run_;
     InteractiveFrontEnd* screen_;
-    const std::atomic<bool>& interrupted_;
+    RunEnding& ending_;
+    std::unique_lock<std::mutex>* custody_ = nullptr;  // of the outputs, while run() lasts
     const clock::time_point started_ = clock::now();
     TouchFeed feed_;
     FrameCapture capture_;
@@ -110,39 +114,45 @@ class RunLoop final : public RunControls {
 };
 
 int RunLoop::run() {
+    std::unique_lock custody = ending_.hold([this] { return finish("interrupted"); });
+    custody_ = &custody;
+    return ending_.finished(finish(run_until_end()));
+}
+
+// Why the run ended.
+const char* RunLoop::run_until_end() {
     if (!run_.touch_record_path.empty())
         touches_.emplace();
     if (!run_.record_path.empty() && !start_recording(run_.record_path))
-        return finish("the recording could not be written");
+        return "the recording could not be written";
     chip_.set_touch(0, 0, false);
     feed_.before_first_frame();
-    while (!interrupted_.load(std::memory_order_relaxed)) {
+    while (!interrupted()) {
         if (screen_)
             screen_->poll_input(*this);
         if (end_asked_)
-            return finish("window closed");
+            return "window closed";
         if (!chip_.wait_frame(screen_ ? INPUT_POLL : HEADLESS_POLL)) {
             if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
-                return finish(limit);
+                return limit;
             present(false);
             continue;
         }
         if (const char* ended = take_frame()) {
             chip_.release_frame();
-            return finish(ended);
+            return ended;
         }
         hold_while_paused();
         chip_.release_frame();
         present(true);
     }
-    return finish("interrupted");
+    return "interrupted";
 }
 
 // Paused, the frame stays held, so the display draws no other, until a step or going on; the
 // keys still act (a screenshot shows the paused frame).
 void RunLoop::hold_while_paused() {
-    while (screen_ && paused_ && !step_ && !end_asked_ &&
-           !interrupted_.load(std::memory_order_relaxed)) {
+    while (screen_ && paused_ && !step_ && !end_asked_ && !interrupted()) {
         present(false);
         std::this_thread::sleep_for(INPUT_POLL);
         screen_->poll_input(*this);
@@ -182,8 +192,9 @@ const char* RunLoop::take_frame() {
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
     act_on_keys(frame, n);
+    // The program's code may never return: meanwhile the outputs can be finished elsewhere.
     if (run_.idle_callback)
-        run_.idle_callback();
+        ending_.while_in_program(*custody_, run_.idle_callback);
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
     if (!ended && !screen_ && capture_.failed())
@@ -320,13 +331,12 @@ int RunLoop::finish(const char* reason) {
 
 }  // namespace
 
-int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen,
-             const std::atomic<bool>& interrupted) {
-    return RunLoop(chip, run, screen, interrupted).run();
+int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen, RunEnding& ending) {
+    return RunLoop(chip, run, screen, ending).run();
 }
 
-int run_headless(Chip& chip, const RunSettings& run, const std::atomic<bool>& interrupted) {
-    return run_loop(chip, run, nullptr, interrupted);
+int run_headless(Chip& chip, const RunSettings& run, RunEnding& ending) {
+    return run_loop(chip, run, nullptr, ending);
 }
 
 }  // namespace novixemu

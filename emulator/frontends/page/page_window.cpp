@@ -12,13 +12,13 @@ bool window_available(std::string*) {
 }
 
 // The page always opens: there is nothing to fall back from.
-int run_window(Chip& chip, const RunSettings& run, bool, const std::atomic<bool>& interrupted) {
+int run_window(Chip& chip, const RunSettings& run, bool, RunEnding& ending) {
     WindowRequest request;
     request.scale = run.scale;
     request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
     request.mouse_touches = run.touch_source == NOVIXEMU_TOUCH_MOUSE;
     PageFrontEnd page(chip, request);
-    return run_loop(chip, run, &page, interrupted);
+    return run_loop(chip, run, &page, ending);
 }
 
 }  // namespace novixemu

@@ -72,8 +72,7 @@ bool window_available(std::string* why) {
     return m.available;
 }
 
-int run_window(Chip& chip, const RunSettings& run, bool fall_back,
-               const std::atomic<bool>& interrupted) {
+int run_window(Chip& chip, const RunSettings& run, bool fall_back, RunEnding& ending) {
     WindowRequest request;
     request.scale = run.scale;
     request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
@@ -83,12 +82,12 @@ int run_window(Chip& chip, const RunSettings& run, bool fall_back,
     if (window_available(&error))
         window.reset(window_module().open(request, error));
     if (!window && fall_back)
-        return run_loop(chip, run, nullptr, interrupted);
+        return run_loop(chip, run, nullptr, ending);
     if (!window) {
         std::fprintf(stderr, "novixemu: cannot open a window: %s\n", error.c_str());
         return 2;
     }
-    return run_loop(chip, run, window.get(), interrupted);
+    return run_loop(chip, run, window.get(), ending);
 }
 
 }  // namespace novixemu
