@@ -87,6 +87,9 @@ ApplicationThread* this_application() {
 
 // True from the start of a run to its return: one run at a time.
 std::atomic<bool> run_going{false};
+// Set by the signal handlers (interrupt_signals.h), which may run on any thread at any time:
+// never freed.
+std::atomic<bool> interrupted{false};
 
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "novixemu: %s\n", line.c_str());
@@ -337,8 +340,8 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
         std::exit(3);
     }
 
-    novixemu::RunEnding ending;
-    novixemu::InterruptSignals signals(ending.interrupted);
+    novixemu::InterruptSignals signals(interrupted);
+    novixemu::RunEnding ending(interrupted);
     TraceEnd trace_end(chip, run.trace_path);
     // A front end stuck in the program's code when a signal comes: its files are finished from
     // the deadline's thread, which then ends the process.

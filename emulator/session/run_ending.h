@@ -2,8 +2,10 @@
 // the front end cannot come back to do it.
 //
 // Contract
-// - interrupted: true once a signal has asked the run to end. A lock-free atomic, so a signal
-//   handler may set it; the run loop looks at it on every turn, a few milliseconds apart.
+// - interrupted: true once a signal has asked the run to end. A lock-free atomic that a signal
+//   handler sets, so it lives as long as the process: a handler still running as the run ends
+//   must not store into memory that has gone. The run loop looks at it on every turn, a few
+//   milliseconds apart.
 // - The run's outputs (the PNG captures, the GIF recording, the touch script) and its summary are
 //   finished exactly once, either by the run loop on the front end's thread as the run ends, or
 //   by finish_elsewhere() on another thread when the front end is stuck in the program's code (an
@@ -29,7 +31,11 @@ namespace novixemu {
 
 class RunEnding {
   public:
-    std::atomic<bool> interrupted{false};
+    explicit RunEnding(const std::atomic<bool>& interrupted_flag) : interrupted(interrupted_flag) {}
+    RunEnding(const RunEnding&) = delete;
+    RunEnding& operator=(const RunEnding&) = delete;
+
+    const std::atomic<bool>& interrupted;
 
     // The run loop, on the front end's thread. `finish` finishes every output and prints the
     // summary, as a run that a signal ended; it returns the run loop's status.

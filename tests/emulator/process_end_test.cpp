@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,9 @@ struct Probe {
 Probe start_probe(const char* mode, const std::vector<std::string>& settings,
                   const std::string& err, int out = -1) {
     std::vector<std::string> environment = settings;
+    // ThreadSanitizer pauses a second at exit by default: its own time, not the run's.
+    if (const char* tsan = std::getenv("TSAN_OPTIONS"))
+        environment.push_back(std::string("TSAN_OPTIONS=") + tsan + " atexit_sleep_ms=0");
     for (char** entry = environ; *entry; ++entry)
         environment.emplace_back(*entry);
     std::vector<char*> envp;
@@ -143,6 +147,13 @@ struct Ending {
     const char* name;
 };
 const Ending ENDINGS[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+void PrintTo(const Doing& doing, std::ostream* out) {
+    *out << doing.what;
+}
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
 
 class SignalEndsTheRun : public testing::TestWithParam<std::tuple<Ending, Doing>> {};
 
