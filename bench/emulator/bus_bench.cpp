@@ -15,6 +15,8 @@
 #include <chrono>
 #include <vector>
 
+#include "quiet_run.h"
+
 namespace {
 
 constexpr uint32_t REG_CHIP_ID = 0x102400;
@@ -107,11 +109,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
-    params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    params.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    params.touch_source = NOVIXEMU_TOUCH_NONE;
-    params.capture_dir = nullptr;
-    params.print_stats = 0;
+    emulator_test::make_quiet_and_headless(params);
     // RegisterRead16 reads the same unchanging register again and again: in the default idle
     // mode the chip would make each read wait for a change, and the figure would be that wait.
     params.idle_mode = NOVIXEMU_IDLE_SPIN;

@@ -20,7 +20,7 @@
 // the panel's touch) come with it.
 #include "core/calibration.h"
 #include "core/coprocessor.h"
-#include "core/display_timing.h"
+#include "core/display.h"
 #include "core/logo.h"
 #include "core/poll_wait.h"
 #include "core/registers.h"

@@ -9,11 +9,11 @@
 #include "core/command_table.h"
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
+#include "core/text_layout.h"
 #include "memory/memory_map.h"
 #include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
-#include "render/display_list_words.h"
-#include "render/text_layout.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 namespace {
@@ -458,18 +458,16 @@ Coprocessor::Outcome Coprocessor::play_logo() {
 }
 
 Coprocessor::Outcome Coprocessor::print_text() {
-    return print_words("CC_PRINT_TEXT",
-                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
-                           layout_text(chip_.memory, block, font, x, y, options, text_, words_);
-                       });
+    return print_words("CC_PRINT_TEXT", [&](const TextPlacement& at) {
+        layout_text(chip_.memory, at, text_, words_);
+    });
 }
 
 Coprocessor::Outcome Coprocessor::print_number() {
     const int32_t value = int32_t(arg(2));
-    return print_words("CC_PRINT_NUMBER",
-                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
-                           layout_number(chip_.memory, block, font, x, y, options, value, words_);
-                       });
+    return print_words("CC_PRINT_NUMBER", [&](const TextPlacement& at) {
+        layout_number(chip_.memory, at, value, words_);
+    });
 }
 
 template <typename Layout>
@@ -484,7 +482,8 @@ Coprocessor::Outcome Coprocessor::print_words(const char* command, Layout layout
     if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
         return Outcome::Blocked;
     words_.clear();
-    layout(font, font_blocks_[font], int16_t(position & 0xFFFF), int16_t(position >> 16), options);
+    layout(TextPlacement{font, font_blocks_[font], int16_t(position & 0xFFFF),
+                         int16_t(position >> 16), options});
     if (!append_list_words(words_.data(), words_.size(), cmd_, command))
         return Outcome::Faulted;
     appended_words_ = int32_t(words_.size());

@@ -60,10 +60,6 @@ enum CommandCode : uint8_t {
     CC_PLAY_LOGO = 0x31,
 };
 
-inline constexpr uint32_t command_word(CommandCode code) {
-    return 0xFFFFFF00u | code;
-}
-
 class Coprocessor {
   public:
     using Outcome = CommandOutcome;

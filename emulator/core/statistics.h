@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 namespace novixemu {
 
@@ -22,7 +21,7 @@ struct StatisticsSnapshot {
     uint64_t faults = 0;          // coprocessor faults
     uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
     uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
-    uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display_timing.h)
+    uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display.h)
     double seconds = 0;            // wall time since the run started
 };
 
@@ -59,8 +58,5 @@ class Statistics {
         transactions_{0}, ignored_writes_{0}, faults_{0}, unknown_words_{0}, late_frames_{0},
         repeated_frames_{0};
 };
-
-// One line: "frames 600, swaps 598, 59.98 frames/s, ...".
-std::string format_statistics(const StatisticsSnapshot& s);
 
 }  // namespace novixemu

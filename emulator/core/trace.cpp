@@ -1,16 +1,12 @@
 #include "core/trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
-#include "platform/open_file.h"
-#include "platform/process.h"
-#include "render/display_list_words.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 namespace {
@@ -19,25 +15,6 @@ std::string format(const char* fmt, auto... args) {
     char text[160];
     std::snprintf(text, sizeof text, fmt, args...);
     return text;
-}
-
-const char* primitive_name(uint32_t kind) {
-    switch (kind) {
-        case PRIM_BITMAPS:
-            return "PRIM_BITMAPS";
-        case PRIM_POINTS:
-            return "PRIM_POINTS";
-        case PRIM_LINES:
-            return "PRIM_LINES";
-        case PRIM_LINE_STRIP:
-            return "PRIM_LINE_STRIP";
-        case PRIM_EDGE_ABOVE:
-            return "PRIM_EDGE_ABOVE";
-        case PRIM_RECTANGLES:
-            return "PRIM_RECTANGLES";
-        default:
-            return "unknown kind";
-    }
 }
 
 std::string hex_bytes(const uint8_t* data, uint32_t n, uint32_t total) {
@@ -74,84 +51,6 @@ std::string place(uint32_t address) {
 
 }  // namespace
 
-std::string describe_display_list_word(uint32_t w) {
-    if (is_vertex_cell(w)) {
-        return format("dl_vertex_cell x=%d y=%d handle=%u cell=%u", vertex_cell_x(w),
-                      vertex_cell_y(w), vertex_cell_handle(w), vertex_cell_cell(w));
-    }
-    if (is_vertex_fine(w)) {
-        int32_t x = vertex_fine_x_16ths(w), y = vertex_fine_y_16ths(w);
-        return format("dl_vertex_fine x=%d y=%d (1/16 px; %.4g, %.4g px)", x, y, x / 16.0,
-                      y / 16.0);
-    }
-    const char* name = display_list_opcode_name(opcode_of(w));
-    if (!name)
-        return format("unknown display-list word 0x%08X", w);
-    uint32_t f = w & 0xFFFFFF;
-    std::string fields;
-    switch (opcode_of(w)) {
-        case DL_BITMAP_ADDR:
-            fields = format("0x%05X", f & 0xFFFFF);
-            break;
-        case DL_CLEAR_RGB:
-        case DL_RGB:
-            fields = format("0x%06X", f);
-            break;
-        case DL_SET_TAG:
-        case DL_CLEAR_ALPHA:
-        case DL_ALPHA:
-        case DL_CLEAR_TAG:
-            fields = format("%u", f & 0xFF);
-            break;
-        case DL_USE_BITMAP:
-            fields = format("%u", f & 0x1F);
-            break;
-        case DL_CELL:
-            fields = format("%u", f & 0x7F);
-            break;
-        case DL_TAG_MASK:
-            fields = format("%u", f & 1);
-            break;
-        case DL_BITMAP_SHAPE:
-            fields =
-                format("format=%u stride=%u height=%u", f >> 19 & 0x1F, f >> 9 & 0x3FF, f & 0x1FF);
-            break;
-        case DL_BITMAP_DRAW_SIZE:
-            fields = format("filter=%u wrap_x=%u wrap_y=%u width=%u height=%u", f >> 20 & 1,
-                            f >> 19 & 1, f >> 18 & 1, f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_POINT_RADIUS:
-        case DL_LINE_THICKNESS:
-            fields = format("%d (1/16 px)", radius_16ths(w));
-            break;
-        case DL_XFORM_A:
-        case DL_XFORM_B:
-        case DL_XFORM_D:
-        case DL_XFORM_E:
-            fields = format("%d (1/256)", xform_coefficient_q8(w));
-            break;
-        case DL_XFORM_C:
-        case DL_XFORM_F:
-            fields = format("%d (1/256 px)", xform_offset_256ths(w));
-            break;
-        case DL_CLIP_ORIGIN:
-            fields = format("x=%u y=%u", f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_CLIP_SIZE:
-            fields = format("width=%u height=%u", f >> 10 & 0x3FF, f & 0x3FF);
-            break;
-        case DL_BEGIN_PRIMS:
-            fields = primitive_name(f & 0xF);
-            break;
-        case DL_CLEAR_BUFFERS:
-            fields = format("colour=%u stencil=%u tag=%u", f >> 2 & 1, f >> 1 & 1, f & 1);
-            break;
-        default:
-            break;
-    }
-    return fields.empty() ? std::string(name) : std::string(name) + " " + fields;
-}
-
 std::string describe_transaction(const BusTransactionRecord& t) {
     if (t.address_bytes < 3) {
         return format("incomplete address phase (%u of 3 bytes), ignored", t.address_bytes);
@@ -182,23 +81,9 @@ std::string describe_transaction(const BusTransactionRecord& t) {
     return s + hex_bytes(t.data, shown, t.count);
 }
 
-bool Trace::open(const std::string& path, std::string& error) {
+void Trace::open(std::unique_ptr<OutputPort> file) {
     std::lock_guard lock(mutex_);
-    // A device or a pipe is written as it is; a regular file under a temporary name beside it,
-    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
-    // on Windows).
-    std::error_code ec;
-    const bool special =
-        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
-    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
-    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file_ = f;
-    path_ = path;
-    write_failed_ = false;
+    file_ = std::move(file);
     queued_.clear();
     released_.clear();
     poll_.clear();
@@ -206,7 +91,6 @@ bool Trace::open(const std::string& path, std::string& error) {
     bytes_written_ = 0;
     end_points_.clear();
     enabled_.store(true, std::memory_order_relaxed);
-    return true;
 }
 
 bool Trace::close(std::string& error, uint64_t last_swaps) {
@@ -216,40 +100,21 @@ bool Trace::close(std::string& error, uint64_t last_swaps) {
         return true;
     release_chip_lines();
     flush_poll();
-    if (std::fflush(file_) != 0 && !write_failed_) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
     // The last poll that observed fewer swaps than the front end showed: the program had to
-    // pass it to ask for the last one, so it is where every run of the program gets to.
+    // pass it to ask for the last one, so it is where every run of the program gets to. What
+    // went to a device or a pipe is gone already and stays whole.
     const EndPoint* end = nullptr;
     for (const EndPoint& e : end_points_) {
         if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
             end = &e;
     }
-    if (end && !write_failed_ && written_path_ != path_ &&
-        !platform::truncate_open_file(file_, end->bytes)) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
-    std::fclose(file_);
-    file_ = nullptr;
-    const bool renamed = written_path_ == path_;
-    if (!write_failed_ && !renamed) {
-        // filesystem::rename replaces an existing file on Windows too.
-        std::error_code ec;
-        std::filesystem::rename(written_path_, path_, ec);
-        if (ec) {
-            write_failed_ = true;
-            write_errno_ = ec.value();
-        }
-    }
-    if (!write_failed_)
-        return true;
-    if (!renamed)
-        std::remove(written_path_.c_str());
-    error = std::strerror(write_errno_);
-    return false;
+    if (end && file_->cuttable())
+        file_->cut(end->bytes);
+    const bool written = file_->finish();
+    if (!written)
+        error = file_->error();
+    file_.reset();
+    return written;
 }
 
 std::string Trace::frame_column() const {
@@ -257,15 +122,12 @@ std::string Trace::frame_column() const {
 }
 
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
-    if (write_failed_)
-        return;
-    const int n = std::fprintf(file_, "%-5s %s\t%s\n", source, text.c_str(), timing.c_str());
-    if (n < 0) {
-        write_failed_ = true;
-        write_errno_ = errno;
-        return;
-    }
-    bytes_written_ += uint64_t(n);
+    char padded_source[8];
+    std::snprintf(padded_source, sizeof padded_source, "%-5s ", source);
+    std::string line = padded_source + text + "\t" + timing + "\n";
+    // After a failure nothing more is written, and close() says why.
+    file_->write(line.data(), line.size());
+    bytes_written_ += line.size();
 }
 
 void Trace::release_chip_lines() {

@@ -20,9 +20,9 @@
 // drain loop reading REG_FIFO_READ and REG_FIFO_WRITE in turn thus shows each answer once, however
 // often the loop went round. The chip's lines released during a poll come before it.
 //
-// The file: written under a temporary name in the same folder and renamed when the trace closes,
-// so a trace that cannot be written completely (a full disk, an unwritable folder) leaves no
-// file. A path that is not a regular file (/dev/stdout, a pipe) is written directly.
+// The file: an OutputPort (output_port.h) that the library opens with the one file writer, so a
+// trace that cannot be written completely (a full disk, a closed pipe) leaves no file, and one
+// to a device or a pipe (/dev/stdout) is written directly.
 //
 // Threads: any thread may write; one mutex orders the lines. enabled() is a relaxed flag that lets
 // hot paths skip all formatting.
@@ -30,10 +30,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/output_port.h"
 
 namespace novixemu {
 
@@ -50,17 +52,16 @@ struct BusTransactionRecord {
     uint64_t settled_swaps = 0;  // with observes_chip: swaps completed once the chip settled
 };
 
-// "dl_rgb 0xFFFFFF" and so on: the word's name from the opcode table, then its fields.
-std::string describe_display_list_word(uint32_t word);
 // The bus line's text for one transaction, without source.
 std::string describe_transaction(const BusTransactionRecord& t);
 
 class Trace {
   public:
-    // Opens the file (see above); false with `error` set when it cannot be created.
-    bool open(const std::string& path, std::string& error);
-    // Writes what is queued and folded, and moves the file to its name. False with `error` set
-    // when any of it could not be written; the file is gone then. `last_swaps` is the swaps
+    // Starts a trace into `file`, already open.
+    void open(std::unique_ptr<OutputPort> file);
+    // Writes what is queued and folded, and completes the file. False with `error` set (the
+    // file's one line) when any of it could not be written; the file is gone then. `last_swaps`
+    // is the swaps
     // completed when the front end showed its last frame: the trace ends with the last poll
     // that observed fewer (the program had to pass it to ask for the last swap), so what the
     // program did while the run was being ended, which depends on timing, is left out. The
@@ -89,10 +90,7 @@ class Trace {
     std::atomic<bool> enabled_{false};
     std::atomic<uint64_t> frame_{0};
     std::mutex mutex_;
-    std::FILE* file_ = nullptr;
-    std::string path_, written_path_;  // the trace's name; the name written to until close
-    bool write_failed_ = false;
-    int write_errno_ = 0;
+    std::unique_ptr<OutputPort> file_;
     struct PollRead {
         std::string text;
         uint64_t frame;  // when first seen

@@ -7,7 +7,7 @@
 
 #include "core/statistics.h"
 #include "core/trace.h"
-#include "render/display_list_words.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 

@@ -21,10 +21,16 @@
  *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
  *   script's tap-target saw no calibration target within 600 frames, or 129 (SIGHUP), 130
  *   (SIGINT) or 143 (SIGTERM) when a signal ended the run, after the summary and with every file
- *   complete, or 3 when a captured frame, the recording, the touch script or the trace could not
- *   be written (one line names the file and why). NOVIXEMU_run checks the record again and
- *   refuses a field out of range, a malformed or empty touch script, or a window where no display
- *   opens, the same way (exit status 2).
+ *   complete, or 3 when an output (a captured frame, a screenshot, a recording, the touch
+ *   script, the trace) could not be written (one line names the file and why; no empty or
+ *   truncated file is left). NOVIXEMU_run checks the record again and refuses a field out of
+ *   range, a malformed or empty touch script, a window where no display opens, an output whose
+ *   folder cannot be made or written, an output that is a folder or a socket, or two outputs
+ *   naming the same file, the same way (exit status 2).
+ * - Files: every output is written the same way (emulator/README.md, "How outputs are
+ *   written"): a regular file (or a new one) is made under a name nobody can guess beside it
+ *   and renamed over it once complete, following a link to what it names; a character device or
+ *   a pipe is written directly; a missing folder is made.
  * - Signals: SIGINT, SIGTERM and SIGHUP end every run within 3 s, whatever the program does.
  *   When the front end has not ended the run 1.5 s after the signal (an idle_callback that never
  *   returns), the library completes the files and prints the summary from a thread of its own,
@@ -199,7 +205,9 @@ typedef struct EmulatorParams {
     uint32_t reserved2;
     /* 36/48: with NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
     const char* touch_script_path;
-    /* 40/56: folder for captured PNG frames, created if missing; NULL: capture nothing. */
+    /* 40/56: folder for captured PNG frames, created if missing; a name ending in XXXXXX is made
+     * fresh by each run, the X's replaced by random letters (the default of a headless `auto`
+     * run: <tmp>/novixemu-frames-XXXXXX); NULL: capture nothing. */
     const char* capture_dir;
     /* 44/64: file for the decoded bus and command trace; NULL (default): no trace. */
     const char* trace_path;

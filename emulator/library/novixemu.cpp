@@ -29,7 +29,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,8 +47,8 @@
 #include "platform/thread_name.h"
 #include "platform/thread_slot.h"
 #include "platform/timer_resolution.h"
+#include "session/capture/file_writer.h"
 #include "session/frontend.h"
-#include "session/printable_excerpt.h"
 #include "session/run_ending.h"
 #include "session/touch/touch_feed.h"
 
@@ -195,23 +195,20 @@ bool earlier_programs_stopped() {
 // deadline's when the front end is stuck; each gets the same answer.
 class TraceEnd {
   public:
-    TraceEnd(Chip& chip, const std::string& path) : chip_(chip), path_(path) {}
+    explicit TraceEnd(Chip& chip) : chip_(chip) {}
     bool close() {
         std::lock_guard lock(mutex_);
         if (written_)
             return *written_;
         std::string error;
         written_ = chip_.trace.close(error, chip_.display.swaps_when_released());
-        if (!*written_) {
-            std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
-                         novixemu::printable_excerpt(path_).c_str(), error.c_str());
-        }
+        if (!*written_)
+            std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         return *written_;
     }
 
   private:
     Chip& chip_;
-    const std::string& path_;
     std::mutex mutex_;
     std::optional<bool> written_;
 };
@@ -311,17 +308,15 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     // A malformed touch script stops the run before anything starts.
     if (!novixemu::check_touch_input(run, error))
         refuse(error);
-    if (!run.capture_dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(run.capture_dir, ec);
-        // A capture that cannot be written is status 3, like a file that fails during the run.
-        if (ec) {
-            std::fprintf(stderr, "novixemu: cannot create the capture folder %s: %s\n",
-                         novixemu::printable_excerpt(run.capture_dir).c_str(),
-                         ec.message().c_str());
-            std::exit(3);
-        }
-    }
+    // Every output's folder is there and takes files before the first frame.
+    if (!run.capture_dir.empty() &&
+        !novixemu::check_output_folder("NOVIXEMU_CAPTURE", run.capture_dir, error))
+        refuse(error);
+    const novixemu::OutputSetting outputs[] = {{"NOVIXEMU_TRACE", run.trace_path},
+                                               {"NOVIXEMU_RECORD", run.record_path},
+                                               {"NOVIXEMU_TOUCH_RECORD", run.touch_record_path}};
+    if (!novixemu::check_output_files(outputs, error))
+        refuse(error);
 
     if (!the_chip)
         the_chip = new Chip;
@@ -333,16 +328,19 @@ NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorPara
     config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     chip.reset(config);
-    if (!run.trace_path.empty() && !chip.trace.open(run.trace_path, error)) {
+    if (!run.trace_path.empty()) {
+        auto trace = std::make_unique<novixemu::FileWriter>("the trace");
         // A file that cannot be written is status 3, as a capture that cannot be.
-        std::fprintf(stderr, "novixemu: NOVIXEMU_TRACE=%s: cannot write the trace: %s\n",
-                     novixemu::printable_excerpt(run.trace_path).c_str(), error.c_str());
-        std::exit(3);
+        if (!trace->open(run.trace_path)) {
+            std::fprintf(stderr, "novixemu: %s\n", trace->error().c_str());
+            std::exit(3);
+        }
+        chip.trace.open(std::move(trace));
     }
 
     novixemu::InterruptSignals signals(interrupted);
     novixemu::RunEnding ending(interrupted);
-    TraceEnd trace_end(chip, run.trace_path);
+    TraceEnd trace_end(chip);
     // A front end stuck in the program's code when a signal comes: its files are finished from
     // the deadline's thread, which then ends the process.
     novixemu::SignalDeadline deadline(signals, [&] {

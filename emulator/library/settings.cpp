@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "platform/process.h"
 #include "session/printable_excerpt.h"
 
 namespace novixemu {
@@ -84,13 +83,14 @@ bool keep_output_file(char* storage, std::string_view value, const char*& field,
     return keep(storage, value, field, expected);
 }
 
+// The run creates it with the X's made random (file_writer.h), so nobody can have made it first
+// or know its name before the summary says it.
 const char* default_capture_dir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string dir =
-        (base / ("novixemu-frames-" + std::to_string(platform::process_id()))).string();
+    std::string dir = (base / "novixemu-frames-XXXXXX").string();
     std::snprintf(capture_dir_storage, PATH_CAPACITY, "%s", dir.c_str());
     return capture_dir_storage;
 }
@@ -242,8 +242,10 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_TOUCH", "`auto` (autopilot), `none`, or a touch script's path",
      "the mouse in a window, `auto` headless", "NOVIXEMU_TOUCH=taps.txt",
      "auto, none or the path of a readable touch script", apply_touch},
-    {"NOVIXEMU_CAPTURE", "a folder for PNG frames, created if missing",
-     "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-<pid>`, named in the "
+    {"NOVIXEMU_CAPTURE",
+     "a folder for PNG frames, created if missing; a name ending in `XXXXXX` is made fresh, "
+     "the X's random",
+     "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-XXXXXX`, named in the "
      "summary",
      "NOVIXEMU_CAPTURE=/tmp/frames", "a folder", apply_capture},
     {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",

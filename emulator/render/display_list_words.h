@@ -1,7 +1,8 @@
-// Display-list opcodes as the display engine executes them. A word carries its opcode in bits
-// 24..31, except the vertex forms: bit 31 set is a cell vertex, bit 31 clear and bit 30 set a
-// fine vertex. A word with all top 24 bits set is no display-list word but a coprocessor
-// command, which never reaches the display engine.
+// Display-list words as the chip lays them out: opcodes, the fields within a word, and builders.
+// A word carries its opcode in bits 24..31, except the vertex forms: bit 31 set is a cell vertex,
+// bit 31 clear and bit 30 set a fine vertex. A word with all top 24 bits set is no display-list
+// word but a coprocessor command, which never reaches the display engine. What each word is called
+// and does, one row a word: display_list_table.h.
 #pragma once
 
 #include <cstdint>
@@ -89,41 +90,97 @@ constexpr uint32_t dl_vertex_fine_word(int32_t x, int32_t y) {
     return 0x40000000u | (uint32_t(x) & 0x7FFF) << 15 | (uint32_t(y) & 0x7FFF);
 }
 
-// Field decoders. Widths the program never shows in a computed word are the emulator's choice:
-// the point radius and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap
-// transform 17 bits of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement
-// in 1/256 pixel.
-constexpr int32_t sign_extend(uint32_t value, int bits) {
-    uint32_t m = 1u << (bits - 1);
-    value &= (1u << bits) - 1;
-    return int32_t(value ^ m) - int32_t(m);
-}
+// Where a field lies in a word, and how the trace shows it. The renderer decodes words with these
+// and display_list_table.h lists them per word, so a field's place is written once.
+enum class FieldShown : uint8_t {
+    Unsigned,      // 12, or name=12
+    Hex20,         // 0x3E800 (an address in the 20-bit graphics space)
+    Hex24,         // 0xFFFFFF (a colour)
+    Sixteenths,    // 16 (1/16 px)
+    Q8,            // -256 (1/256), signed
+    Q8Pixels,      // 512 (1/256 px), signed
+    Primitive,     // PRIM_LINES
+    FinePosition,  // x=.. y=.. (1/16 px; .., .. px): both halves of a fine vertex
+};
+
+struct ListField {
+    const char* name;  // "": shown without a name
+    uint8_t shift;
+    uint8_t bits;
+    FieldShown shown = FieldShown::Unsigned;
+
+    constexpr uint32_t of(uint32_t word) const { return word >> shift & ((1u << bits) - 1); }
+    // Two's complement of `bits` bits.
+    constexpr int32_t signed_of(uint32_t word) const {
+        const uint32_t m = 1u << (bits - 1);
+        return int32_t(of(word) ^ m) - int32_t(m);
+    }
+};
+
+// Widths the program never shows in a computed word are the emulator's choice: the point radius
+// and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap transform 17 bits
+// of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement in 1/256 pixel.
+namespace list_field {
+inline constexpr ListField BITMAP_ADDRESS{"", 0, 20, FieldShown::Hex20};
+inline constexpr ListField COLOUR{"", 0, 24, FieldShown::Hex24};
+inline constexpr ListField BYTE{"", 0, 8};  // a tag or an alpha
+inline constexpr ListField HANDLE{"", 0, 5};
+inline constexpr ListField CELL{"", 0, 7};
+inline constexpr ListField ONE_BIT{"", 0, 1};
+inline constexpr ListField SHAPE_FORMAT{"format", 19, 5};
+inline constexpr ListField SHAPE_STRIDE{"stride", 9, 10};  // bytes
+inline constexpr ListField SHAPE_HEIGHT{"height", 0, 9};   // lines; 0 stands for 512
+inline constexpr ListField DRAW_FILTER{"filter", 20, 1};
+inline constexpr ListField DRAW_WRAP_X{"wrap_x", 19, 1};
+inline constexpr ListField DRAW_WRAP_Y{"wrap_y", 18, 1};
+inline constexpr ListField DRAW_WIDTH{"width", 9, 9};    // pixels; 0 stands for 512
+inline constexpr ListField DRAW_HEIGHT{"height", 0, 9};  // pixels; 0 stands for 512
+inline constexpr ListField RADIUS{"", 0, 13, FieldShown::Sixteenths};
+inline constexpr ListField XFORM_COEFFICIENT{"", 0, 17, FieldShown::Q8};
+inline constexpr ListField XFORM_OFFSET{"", 0, 24, FieldShown::Q8Pixels};
+inline constexpr ListField CLIP_X{"x", 9, 9};  // pixels
+inline constexpr ListField CLIP_Y{"y", 0, 9};
+inline constexpr ListField CLIP_WIDTH{"width", 10, 10};
+inline constexpr ListField CLIP_HEIGHT{"height", 0, 10};
+inline constexpr ListField PRIMITIVE{"", 0, 4, FieldShown::Primitive};
+inline constexpr ListField CLEAR_COLOUR{"colour", 2, 1};
+inline constexpr ListField CLEAR_STENCIL{"stencil", 1, 1};
+inline constexpr ListField CLEAR_TAG{"tag", 0, 1};
+inline constexpr ListField VERTEX_X{"x", 21, 9};  // pixels
+inline constexpr ListField VERTEX_Y{"y", 12, 9};
+inline constexpr ListField VERTEX_HANDLE{"handle", 7, 5};
+inline constexpr ListField VERTEX_CELL{"cell", 0, 7};
+inline constexpr ListField FINE_X{"x", 15, 15};  // 1/16 pixel, signed
+inline constexpr ListField FINE_Y{"y", 0, 15};
+inline constexpr ListField FINE_POSITION{"", 0, 30, FieldShown::FinePosition};
+}  // namespace list_field
+
 constexpr int32_t vertex_fine_x_16ths(uint32_t word) {
-    return sign_extend(word >> 15, 15);
+    return list_field::FINE_X.signed_of(word);
 }
 constexpr int32_t vertex_fine_y_16ths(uint32_t word) {
-    return sign_extend(word, 15);
+    return list_field::FINE_Y.signed_of(word);
 }
 constexpr int32_t vertex_cell_x(uint32_t word) {
-    return int32_t(word >> 21 & 0x1FF);
+    return int32_t(list_field::VERTEX_X.of(word));
 }
 constexpr int32_t vertex_cell_y(uint32_t word) {
-    return int32_t(word >> 12 & 0x1FF);
+    return int32_t(list_field::VERTEX_Y.of(word));
 }
 constexpr uint32_t vertex_cell_handle(uint32_t word) {
-    return word >> 7 & 0x1F;
+    return list_field::VERTEX_HANDLE.of(word);
 }
 constexpr uint32_t vertex_cell_cell(uint32_t word) {
-    return word & 0x7F;
+    return list_field::VERTEX_CELL.of(word);
 }
 constexpr int32_t xform_coefficient_q8(uint32_t word) {
-    return sign_extend(word, 17);
+    return list_field::XFORM_COEFFICIENT.signed_of(word);
 }
 constexpr int32_t xform_offset_256ths(uint32_t word) {
-    return sign_extend(word, 24);
+    return list_field::XFORM_OFFSET.signed_of(word);
 }
 constexpr int32_t radius_16ths(uint32_t word) {
-    return int32_t(word & 0x1FFF);
+    return int32_t(list_field::RADIUS.of(word));
 }
 
 constexpr uint32_t dl_use_bitmap_word(uint32_t handle) {
@@ -134,77 +191,6 @@ constexpr uint32_t dl_cell_word(uint32_t cell) {
 }
 constexpr uint32_t dl_begin_prims_word(PrimitiveKind kind) {
     return dl_word(DL_BEGIN_PRIMS, kind);
-}
-
-// The name of a display-list opcode as the program's word builders call it, or nullptr for an
-// opcode the display engine does not execute. Vertex words have no opcode and no entry here.
-constexpr const char* display_list_opcode_name(uint8_t opcode) {
-    switch (opcode) {
-        case DL_LIST_END:
-            return "dl_list_end";
-        case DL_BITMAP_ADDR:
-            return "dl_bitmap_addr";
-        case DL_CLEAR_RGB:
-            return "dl_clear_rgb";
-        case DL_SET_TAG:
-            return "dl_set_tag";
-        case DL_RGB:
-            return "dl_rgb";
-        case DL_USE_BITMAP:
-            return "dl_use_bitmap";
-        case DL_CELL:
-            return "dl_cell";
-        case DL_BITMAP_SHAPE:
-            return "dl_bitmap_shape";
-        case DL_BITMAP_DRAW_SIZE:
-            return "dl_bitmap_draw_size";
-        case DL_POINT_RADIUS:
-            return "dl_point_radius";
-        case DL_LINE_THICKNESS:
-            return "dl_line_thickness";
-        case DL_CLEAR_ALPHA:
-            return "dl_clear_alpha";
-        case DL_ALPHA:
-            return "dl_alpha";
-        case DL_CLEAR_TAG:
-            return "dl_clear_tag";
-        case DL_TAG_MASK:
-            return "dl_tag_mask";
-        case DL_XFORM_A:
-            return "dl_xform_a";
-        case DL_XFORM_B:
-            return "dl_xform_b";
-        case DL_XFORM_C:
-            return "dl_xform_c";
-        case DL_XFORM_D:
-            return "dl_xform_d";
-        case DL_XFORM_E:
-            return "dl_xform_e";
-        case DL_XFORM_F:
-            return "dl_xform_f";
-        case DL_CLIP_ORIGIN:
-            return "dl_clip_origin";
-        case DL_CLIP_SIZE:
-            return "dl_clip_size";
-        case DL_BEGIN_PRIMS:
-            return "dl_begin_prims";
-        case DL_END_PRIMS:
-            return "dl_end_prims";
-        case DL_PUSH_STATE:
-            return "dl_push_state";
-        case DL_POP_STATE:
-            return "dl_pop_state";
-        case DL_CLEAR_BUFFERS:
-            return "dl_clear_buffers";
-        default:
-            return nullptr;
-    }
-}
-
-// Whether the display engine executes `word`: a vertex, or an opcode with a name.
-constexpr bool is_known_display_list_word(uint32_t word) {
-    return is_vertex_cell(word) || is_vertex_fine(word) ||
-           display_list_opcode_name(opcode_of(word)) != nullptr;
 }
 
 }  // namespace novixemu

@@ -8,6 +8,7 @@
 #include "render/coverage.h"
 #include "render/coverage_rows.h"
 #include "render/display_list_words.h"
+#include "render/list_interpreter.h"
 
 namespace novixemu {
 
@@ -23,176 +24,160 @@ class TexelBlender final : public TexelRowSink {
     Paint paint_;
 };
 
-// The interpretation of one list: graphics state, its save stack and the vertex pairing.
-class ListInterpreter {
-  public:
-    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, RenderStats& stats,
-                    const ChipMemory& memory, Frame& frame)
-        : handles_(handles),
-          stats_(stats),
-          memory_(memory),
-          target_{frame.rgb.data(), frame.tag.data()} {}
+}  // namespace
 
-    // False once the list has ended.
-    bool execute(uint32_t word);
-    // Called once the list has ended: a frame that nothing drew on is still blanked.
-    void finish() { prepare_frame(false); }
-
-  private:
-    Paint paint() const { return {gs_.rgb, gs_.alpha, gs_.tag, gs_.tag_mask}; }
-    BitmapHandle& current_handle() { return handles_[gs_.handle & 0x1F]; }
-    void vertex(FinePoint p, int32_t handle, int32_t cell);
-    void set_clip_origin(uint32_t word);
-    void set_clip_size(uint32_t word);
-    // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
-    // of the whole panel (as nearly every list does), blanking it first would be wasted.
-    void prepare_frame(bool full_clear_follows) {
-        if (frame_ready_)
-            return;
-        frame_ready_ = true;
-        if (!full_clear_follows) {
-            std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
-            std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
-        }
+void ListInterpreter::prepare_frame(bool full_clear_follows) {
+    if (frame_ready_)
+        return;
+    frame_ready_ = true;
+    if (!full_clear_follows) {
+        std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
+        std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
     }
-
-    std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
-    RenderStats& stats_;
-    const ChipMemory& memory_;
-    PixelTarget target_;
-    GraphicsState gs_;
-    std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
-    int stack_size_ = 0;
-    bool have_pending_ = false;
-    FinePoint pending_;
-    bool frame_ready_ = false;
-};
-
-bool ListInterpreter::execute(uint32_t word) {
-    if (is_vertex_cell(word)) {
-        vertex({fine_from_pixels(vertex_cell_x(word)), fine_from_pixels(vertex_cell_y(word))},
-               int32_t(vertex_cell_handle(word)), int32_t(vertex_cell_cell(word)));
-        return true;
-    }
-    if (is_vertex_fine(word)) {
-        vertex({vertex_fine_x_16ths(word), vertex_fine_y_16ths(word)}, -1, -1);
-        return true;
-    }
-    switch (opcode_of(word)) {
-        case DL_LIST_END:
-            return false;
-        case DL_BITMAP_ADDR:
-            current_handle().address = word & 0xFFFFF;
-            break;
-        case DL_CLEAR_RGB:
-            gs_.clear_rgb = word & 0xFFFFFF;
-            break;
-        case DL_SET_TAG:
-            gs_.tag = uint8_t(word);
-            break;
-        case DL_RGB:
-            gs_.rgb = word & 0xFFFFFF;
-            break;
-        case DL_USE_BITMAP:
-            gs_.handle = uint8_t(word & 0x1F);
-            break;
-        case DL_CELL:
-            gs_.cell = uint8_t(word & 0x7F);
-            break;
-        case DL_BITMAP_SHAPE:
-            current_handle().set_shape(word);
-            break;
-        case DL_BITMAP_DRAW_SIZE:
-            current_handle().set_draw_size(word);
-            break;
-        case DL_POINT_RADIUS:
-            gs_.point_radius_16ths = radius_16ths(word);
-            break;
-        case DL_LINE_THICKNESS:
-            gs_.line_thickness_16ths = radius_16ths(word);
-            break;
-        case DL_CLEAR_ALPHA:
-            gs_.clear_alpha = uint8_t(word);
-            break;
-        case DL_ALPHA:
-            gs_.alpha = uint8_t(word);
-            break;
-        case DL_CLEAR_TAG:
-            gs_.clear_tag = uint8_t(word);
-            break;
-        case DL_TAG_MASK:
-            gs_.tag_mask = (word & 1) != 0;
-            break;
-        case DL_XFORM_A:
-            gs_.xform.a_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_B:
-            gs_.xform.b_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_C:
-            gs_.xform.c_256ths = xform_offset_256ths(word);
-            break;
-        case DL_XFORM_D:
-            gs_.xform.d_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_E:
-            gs_.xform.e_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_F:
-            gs_.xform.f_256ths = xform_offset_256ths(word);
-            break;
-        case DL_CLIP_ORIGIN:
-            set_clip_origin(word);
-            break;
-        case DL_CLIP_SIZE:
-            set_clip_size(word);
-            break;
-        case DL_BEGIN_PRIMS:
-            gs_.primitive = uint8_t(word & 0xF);
-            have_pending_ = false;
-            break;
-        case DL_END_PRIMS:
-            gs_.primitive = 0;
-            have_pending_ = false;
-            break;
-        case DL_PUSH_STATE:
-            // A save beyond the stack's depth is dropped, as the chip does.
-            if (stack_size_ < STATE_STACK_DEPTH)
-                stack_[stack_size_++] = gs_;
-            break;
-        case DL_POP_STATE:
-            if (stack_size_ > 0) {
-                const GraphicsState& saved = stack_[--stack_size_];
-                if (saved.primitive != gs_.primitive)
-                    have_pending_ = false;
-                gs_ = saved;
-            }
-            break;
-        case DL_CLEAR_BUFFERS:
-            prepare_frame((word & 5) == 5 && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
-                          gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
-            clear_rect(target_, gs_.clip, (word & 4) != 0, gs_.clear_rgb, (word & 1) != 0,
-                       gs_.clear_tag);
-            break;
-        default:
-            if (stats_.unknown_words == 0)
-                stats_.first_unknown_word = word;
-            ++stats_.unknown_words;
-            break;
-    }
-    return true;
 }
 
-void ListInterpreter::set_clip_origin(uint32_t word) {
-    gs_.clip_x = int(word >> 9 & 0x1FF);
-    gs_.clip_y = int(word & 0x1FF);
+void ListInterpreter::list_end(uint32_t) {
+    ended_ = true;
+}
+
+void ListInterpreter::bitmap_addr(uint32_t word) {
+    current_handle().address = list_field::BITMAP_ADDRESS.of(word);
+}
+
+void ListInterpreter::clear_rgb(uint32_t word) {
+    gs_.clear_rgb = list_field::COLOUR.of(word);
+}
+
+void ListInterpreter::set_tag(uint32_t word) {
+    gs_.tag = uint8_t(list_field::BYTE.of(word));
+}
+
+void ListInterpreter::rgb(uint32_t word) {
+    gs_.rgb = list_field::COLOUR.of(word);
+}
+
+void ListInterpreter::use_bitmap(uint32_t word) {
+    gs_.handle = uint8_t(list_field::HANDLE.of(word));
+}
+
+void ListInterpreter::cell(uint32_t word) {
+    gs_.cell = uint8_t(list_field::CELL.of(word));
+}
+
+void ListInterpreter::bitmap_shape(uint32_t word) {
+    current_handle().set_shape(word);
+}
+
+void ListInterpreter::bitmap_draw_size(uint32_t word) {
+    current_handle().set_draw_size(word);
+}
+
+void ListInterpreter::point_radius(uint32_t word) {
+    gs_.point_radius_16ths = radius_16ths(word);
+}
+
+void ListInterpreter::line_thickness(uint32_t word) {
+    gs_.line_thickness_16ths = radius_16ths(word);
+}
+
+void ListInterpreter::clear_alpha(uint32_t word) {
+    gs_.clear_alpha = uint8_t(list_field::BYTE.of(word));
+}
+
+void ListInterpreter::alpha(uint32_t word) {
+    gs_.alpha = uint8_t(list_field::BYTE.of(word));
+}
+
+void ListInterpreter::clear_tag(uint32_t word) {
+    gs_.clear_tag = uint8_t(list_field::BYTE.of(word));
+}
+
+void ListInterpreter::tag_mask(uint32_t word) {
+    gs_.tag_mask = list_field::ONE_BIT.of(word) != 0;
+}
+
+void ListInterpreter::xform_a(uint32_t word) {
+    gs_.xform.a_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_b(uint32_t word) {
+    gs_.xform.b_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_c(uint32_t word) {
+    gs_.xform.c_256ths = xform_offset_256ths(word);
+}
+
+void ListInterpreter::xform_d(uint32_t word) {
+    gs_.xform.d_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_e(uint32_t word) {
+    gs_.xform.e_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_f(uint32_t word) {
+    gs_.xform.f_256ths = xform_offset_256ths(word);
+}
+
+void ListInterpreter::clip_origin(uint32_t word) {
+    gs_.clip_x = int(list_field::CLIP_X.of(word));
+    gs_.clip_y = int(list_field::CLIP_Y.of(word));
     gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
 }
 
-void ListInterpreter::set_clip_size(uint32_t word) {
-    gs_.clip_w = int(word >> 10 & 0x3FF);
-    gs_.clip_h = int(word & 0x3FF);
+void ListInterpreter::clip_size(uint32_t word) {
+    gs_.clip_w = int(list_field::CLIP_WIDTH.of(word));
+    gs_.clip_h = int(list_field::CLIP_HEIGHT.of(word));
     gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+}
+
+void ListInterpreter::begin_prims(uint32_t word) {
+    gs_.primitive = uint8_t(list_field::PRIMITIVE.of(word));
+    have_pending_ = false;
+}
+
+void ListInterpreter::end_prims(uint32_t) {
+    gs_.primitive = 0;
+    have_pending_ = false;
+}
+
+void ListInterpreter::push_state(uint32_t) {
+    // A save beyond the stack's depth is dropped, as the chip does.
+    if (stack_size_ < STATE_STACK_DEPTH)
+        stack_[stack_size_++] = gs_;
+}
+
+void ListInterpreter::pop_state(uint32_t) {
+    if (stack_size_ > 0) {
+        const GraphicsState& saved = stack_[--stack_size_];
+        if (saved.primitive != gs_.primitive)
+            have_pending_ = false;
+        gs_ = saved;
+    }
+}
+
+void ListInterpreter::clear_buffers(uint32_t word) {
+    const bool colour = list_field::CLEAR_COLOUR.of(word) != 0;
+    const bool tag = list_field::CLEAR_TAG.of(word) != 0;
+    prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
+                  gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
+    clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
+}
+
+void ListInterpreter::vertex_cell(uint32_t word) {
+    vertex({fine_from_pixels(vertex_cell_x(word)), fine_from_pixels(vertex_cell_y(word))},
+           int32_t(vertex_cell_handle(word)), int32_t(vertex_cell_cell(word)));
+}
+
+void ListInterpreter::vertex_fine(uint32_t word) {
+    vertex({vertex_fine_x_16ths(word), vertex_fine_y_16ths(word)}, -1, -1);
+}
+
+void ListInterpreter::unknown_word(uint32_t word) {
+    if (stats_.unknown_words == 0)
+        stats_.first_unknown_word = word;
+    ++stats_.unknown_words;
 }
 
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
@@ -244,8 +229,6 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
     }
 }
 
-}  // namespace
-
 struct Renderer::State {
     RenderStats stats;
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles;
@@ -272,12 +255,11 @@ void Renderer::reset() {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory,
                             Frame& frame) {
-    ListInterpreter interpreter(state_->handles, state_->stats, memory, frame);
+    ListInterpreter interpreter(state_->handles, state_->stats, memory,
+                                {frame.rgb.data(), frame.tag.data()});
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
-    for (size_t i = 0; i < n; ++i) {
-        if (!interpreter.execute(list[i]))
-            break;
-    }
+    for (size_t i = 0; i < n && !interpreter.ended(); ++i)
+        interpreter.execute(list[i]);
     interpreter.finish();
     ++state_->stats.frames;
 }

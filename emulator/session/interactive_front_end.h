@@ -11,10 +11,12 @@
 //   holds it; present() shows the last picture taken, with overlays, and may wait for the
 //   screen's vertical blank. The run loop releases the frame between the two.
 // - Touches are screen pixels of the panel (0..479, 0..271).
+// - Only plain data crosses: no type of the C++ library is in a call between the two files, so
+//   the module and the library need not agree on one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace novixemu {
 
@@ -28,8 +30,9 @@ struct RunStatus {
     bool fast_forward = false;
     bool recording = false;
     // The autopilot's name for the frame in hand (its stage), empty when it has none: the page
-    // reports it with the picture, so a test can tell which stage the canvas shows.
-    std::string stage{};
+    // reports it with the picture, so a test can tell which stage the canvas shows. Valid for the
+    // call it is passed to.
+    const char* stage = "";
 };
 
 class RunControls {
@@ -64,13 +67,14 @@ struct WindowRequest {
 
 // The window module's two exported functions (extern "C", looked up by these names).
 // - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count).
-// - open: the window, or nullptr with `error` set to one line.
+// - open: the window, or nullptr with one line in `error` (a NUL-terminated buffer of
+//   `error_capacity` bytes, cut to fit).
 // The module's file is libnovixemu-window.so on Linux, novixemu-window.dll on Windows.
 inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
 inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
 inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
 using WindowProbeFunction = bool (*)();
-using WindowOpenFunction = InteractiveFrontEnd* (*)(const WindowRequest& request,
-                                                    std::string& error);
+using WindowOpenFunction = InteractiveFrontEnd* (*)(const WindowRequest* request, char* error,
+                                                    size_t error_capacity);
 
 }  // namespace novixemu

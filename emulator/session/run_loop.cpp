@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/paths.h"
+#include "session/capture/file_writer.h"
 #include "session/capture/frame_capture.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
@@ -241,8 +243,8 @@ std::string RunLoop::next_recording_path(uint64_t number) const {
     if (!run_.record_path.empty() && !record_path_used_)
         return run_.record_path;
     char name[48];
-    std::snprintf(name, sizeof name, "/recording-%06" PRIu64 ".gif", number);
-    return (run_.capture_dir.empty() ? std::string(".") : run_.capture_dir) + name;
+    std::snprintf(name, sizeof name, "recording-%06" PRIu64 ".gif", number);
+    return platform::path_in_folder(folder_for_key_outputs(run_.capture_dir), name);
 }
 
 bool RunLoop::start_recording(const std::string& path) {
@@ -250,7 +252,7 @@ bool RunLoop::start_recording(const std::string& path) {
     std::string error;
     if (gif_.start(path, error))
         return true;
-    std::fprintf(stderr, "novixemu: cannot write the recording: %s\n", error.c_str());
+    std::fprintf(stderr, "novixemu: %s\n", error.c_str());
     file_failed_ = true;
     return false;
 }
@@ -261,7 +263,7 @@ void RunLoop::stop_recording() {
         std::fprintf(stderr, "novixemu: recording written to %s (%" PRIu64 " images)\n",
                      printable_excerpt(gif_.path()).c_str(), gif_.images());
     } else {
-        std::fprintf(stderr, "novixemu: cannot write the recording: %s\n", error.c_str());
+        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         file_failed_ = true;
     }
 }
@@ -295,7 +297,7 @@ void RunLoop::present(bool new_picture) {
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
     return {rate_,   last_number_,  s.swaps,          s.faults,
-            paused_, fast_forward_, gif_.recording(), last_stage_};
+            paused_, fast_forward_, gif_.recording(), last_stage_.c_str()};
 }
 
 int RunLoop::finish(const char* reason) {
@@ -310,7 +312,7 @@ int RunLoop::finish(const char* reason) {
             std::fprintf(stderr, "novixemu: touches written to %s\n",
                          printable_excerpt(run_.touch_record_path).c_str());
         } else {
-            std::fprintf(stderr, "novixemu: cannot write the touch script: %s\n", error.c_str());
+            std::fprintf(stderr, "novixemu: %s\n", error.c_str());
             file_failed_ = true;
         }
     }

@@ -18,6 +18,9 @@ struct RunOutcome {
 };
 
 // A window run prints its summary only with NOVIXEMU_STATS=1; a headless run always does.
+// One line: "release 9.0.0, frames 600, swaps 598, 59.98 frames/s, ...".
+std::string format_statistics(const StatisticsSnapshot& s);
+
 void print_run_summary(const RunSettings& run, const RunOutcome& outcome,
                        const StatisticsSnapshot& s);
 

@@ -10,8 +10,9 @@
 
 #include "bus_helpers.h"
 #include "core/chip.h"
-#include "core/display_timing.h"
+#include "core/display.h"
 #include "core/touch_panel.h"
+#include "session/capture/file_writer.h"
 
 namespace {
 
@@ -242,10 +243,21 @@ TEST_F(BusTest, OutsideTheVisibleSizeThePanelIsBlack) {
     EXPECT_EQ(chip->frame().rgb[200 * 480 + 10], 0u);
 }
 
+// The trace into `path`, opened as a run opens it.
+bool open_trace(novixemu::Chip& chip, const std::string& path, std::string& error) {
+    auto file = std::make_unique<novixemu::FileWriter>("the trace");
+    if (!file->open(path)) {
+        error = file->error();
+        return false;
+    }
+    chip.trace.open(std::move(file));
+    return true;
+}
+
 TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     std::string path = emulator_test::temp_path("novixemu_trace_test.txt");
     std::string error;
-    ASSERT_TRUE(chip->trace.open(path, error)) << error;
+    ASSERT_TRUE(open_trace(*chip, path, error)) << error;
     bus.write(REG_LINE_TOTAL, 548, 2);
     for (int i = 0; i < 100; ++i)
         bus.read(REG_FIFO_READ, 2);
@@ -295,7 +307,7 @@ namespace {
 TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
     const std::string path = emulator_test::temp_path("novixemu_unknown_words_trace.txt");
     std::string error;
-    ASSERT_TRUE(chip->trace.open(path, error)) << error;
+    ASSERT_TRUE(open_trace(*chip, path, error)) << error;
     // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the
     // end hides.
     const uint32_t list[] = {0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF};

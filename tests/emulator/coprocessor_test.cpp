@@ -12,9 +12,9 @@
 #include "core/chip.h"
 #include "core/coprocessor.h"
 #include "core/repeated_frames.h"
+#include "core/text_layout.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
-#include "render/text_layout.h"
 
 namespace {
 
@@ -266,9 +266,9 @@ TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPa
     EXPECT_NE(after_bind, fifo.wp);
 
     std::vector<uint32_t> expected;
-    layout_text(chip->memory, block, 13, 120, 120, 0x0200, "Gauge", expected);
+    layout_text(chip->memory, {13, block, 120, 120, 0x0200}, "Gauge", expected);
     expected.push_back(0x04ABCDEF);
-    layout_number(chip->memory, block, 13, 20, 160, 0x0002, 7, expected);
+    layout_number(chip->memory, {13, block, 20, 160, 0x0002}, 7, expected);
     ASSERT_EQ(reg(REG_LIST_FILL), expected.size() * 4);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(list_word(uint32_t(i)), expected[i]) << i;

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <thread>
 
+#include "quiet_run.h"
+
 namespace {
 
 constexpr uint32_t REG_CHIP_ID = 0x102400;
@@ -134,21 +136,16 @@ void app_idle() {
 int main(int argc, char** argv) {
     if (argc > 1)
         mode = argv[1];
-    // Not the tests' quiet record (quiet_run.h): the probe keeps what its environment sets, such
-    // as a trace or a boot time, which is what the tests that start it vary.
+    // Quiet, but not the tests' whole quiet record: the probe keeps what its environment sets,
+    // such as a trace or a boot time, which is what the tests that start it vary.
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
-    params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    params.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    params.touch_source = NOVIXEMU_TOUCH_NONE;
-    params.print_stats = 0;
-    const bool screen_loop_mode = is("swapping") || is("stuck-idle") || is("spinning");
-    if (!screen_loop_mode) {
-        params.capture_dir = nullptr;
+    const char* capture_dir = params.capture_dir;
+    emulator_test::make_quiet_and_headless(params);
+    if (!is("swapping") && !is("stuck-idle") && !is("spinning"))
         params.frame_limit = is("forever") ? 0 : 3;
-    } else if (!std::getenv("NOVIXEMU_CAPTURE")) {
-        params.capture_dir = nullptr;  // not the default folder of a headless run
-    }
+    else if (std::getenv("NOVIXEMU_CAPTURE"))
+        params.capture_dir = capture_dir;  // only when asked: not a headless run's default folder
     params.entry_callback = app_entry;
     params.idle_callback = app_idle;
     return NOVIXEMU_run(NOVIXEMU_VERSION, &params);

@@ -35,7 +35,7 @@ if(NOVIXEMU_WINDOW)
     if(NOT WIN32)
         target_sources(emulator_window_tests PRIVATE window_x_test.cpp)
     endif()
-    target_link_libraries(emulator_window_tests PRIVATE novixemu_static novixemu_window_parts
+    target_link_libraries(emulator_window_tests PRIVATE novixemu_static novixemu_window_parts test_support
         GTest::gtest_main GIF::GIF PNG::PNG)
     target_compile_definitions(emulator_window_tests PRIVATE
         NOVIXEMU_LIBRARY="$<TARGET_FILE:novixemu>")
@@ -48,7 +48,7 @@ endif()
 # Windows module is loaded by tests/cross_target's window test).
 if(NOT WIN32)
 add_executable(emulator_module_tests module_loading_test.cpp dot_program.cpp gif_decoder.cpp)
-target_link_libraries(emulator_module_tests PRIVATE novixemu_static GTest::gtest_main GIF::GIF
+target_link_libraries(emulator_module_tests PRIVATE novixemu_static test_support GTest::gtest_main GIF::GIF
     PNG::PNG)
 target_compile_definitions(emulator_module_tests PRIVATE
     NOVIXEMU_LIBRARY="$<TARGET_FILE:novixemu>" GAUGES_PROGRAM="$<TARGET_FILE:gauges>")

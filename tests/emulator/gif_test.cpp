@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "child_process.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -162,20 +163,33 @@ TEST_F(GifTest, TheRecorderKeepsRealTimeMergesUnchangedFramesAndFoldsTooShortOne
 TEST_F(GifTest, AFileThatCannotBeWrittenIsOneLineAndLeavesNothing) {
     std::string error;
     {
+        // A file where its folder should be.
+        std::ofstream(file("plain")) << "a file";
         GifWriter writer;
-        EXPECT_FALSE(writer.open(file("no/such/folder/a.gif"), error));
-        EXPECT_NE(error.find("no/such/folder/a.gif"), std::string::npos) << error;
+        EXPECT_FALSE(writer.open(file("plain/a.gif"), error));
+        EXPECT_EQ(error.rfind("cannot write the recording " + file("plain/a.gif") + ": ", 0), 0u)
+            << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-    // The name is taken by a folder: the file is written, but cannot be put in its place.
+    // The name is taken by a folder: refused, and the folder left as it is.
     fs::create_directories(file("taken.gif"));
     GifRecorder recorder;
-    ASSERT_TRUE(recorder.start(file("taken.gif"), error)) << error;
+    EXPECT_FALSE(recorder.start(file("taken.gif"), error));
+    EXPECT_EQ(error, "cannot write the recording " + file("taken.gif") + ": this is a folder");
+    EXPECT_TRUE(fs::is_empty(file("taken.gif")));
+    // A name taken by a folder while the recording is made: the file is written, but cannot
+    // be put in its place, and no part of it is left.
+    ASSERT_TRUE(recorder.start(file("late.gif"), error)) << error;
     recorder.frame_shown(filled(0x123456), 1, std::chrono::microseconds(0));
+    fs::create_directories(file("late.gif"));
     EXPECT_FALSE(recorder.stop(std::chrono::microseconds(100000), error));
-    EXPECT_NE(error.find("taken.gif"), std::string::npos) << error;
-    EXPECT_TRUE(fs::is_directory(file("taken.gif")));
-    EXPECT_FALSE(fs::exists(file("taken.gif.partial")));
+    EXPECT_EQ(error.rfind("cannot write the recording " + file("late.gif") + ": ", 0), 0u) << error;
+    EXPECT_TRUE(fs::is_empty(file("late.gif")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"late.gif", "plain", "taken.gif"}));
 }
 
 // A whole headless run, recorded while every frame is also captured: each picture of the GIF is
@@ -229,20 +243,23 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
 }
 
 TEST_F(GifTest, ARecordingThatCannotBeWrittenEndsTheRunWithStatusThree) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a full disk is Linux's /dev/full";
+#endif
     emulator_test::reset_dot_program();
     EmulatorParams p = emulator_test::headless_params();
     p.entry_callback = emulator_test::dot_program;
     p.frame_limit = 30;
-    const std::string gif_path = file("missing/run.gif");
-    p.record_path = gif_path.c_str();
+    p.record_path = "/dev/full";
     ::testing::internal::CaptureStderr();
     const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     const std::string err = ::testing::internal::GetCapturedStderr();
     emulator_test::stop_dot_program();
     EXPECT_EQ(status, 3);
-    EXPECT_NE(err.find("novixemu: cannot write the recording: " + gif_path), std::string::npos)
+    EXPECT_NE(err.find("novixemu: cannot write the recording /dev/full: No space left on device\n"),
+              std::string::npos)
         << err;
-    EXPECT_FALSE(fs::exists(gif_path + ".partial"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 }  // namespace

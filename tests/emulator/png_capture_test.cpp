@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -78,33 +80,48 @@ TEST(PngCapture, QueuedFramesAreWrittenWholeExactAndInOrder) {
     fs::remove_all(dir);
 }
 
+// A file where the folder should be: no folder can be made there, for root neither.
+fs::path file_in_the_way(const fs::path& dir) {
+    const fs::path blocker = dir / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    return blocker;
+}
+
 TEST(PngCapture, AFolderThatCannotBeWrittenFailsOnceAndLeavesNoFile) {
-    const fs::path missing = emulator_test::temp_path("png_capture_no_such_folder");
-    fs::remove_all(missing);
+    const fs::path dir = fresh_folder("png_capture_unwritable");
+    const fs::path blocked = file_in_the_way(dir) / "frames";
     PngCaptureQueue queue;
     for (uint32_t k = 0; k < 20; ++k)
-        queue.queue((missing / ("frame-" + std::to_string(k) + ".png")).string(),
+        queue.queue((blocked / ("frame-" + std::to_string(k) + ".png")).string(),
                     *numbered_frame(k));
     queue.finish();
     ASSERT_TRUE(queue.failed());
     EXPECT_EQ(queue.files_written(), 0u);
-    // The first frame's path and the system's reason, on one line.
+    // What, the first frame's path and the system's reason, on one line.
     const std::string error = queue.error();
-    EXPECT_NE(error.find("frame-0.png"), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("cannot write the captured frame ", 0), 0u) << error;
+    EXPECT_NE(error.find("frame-0.png: "), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_FALSE(queue.queue((missing / "late.png").string(), *numbered_frame(0)));
-    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(queue.queue((blocked / "late.png").string(), *numbered_frame(0)));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"blocker"});
+    fs::remove_all(dir);
 }
 
 TEST(PngCapture, AScreenshotIsWrittenUnderItsNameOnly) {
     const fs::path dir = fresh_folder("png_capture_screenshot");
     std::string error;
-    ASSERT_TRUE(write_frame_png((dir / "shot.png").string(), *numbered_frame(7), error)) << error;
-    EXPECT_EQ(read_png(dir / "shot.png").size(), size_t(PANEL_WIDTH * PANEL_HEIGHT));
-    EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
-    EXPECT_FALSE(write_frame_png((dir / "no" / "shot.png").string(), *numbered_frame(7), error));
-    EXPECT_NE(error.find((fs::path("no") / "shot.png").string()), std::string::npos) << error;
+    ASSERT_TRUE(write_frame_png("the screenshot", (dir / "new" / "shot.png").string(),
+                                *numbered_frame(7), error))
+        << error;
+    EXPECT_EQ(read_png(dir / "new" / "shot.png").size(), size_t(PANEL_WIDTH * PANEL_HEIGHT));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "new"), fs::directory_iterator()), 1);
+    const fs::path blocked = file_in_the_way(dir) / "shot.png";
+    EXPECT_FALSE(write_frame_png("the screenshot", blocked.string(), *numbered_frame(7), error));
+    EXPECT_EQ(error.rfind("cannot write the screenshot " + blocked.string() + ": ", 0), 0u)
+        << error;
     fs::remove_all(dir);
 }
 

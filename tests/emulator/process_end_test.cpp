@@ -234,9 +234,8 @@ TEST(Process, ATraceIntoAPipeThatClosesIsAWriteErrorWithStatusThree) {
     EXPECT_EQ(count_of(lines, "\n"), 3u);
     EXPECT_EQ(status, 3) << said;
     EXPECT_EQ(count_of(said, "cannot write the trace"), 1u) << said;
-    EXPECT_NE(
-        said.find("novixemu: NOVIXEMU_TRACE=/dev/stdout: cannot write the trace: Broken pipe\n"),
-        std::string::npos)
+    EXPECT_NE(said.find("novixemu: cannot write the trace /dev/stdout: Broken pipe\n"),
+              std::string::npos)
         << said;
     EXPECT_NE(said.find("headless run ended (frame limit reached)"), std::string::npos) << said;
     std::remove(err.c_str());

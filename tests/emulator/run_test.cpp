@@ -563,20 +563,25 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
         p);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 3) << err;
-    EXPECT_NE(err.find("novixemu: NOVIXEMU_TRACE=/dev/full: cannot write the trace: No space left "
-                       "on device\n"),
+    EXPECT_NE(err.find("novixemu: cannot write the trace /dev/full: No space left on device\n"),
               std::string::npos)
         << err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
-TEST(RunTraceDeathTest, AnUnwritableFolderStopsTheRunWithStatusThree) {
+// A folder that cannot be made is a bad setting, found before anything runs.
+TEST(RunTraceDeathTest, AFolderThatCannotBeMadeStopsTheRunWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = emulator_test::temp_path("novixemu_no_such_folder") + "/trace.txt";
+    const std::string blocker = emulator_test::temp_path("novixemu_trace_blocker");
+    std::ofstream(blocker) << "a file, not a folder";
+    const std::string path = blocker + "/trace.txt";
     EmulatorParams p = headless_params();
     p.trace_path = path.c_str();
     p.entry_callback = [] { std::abort(); };  // must never run
-    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(3),
-                "cannot write the trace: No such file or directory");
+    // The child names its own file: its name holds the child's process number.
+    EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2),
+                "^novixemu: NOVIXEMU_TRACE=.*trace.txt: ");
+    std::remove(blocker.c_str());
 }
 
 TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {

@@ -228,7 +228,7 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
     EXPECT_NE(error.find("headless only"), std::string::npos) << error;
 }
 
-TEST(Settings, AMessageQuotesAtMost200BytesOfAValueWithControlCharactersEscaped) {
+TEST(Settings, AMessageQuotesAtMost200CharactersOfAValueWithWhatDoesNotPrintEscaped) {
     struct Case {
         std::string value;
         std::string shown;
@@ -236,8 +236,16 @@ TEST(Settings, AMessageQuotesAtMost200BytesOfAValueWithControlCharactersEscaped)
     const Case cases[] = {
         {std::string(131072, '9'), std::string(200, '9') + "... (131072 bytes)"},
         {"3\n\x1b[2J\t\x7f", "3\\n\\x1B[2J\\t\\x7F"},
-        // The cut backs up to the start of a character rather than split one.
-        {std::string(199, 'a') + "\xc3\xa9z", std::string(199, 'a') + "... (202 bytes)"},
+        // Characters are counted, not bytes, and never split.
+        {std::string(199, 'a') + "\xc3\xa9z", std::string(199, 'a') + "\xc3\xa9... (202 bytes)"},
+        // Bytes that are no UTF-8 (a stray continuation, an overlong '/', a surrogate, a cut
+        // sequence) and characters that show nothing or turn the line (a C1 control, the
+        // byte-order mark, a right-to-left override) are escaped byte by byte.
+        {"\x80\xc0\xaf\xed\xa0\x80\xe2\x82", "\\x80\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82"},
+        {"\xc2\x85\xef\xbb\xbf\xe2\x80\xae"
+         "3",
+         "\\xC2\\x85\\xEF\\xBB\\xBF\\xE2\\x80\\xAE3"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases) {
         Env env;

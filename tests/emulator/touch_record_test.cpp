@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "bus_helpers.h"
@@ -36,7 +37,8 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     EXPECT_EQ(text.str(),
               "# touches of a window session: frame, action\n"
               "3 press 10 20\n5 move 11 20\n6 release\n8 press 479 271\n9 release\n10 end\n");
-    EXPECT_FALSE(fs::exists(path + ".partial"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "only the script is left in its folder";
 
     // Played, the script gives every frame the touch it sampled, and ends after the last.
     TouchScriptParse parsed = load_touch_script(path);
@@ -53,8 +55,10 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     }
     EXPECT_TRUE(player.step(sampled.size() + 1, nullptr).end);
 
-    EXPECT_FALSE(recorder.write(dir + "/no/such/folder.txt", 10, error));
-    EXPECT_NE(error.find("no/such/folder.txt"), std::string::npos);
+    // A file where its folder should be.
+    EXPECT_FALSE(recorder.write(path + "/session.txt", 10, error));
+    EXPECT_EQ(error.rfind("cannot write the touch recording " + path + "/session.txt: ", 0), 0u)
+        << error;
     fs::remove_all(dir);
 }
 

@@ -12,5 +12,5 @@ add_executable(emulator_touch_tests
 if(NOT WIN32)
     target_sources(emulator_touch_tests PRIVATE calibration_race_test.cpp)
 endif()
-target_link_libraries(emulator_touch_tests PRIVATE novixemu_static GTest::gtest_main)
+target_link_libraries(emulator_touch_tests PRIVATE novixemu_static test_support GTest::gtest_main)
 gtest_discover_tests(emulator_touch_tests DISCOVERY_TIMEOUT 30)

@@ -233,6 +233,41 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     EXPECT_GE(gif.pictures.size(), 1u);
 }
 
+// Without a capture folder F12 and R write into the current folder, or into the user's pictures
+// folder when no file can be made there: a program started from a folder its user cannot write
+// (Program Files, /usr/bin) keeps its screenshots.
+TEST_F(WindowTest, F12AndRGoToThePicturesFolderWhenTheCurrentFolderTakesNoFiles) {
+    EmulatorParams p = window_params();
+    const std::string pictures = dir + "/Pictures";
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    const fs::path working = fs::current_path();
+    fs::current_path("/proc");  // no file can be made here, by root neither
+    const int status = run_with_user(p, [](const std::string& id) {
+        type_key(id, "F12");
+        type_key(id, "r");
+        std::this_thread::sleep_for(300ms);
+        type_key(id, "r");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    fs::current_path(working);
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("novixemu: screenshot written to " + pictures + "/screenshot-"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("novixemu: recording written to " + pictures + "/recording-"),
+              std::string::npos)
+        << err;
+    size_t pngs = 0, gifs = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        pngs += entry.path().extension() == ".png";
+        gifs += entry.path().extension() == ".gif";
+    }
+    EXPECT_EQ(pngs, 1u);
+    EXPECT_EQ(gifs, 1u);
+}
+
 // The window's size in pixels, as X has it.
 std::pair<int, int> window_size(const std::string& id) {
     const std::string g = xdotool("getwindowgeometry --shell " + id);

@@ -1,6 +1,6 @@
 // Text and number layout against words worked out by hand from the metric block and the chip's
 // field layout (cell vertex: x bits 21-29, y 12-20, handle 7-11, cell 0-6).
-#include "render/text_layout.h"
+#include "core/text_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class BoundFontLayout : public RenderFixture {
     static uint32_t width(uint8_t c) { return 10 + c % 50; }
     Words text(int16_t x, int16_t y, uint16_t options, std::string_view s) {
         Words w;
-        novixemu::layout_text(*memory, 0, 13, x, y, options, s, w);
+        novixemu::layout_text(*memory, {13, 0, x, y, options}, s, w);
         return w;
     }
 };
@@ -85,10 +85,10 @@ TEST_F(BoundFontLayout, PositionsOutsideTheCellVertexRangeUseAHandleCellAndFineV
 
 TEST_F(BoundFontLayout, TheSameCommandAlwaysAppendsTheSameWords) {
     Words first, second;
-    novixemu::layout_number(*memory, 0, 13, 20, 160, 2, 44, first);
-    novixemu::layout_text(*memory, 0, 13, 106, 160, 0, ".", first);
-    novixemu::layout_number(*memory, 0, 13, 20, 160, 2, 44, second);
-    novixemu::layout_text(*memory, 0, 13, 106, 160, 0, ".", second);
+    novixemu::layout_number(*memory, {13, 0, 20, 160, 2}, 44, first);
+    novixemu::layout_text(*memory, {13, 0, 106, 160, 0}, ".", first);
+    novixemu::layout_number(*memory, {13, 0, 20, 160, 2}, 44, second);
+    novixemu::layout_text(*memory, {13, 0, 106, 160, 0}, ".", second);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first.size(), 5u);
 }
@@ -115,8 +115,8 @@ TEST_F(BoundFontLayout, NumbersWithLeadingZerosSignsAndUnsignedValues) {
     };
     for (const Case& c : cases) {
         Words number, text_words;
-        novixemu::layout_number(*memory, 0, 13, 10, 10, c.options, c.value, number);
-        novixemu::layout_text(*memory, 0, 13, 10, 10, c.options, c.text, text_words);
+        novixemu::layout_number(*memory, {13, 0, 10, 10, c.options}, c.value, number);
+        novixemu::layout_text(*memory, {13, 0, 10, 10, c.options}, c.text, text_words);
         EXPECT_EQ(number, text_words) << c.value << " with options " << c.options;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(BoundFontLayout, NumbersWithLeadingZerosSignsAndUnsignedValues) {
 TEST_F(RenderFixture, BuiltinFontsLayOutWithTheirOwnMetricBlocks) {
     for (const novixemu::BuiltinFont& f : novixemu::builtin_fonts()) {
         Words w;
-        novixemu::layout_text(*memory, f.metric_block_address, f.font, 240, 136, 0x600, "Hi~", w);
+        novixemu::layout_text(*memory, {f.font, f.metric_block_address, 240, 136, 0x600}, "Hi~", w);
         const uint32_t wh = memory->graphics_byte(f.metric_block_address + 'H');
         const uint32_t wi = memory->graphics_byte(f.metric_block_address + 'i');
         const uint32_t wt = memory->graphics_byte(f.metric_block_address + '~');
@@ -135,7 +135,7 @@ TEST_F(RenderFixture, BuiltinFontsLayOutWithTheirOwnMetricBlocks) {
         EXPECT_EQ(w, expected) << "font " << f.font;
         // Code 127 is past the built-in range: no vertex.
         Words del;
-        novixemu::layout_text(*memory, f.metric_block_address, f.font, 0, 0, 0, "\x7F", del);
+        novixemu::layout_text(*memory, {f.font, f.metric_block_address, 0, 0, 0}, "\x7F", del);
         EXPECT_EQ(del, Words{0x1F000001}) << "font " << f.font;
     }
 }

@@ -52,7 +52,7 @@ void publish_picture(const uint8_t* rgba, const PageStatus& s, std::chrono::mill
             until += wait;
     }
     std::memcpy(picture.data(), rgba, PICTURE_BYTES);
-    std::snprintf(stage, sizeof stage, "%s", s.stage.c_str());
+    std::snprintf(stage, sizeof stage, "%s", s.stage);
     frame_number.store(double(s.frame), std::memory_order_relaxed);
     publish_status(s);
     published.store(before + 1, std::memory_order_release);

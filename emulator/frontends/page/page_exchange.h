@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 namespace novixemu::page {
 
@@ -32,7 +31,7 @@ struct PageStatus {
     bool paused = false, fast_forward = false, recording = false;
     // The program's next list is waiting for the display (a swap is pending).
     bool swap_pending = false;
-    std::string stage;  // the autopilot's name for the frame, empty: none
+    const char* stage = "";  // the autopilot's name for the frame, empty: none
 };
 
 // Publishes `rgba` (480 x 272 pixels, bytes R, G, B, A, rows top to bottom) with its status.

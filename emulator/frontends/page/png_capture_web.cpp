@@ -12,7 +12,8 @@ std::string refusal(const std::string& path) {
 
 }  // namespace
 
-bool write_frame_png(const std::string& path, const Frame&, std::string& error) {
+bool write_frame_png(const std::string&, const std::string& path, const Frame&,
+                     std::string& error) {
     error = refusal(path);
     return false;
 }
@@ -28,19 +29,5 @@ bool PngCaptureQueue::queue(const std::string& path, const Frame&) {
 }
 
 void PngCaptureQueue::finish() {}
-
-bool PngCaptureQueue::failed() const {
-    std::lock_guard lock(mutex_);
-    return !error_.empty();
-}
-
-std::string PngCaptureQueue::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
-}
-
-uint64_t PngCaptureQueue::files_written() const {
-    return 0;
-}
 
 }  // namespace novixemu

@@ -79,8 +79,11 @@ int run_window(Chip& chip, const RunSettings& run, bool fall_back, RunEnding& en
     request.mouse_touches = run.touch_source == NOVIXEMU_TOUCH_MOUSE;
     std::string error;
     std::unique_ptr<InteractiveFrontEnd> window;
-    if (window_available(&error))
-        window.reset(window_module().open(request, error));
+    if (window_available(&error)) {
+        char why[256] = "";
+        window.reset(window_module().open(&request, why, sizeof why));
+        error = why;
+    }
     if (!window && fall_back)
         return run_loop(chip, run, nullptr, ending);
     if (!window) {

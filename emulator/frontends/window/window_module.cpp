@@ -4,6 +4,7 @@
 // interfaces of frontends/interactive_front_end.h.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -113,11 +114,14 @@ __attribute__((visibility("default"))) bool novixemu_window_probe() {
 }
 
 __attribute__((visibility("default"))) novixemu::InteractiveFrontEnd* novixemu_window_open(
-    const novixemu::WindowRequest& request, std::string& error) {
-    auto window = std::make_unique<novixemu::SdlWindow>(request);
-    if (!window->open(request, error))
-        return nullptr;
-    return window.release();
+    const novixemu::WindowRequest* request, char* error, size_t error_capacity) {
+    auto window = std::make_unique<novixemu::SdlWindow>(*request);
+    std::string why;
+    if (window->open(*request, why))
+        return window.release();
+    if (error_capacity > 0)
+        std::snprintf(error, error_capacity, "%s", why.c_str());
+    return nullptr;
 }
 
 }  // extern "C"

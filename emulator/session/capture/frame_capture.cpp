@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/paths.h"
+#include "session/capture/file_writer.h"
 #include "session/touch/touch_feed.h"
 
 namespace novixemu {
@@ -51,14 +52,15 @@ void FrameCapture::run_ended() {
 }
 
 std::string FrameCapture::screenshot(const Frame& frame, uint64_t number) {
-    const std::string dir = run_.capture_dir.empty() ? std::string(".") : run_.capture_dir;
-    std::string path = platform::path_in_folder(dir, numbered_file("screenshot", number)), error;
-    if (write_frame_png(path, frame, error)) {
+    std::string path = platform::path_in_folder(folder_for_key_outputs(run_.capture_dir),
+                                                numbered_file("screenshot", number));
+    std::string error;
+    if (write_frame_png("the screenshot", path, frame, error)) {
         ++screenshots_;
         return path;
     }
     screenshot_failed_ = true;
-    say_failure("cannot write a screenshot: " + error);
+    say_failure(error);
     return {};
 }
 

@@ -3,7 +3,7 @@
 //
 // Contract
 // - Files go into the capture folder: frame-NNNNNN.png for a chosen frame, frame-NNNNNN-STAGE.png
-//   for a stage, screenshot-NNNNNN.png (in the working folder when there is no capture folder),
+//   for a stage, screenshot-NNNNNN.png (where folder_for_key_outputs() says, file_writer.h),
 //   NNNNNN the displayed frame's number.
 // - Chosen frames and stages go through the capture queue (png_capture.h), written on its worker
 //   threads in order; a screenshot is written at once, so that its path can be printed.

@@ -3,13 +3,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 #include "core/chip.h"
 #include "session/capture/gif_palette.h"
-#include "session/printable_excerpt.h"
 
 namespace novixemu {
 namespace {
@@ -49,31 +45,32 @@ int table_size(size_t colours) {
     return size;
 }
 
-int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return int(std::fwrite(bytes, 1, size_t(length), file));
-}
-
 }  // namespace
+
+int GifWriter::write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* writer = static_cast<GifWriter*>(gif->UserData);
+    return writer->file_.write(bytes, size_t(length)) ? length : 0;
+}
 
 GifWriter::~GifWriter() {
     abandon();
 }
 
+// giflib's own complaint, unless the file's write failed first: then the system's reason.
 bool GifWriter::fail(const std::string& what, std::string& error) {
-    error = printable_excerpt(path_) + ": " + what;
+    error = file_.error().empty() ? cannot_write_line("the recording", file_.path(), what)
+                                  : file_.error();
     abandon();
     return false;
 }
 
 bool GifWriter::open(const std::string& path, std::string& error) {
-    path_ = path;
-    partial_ = path + ".partial";
-    file_ = std::fopen(partial_.c_str(), "wb");
-    if (!file_)
-        return fail(std::strerror(errno), error);
+    if (!file_.open(path)) {
+        error = file_.error();
+        return false;
+    }
     int code = 0;
-    gif_ = EGifOpen(file_, write_to_file, &code);
+    gif_ = EGifOpen(this, write_to_file, &code);
     if (!gif_)
         return fail(GifErrorString(code), error);
     EGifSetGifVersion(gif_, true);
@@ -141,8 +138,8 @@ bool GifWriter::add(const uint32_t* rgb, uint32_t centiseconds, uint64_t frame_n
         ok = EGifPutLine(gif_, line.data(), r.width) != GIF_ERROR;
     }
     GifFreeMapObject(map);
-    if (!ok || std::ferror(file_))
-        return fail(std::ferror(file_) ? std::strerror(errno) : GifErrorString(gif_->Error), error);
+    if (!ok)
+        return fail(GifErrorString(gif_->Error), error);
     ++images_;
     return true;
 }
@@ -156,19 +153,8 @@ bool GifWriter::finish(std::string& error) {
     gif_ = nullptr;
     if (EGifCloseFile(gif, &code) == GIF_ERROR)
         return fail(GifErrorString(code), error);
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        std::fclose(file);
-        return fail(std::strerror(errno), error);
-    }
-    if (std::fclose(file) != 0)
-        return fail(std::strerror(errno), error);
-    std::error_code ec;
-    std::filesystem::rename(partial_, path_, ec);
-    if (ec)
-        return fail(ec.message(), error);
-    partial_.clear();
+    if (!file_.finish())
+        return fail("", error);
     return true;
 }
 
@@ -178,15 +164,7 @@ void GifWriter::abandon() {
         EGifCloseFile(gif_, &code);
         gif_ = nullptr;
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    if (!partial_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(partial_, ec);
-        partial_.clear();
-    }
+    file_.discard();
 }
 
 }  // namespace novixemu

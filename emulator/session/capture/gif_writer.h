@@ -1,21 +1,22 @@
 // An animated GIF of panel frames (480 x 272), written image by image.
 //
 // Contract
-// - open() creates PATH.partial; finish() completes the file and renames it to PATH, so a GIF
-//   that is there is whole. After any failure, or abandon(), the partial file is removed and PATH
-//   is left as it was.
+// - The file goes through the one file writer (file_writer.h): open() starts it, finish()
+//   completes it under its name, so a GIF that is there is whole. After any failure, or
+//   abandon(), nothing is left and PATH is as it was.
 // - add() appends one frame shown for `centiseconds` (at least 2: players stretch shorter delays
 //   to a tenth of a second). Only the rectangle that differs from the previous frame is stored,
 //   with unchanged pixels in it transparent, each image with its own colour table (gif_palette.h).
 //   A comment before each image names the displayed frame it shows ("frame N").
 // - The animation loops forever.
-// - Errors: false, with one line in `error` (the path and what failed).
+// - Errors: false, with one line in `error`: "cannot write the recording PATH: REASON".
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "session/capture/file_writer.h"
 
 struct GifFileType;
 
@@ -37,9 +38,9 @@ class GifWriter {
 
   private:
     bool fail(const std::string& what, std::string& error);
+    static int write_to_file(GifFileType* gif, const unsigned char* bytes, int length);
 
-    std::string path_, partial_;
-    std::FILE* file_ = nullptr;
+    FileWriter file_{"the recording"};
     GifFileType* gif_ = nullptr;
     std::vector<uint32_t> canvas_;  // what the animation shows after the last image
     uint64_t images_ = 0;

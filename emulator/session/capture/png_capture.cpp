@@ -1,20 +1,23 @@
 #include "session/capture/png_capture.h"
-#include "platform/thread_name.h"
 
 #include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+
+#include "platform/thread_name.h"
+#include "session/capture/file_writer.h"
 
 namespace novixemu {
 namespace {
 
 using ColourBuffer = std::array<uint32_t, PANEL_WIDTH * PANEL_HEIGHT>;
+
+constexpr const char* CAPTURED_FRAME = "the captured frame";
+
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Three workers encode about 4,000 frames a second on a quiet machine, far more than the display
 // hands over; an idle worker sleeps.
@@ -80,49 +83,17 @@ bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string&
     return true;
 }
 
-// Writes `bytes` to path.part and renames it to `path`; on any failure the temporary file is
-// removed and `error` says why.
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int saved = errno;
-    // fclose flushes what fwrite buffered: a full disk often shows only here.
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    // filesystem::rename replaces an existing file on Windows too, where std::rename refuses.
-    std::error_code renamed;
-    if (ok)
-        std::filesystem::rename(temporary, path, renamed);
-    if (ok && renamed) {
-        std::remove(temporary.c_str());
-        error = renamed.message();
-        return false;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        error = std::strerror(saved);
-    }
-    return ok;
-}
-
 }  // namespace
 
-bool write_frame_png(const std::string& path, const Frame& frame, std::string& error) {
+bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
+                     std::string& error) {
     std::vector<uint8_t> png;
     std::string reason;
-    if (!encode_png(frame.rgb, png, reason) || !write_file_atomically(path, png, reason)) {
-        error = path + ": " + reason;
+    if (!encode_png(frame.rgb, png, reason)) {
+        error = cannot_write_line(what, path, reason);
         return false;
     }
-    return true;
+    return write_file(what, path, as_text(png), error);
 }
 
 PngCaptureQueue::PngCaptureQueue() = default;
@@ -176,21 +147,6 @@ void PngCaptureQueue::finish() {
     room_.wait(lock, [&] { return in_flight_ == 0; });
 }
 
-bool PngCaptureQueue::failed() const {
-    std::lock_guard lock(mutex_);
-    return !error_.empty();
-}
-
-std::string PngCaptureQueue::error() const {
-    std::lock_guard lock(mutex_);
-    return error_;
-}
-
-uint64_t PngCaptureQueue::files_written() const {
-    std::lock_guard lock(mutex_);
-    return written_;
-}
-
 void PngCaptureQueue::worker_main() {
     std::vector<uint8_t> png;
     for (;;) {
@@ -216,14 +172,18 @@ void PngCaptureQueue::write_in_turn(Job& job, const std::vector<uint8_t>& png,
     // Encoding ran in parallel; files appear one at a time, in order. After a failure nothing
     // more is written, so the folder holds an unbroken run of complete files.
     if (error_.empty()) {
-        std::string reason = encode_error;
+        std::string error;
         lock.unlock();
-        bool ok = reason.empty() && write_file_atomically(job.path, png, reason);
+        bool ok = false;
+        if (encode_error.empty())
+            ok = write_file(CAPTURED_FRAME, job.path, as_text(png), error);
+        else
+            error = cannot_write_line(CAPTURED_FRAME, job.path, encode_error);
         lock.lock();
         if (ok) {
             ++written_;
         } else if (error_.empty()) {
-            error_ = "cannot write captured frame " + job.path + ": " + reason;
+            error_ = error;
         }
     }
     ++next_to_write_;

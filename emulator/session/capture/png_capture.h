@@ -4,11 +4,11 @@
 // - Encoding: zlib level 1 and no row filter. The chip's frames are flat colour and anti-aliased
 //   edges; on them this is both the fastest setting and, at level 1, no larger than a filtered
 //   one (a gauges frame: about 0.7 ms and 19 KB, against 3 ms and 14 KB at libpng's default).
-// - A file is written under a temporary name beside it (NAME.part) and renamed to NAME only once
-//   it is complete, so a file with its final name is never empty or truncated; a write that
-//   fails removes its temporary file. Errors are one line: the path and the reason (libpng's own
-//   messages are taken into that line, never printed by libpng).
-// - write_frame_png() writes on the calling thread (a screenshot).
+// - Every file goes through the one file writer (file_writer.h), so a file with its final name
+//   is never empty or truncated, and nothing is left of one that failed. Errors are one line,
+//   "cannot write WHAT PATH: REASON" (libpng's own messages are taken into that line, never
+//   printed by libpng).
+// - write_frame_png() writes on the calling thread (a screenshot); `what` names it in the line.
 // - PngCaptureQueue writes the frames of a run on worker threads. It is owned and called by one
 //   thread (the front end's). queue() copies the colour buffer and returns at once, unless
 //   PNG_QUEUE_FRAMES frames are still waiting: then it waits for room, so a frame is never
@@ -32,7 +32,8 @@
 namespace novixemu {
 
 // False with `error` set (what failed, and why) when the file cannot be written.
-bool write_frame_png(const std::string& path, const Frame& frame, std::string& error);
+bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
+                     std::string& error);
 
 // Frames a queue holds before queue() waits: 8 x 510 KiB of colour buffers.
 inline constexpr size_t PNG_QUEUE_FRAMES = 8;
@@ -48,9 +49,18 @@ class PngCaptureQueue {
     bool queue(const std::string& path, const Frame& frame);
     void finish();
 
-    bool failed() const;
-    std::string error() const;
-    uint64_t files_written() const;
+    bool failed() const {
+        std::lock_guard lock(mutex_);
+        return !error_.empty();
+    }
+    std::string error() const {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+    uint64_t files_written() const {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
 
   private:
     struct Job {

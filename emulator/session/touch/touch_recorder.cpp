@@ -1,12 +1,9 @@
 #include "session/touch/touch_recorder.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
-#include "session/printable_excerpt.h"
+#include "session/capture/file_writer.h"
 
 namespace novixemu {
 
@@ -28,24 +25,8 @@ void TouchRecorder::frame_sampled(uint64_t number, const ScreenTouch& touch) {
 }
 
 bool TouchRecorder::write(const std::string& path, uint64_t last_frame, std::string& error) const {
-    const std::string partial = path + ".partial";
-    const std::string text = text_ + std::to_string(last_frame) + " end\n";
-    std::FILE* f = std::fopen(partial.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = f && std::fclose(f) == 0 && ok;
-    if (!ok) {
-        error = printable_excerpt(path) + ": " + std::strerror(errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        error = printable_excerpt(path) + ": " + ec.message();
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    return write_file("the touch recording", path, text_ + std::to_string(last_frame) + " end\n",
+                      error);
 }
 
 }  // namespace novixemu

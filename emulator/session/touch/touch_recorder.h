@@ -6,8 +6,8 @@
 //   it slides, release when it lifts. Replayed, each line acts in the same frame, so the panel
 //   reports the same touches at the same frames.
 // - write() adds "N end" for the last frame shown (the replay ends where the session did) and
-//   writes the script to PATH.partial, then renames it to PATH. False with one line in `error`;
-//   then no file is left.
+//   writes the script with the one file writer (file_writer.h). False with one line in
+//   `error`; then no file is left.
 #pragma once
 
 #include <cstdint>

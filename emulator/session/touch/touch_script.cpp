@@ -38,8 +38,9 @@ bool parse_int(std::string_view s, int64_t& value) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// A word of the script, as a message quotes it: the script may be any file.
 std::string quoted(std::string_view s) {
-    return "\"" + printable_excerpt(s) + "\"";
+    return "\"" + content_excerpt(s) + "\"";
 }
 
 class Parser {
@@ -90,8 +91,7 @@ class Parser {
         if (!parse_int(t[0], frame) || frame < 0)
             return fail(n, "expected a frame number, found " + quoted(t[0]));
         if (frame > MAX_FRAME)
-            return fail(n,
-                        "frame " + printable_excerpt(t[0]) + " is too large (at most 2147483647)");
+            return fail(n, "frame " + content_excerpt(t[0]) + " is too large (at most 2147483647)");
         if (!script_.lines.empty() && uint32_t(frame) < script_.lines.back().frame) {
             return fail(n, "frame " + std::to_string(frame) + " comes before frame " +
                                std::to_string(script_.lines.back().frame) + " of line " +
@@ -122,21 +122,20 @@ class Parser {
             return fail(n, "unknown action " + quoted(action) + " (expected " + ACTIONS + ")");
         }
         if (arguments == 0 && t.size() > 2) {
-            return fail(n,
-                        printable_excerpt(action) + " takes no arguments, found " + quoted(t[2]));
+            return fail(n, content_excerpt(action) + " takes no arguments, found " + quoted(t[2]));
         }
         if (arguments == 2) {
             if (t.size() != 4)
-                return fail(n, printable_excerpt(action) + " expects X and Y in pixels");
+                return fail(n, content_excerpt(action) + " expects X and Y in pixels");
             int64_t x = 0, y = 0;
             if (!parse_int(t[2], x))
                 return fail(n, "expected X as a whole number, found " + quoted(t[2]));
             if (!parse_int(t[3], y))
                 return fail(n, "expected Y as a whole number, found " + quoted(t[3]));
             if (x < 0 || x >= PANEL_WIDTH)
-                return fail(n, "x " + printable_excerpt(t[2]) + " is off the panel (0 to 479)");
+                return fail(n, "x " + content_excerpt(t[2]) + " is off the panel (0 to 479)");
             if (y < 0 || y >= PANEL_HEIGHT)
-                return fail(n, "y " + printable_excerpt(t[3]) + " is off the panel (0 to 271)");
+                return fail(n, "y " + content_excerpt(t[3]) + " is off the panel (0 to 271)");
             l.x = int32_t(x);
             l.y = int32_t(y);
         }

@@ -1,4 +1,4 @@
-#include "render/text_layout.h"
+#include "core/text_layout.h"
 
 #include <algorithm>
 #include <string>
@@ -29,8 +29,10 @@ FontRange cell_range(uint32_t metric_block_address) {
 
 }  // namespace
 
-void layout_text(const ChipMemory& memory, uint32_t metric_block_address, uint32_t font, int16_t x,
-                 int16_t y, uint16_t options, std::string_view text, std::vector<uint32_t>& words) {
+void layout_text(const ChipMemory& memory, const TextPlacement& at, std::string_view text,
+                 std::vector<uint32_t>& words) {
+    const uint32_t metric_block_address = at.metric_block_address, font = at.font;
+    const uint16_t options = at.options;
     auto width_of = [&](uint8_t code) -> int32_t {
         return code < 128 ? memory.graphics_byte(metric_block_address + code) : 0;
     };
@@ -42,7 +44,7 @@ void layout_text(const ChipMemory& memory, uint32_t metric_block_address, uint32
     const int32_t height = int32_t(std::min<uint32_t>(
         memory.graphics_u32(metric_block_address + METRIC_CELL_HEIGHT_OFFSET), 4096));
 
-    int32_t pen_x = x, pen_y = y;
+    int32_t pen_x = at.x, pen_y = at.y;
     if ((options & OPT_RIGHT_X) != 0) {
         pen_x -= total_width;
     } else if ((options & OPT_CENTER_X) != 0) {
@@ -81,10 +83,9 @@ void layout_text(const ChipMemory& memory, uint32_t metric_block_address, uint32
     }
 }
 
-void layout_number(const ChipMemory& memory, uint32_t metric_block_address, uint32_t font,
-                   int16_t x, int16_t y, uint16_t options, int32_t value,
+void layout_number(const ChipMemory& memory, const TextPlacement& at, int32_t value,
                    std::vector<uint32_t>& words) {
-    const bool negative = (options & OPT_SIGNED) != 0 && value < 0;
+    const bool negative = (at.options & OPT_SIGNED) != 0 && value < 0;
     uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
     char digits[48];
     int n = 0;
@@ -92,7 +93,7 @@ void layout_number(const ChipMemory& memory, uint32_t metric_block_address, uint
         digits[n++] = char('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    const int min_digits = options & OPT_DIGIT_COUNT_MASK;
+    const int min_digits = at.options & OPT_DIGIT_COUNT_MASK;
     while (n < min_digits)
         digits[n++] = '0';
     std::string text;
@@ -100,7 +101,7 @@ void layout_number(const ChipMemory& memory, uint32_t metric_block_address, uint
         text.push_back('-');
     while (n > 0)
         text.push_back(digits[--n]);
-    layout_text(memory, metric_block_address, font, x, y, options, text, words);
+    layout_text(memory, at, text, words);
 }
 
 }  // namespace novixemu

@@ -4,7 +4,7 @@
 // - Runs on the coprocessor thread. A font is described by its 148-byte metric block in chip
 //   memory (widths of codes 0..127 in bytes 0..127, then format, line stride, cell width, cell
 //   height and the glyph pointer as little-endian 32-bit values).
-// - Appends the display-list words that draw the text through bitmap handle `font`: a
+// - Appends the display-list words that draw the text through the font's bitmap handle: a
 //   dl_begin_prims(PRIM_BITMAPS), then per character a dl_vertex_cell, or a cell change and a
 //   dl_vertex_fine where the position does not fit 0..511. Deterministic: the same arguments
 //   always append the same words.
@@ -39,11 +39,19 @@ inline constexpr uint16_t OPT_CENTER_Y = 0x0400;
 inline constexpr uint16_t OPT_RIGHT_X = 0x0800;
 inline constexpr uint16_t OPT_DIGIT_COUNT_MASK = 0x001F;
 
-void layout_text(const ChipMemory& memory, uint32_t metric_block_address, uint32_t font, int16_t x,
-                 int16_t y, uint16_t options, std::string_view text, std::vector<uint32_t>& words);
+// Where and in which font a CC_PRINT_TEXT or CC_PRINT_NUMBER draws: the command's arguments.
+struct TextPlacement {
+    uint32_t font = 0;                  // bitmap handle 0..31
+    uint32_t metric_block_address = 0;  // the font's metric block in the graphics space
+    int16_t x = 0;                      // pixels
+    int16_t y = 0;
+    uint16_t options = 0;  // OPT_* bits
+};
 
-void layout_number(const ChipMemory& memory, uint32_t metric_block_address, uint32_t font,
-                   int16_t x, int16_t y, uint16_t options, int32_t value,
+void layout_text(const ChipMemory& memory, const TextPlacement& at, std::string_view text,
+                 std::vector<uint32_t>& words);
+
+void layout_number(const ChipMemory& memory, const TextPlacement& at, int32_t value,
                    std::vector<uint32_t>& words);
 
 }  // namespace novixemu

@@ -1,4 +1,4 @@
-#include "core/display_timing.h"
+#include "core/display.h"
 
 #include <algorithm>
 #include <cstdio>
