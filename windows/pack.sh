@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the Windows build of one architecture into a zip for Windows users: gauges.exe,
-# novixemu.dll and the window module novixemu-window.dll (everything else is linked in), the licences of what is linked in, and a short
-# README with CR LF line ends.
+# novixemu.dll, the window module novixemu-window.dll and the command-line tool novixemu.exe
+# (everything else is linked in), the project's LICENSE and the licences of what is linked in,
+# and a short README, all with CR LF line ends.
 #
 #   windows/pack.sh ARCH   (i686 or x86_64; after `cmake --build --preset windows-ARCH`)
 set -euo pipefail
@@ -15,10 +16,11 @@ rm -rf "$stage" "$stage.zip"
 mkdir -p "$stage/licences"
 
 # Without their debug information: a user runs them, a developer has the build folder.
-for file in gauges.exe novixemu.dll novixemu-window.dll; do
+for file in gauges.exe novixemu.dll novixemu-window.dll novixemu.exe; do
     "$arch-w64-mingw32-strip" -o "$stage/$file" "$build/$file"
 done
 sed 's/$/\r/' "$repo/windows/README.txt" >"$stage/README.txt"
+sed 's/$/\r/' "$repo/LICENSE" >"$stage/LICENSE.txt"
 cp "$deps/licences/libpng.txt" "$deps/licences/giflib.txt" "$deps/licences/SDL2.txt" \
     "$stage/licences/"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licences/zlib.txt"

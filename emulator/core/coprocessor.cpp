@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/chip.h"
 #include "core/command_table.h"
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
@@ -49,13 +48,15 @@ void cpu_relax() {
 
 }  // namespace
 
-Coprocessor::Coprocessor(Chip& chip) : chip_(chip) {}
+Coprocessor::Coprocessor(ChipState& chip, DisplayPort& display) : chip_(chip), display_(display) {}
 
 Coprocessor::~Coprocessor() {
     stop();
 }
 
-void Coprocessor::reset() {
+void Coprocessor::reset(CoprocessorStepHook step_hook) {
+    step_hook_ = step_hook;
+    write_offset_.store(0, std::memory_order_release);
     calibration.reset();
     logo.reset();
     rp_ = 0;
@@ -98,7 +99,7 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
     inflating_ = false;
     chip_.stats.add_fault();
     chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
-    fault_frame_.store(chip_.displayed_frames(), std::memory_order_relaxed);
+    fault_frame_.store(display_.displayed_frames(), std::memory_order_relaxed);
     // Last: once faulted() is seen, this thread touches no register until it is reset.
     faulted_.store(true, std::memory_order_release);
     std::string text =
@@ -119,7 +120,7 @@ bool Coprocessor::list_write_must_wait(uint64_t address, uint64_t count) const {
     // display-list memory until the display has copied it (it may while that frame is shown).
     bool touches_list = count > 0 && address < MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE &&
                         address + count > MEM_DISPLAY_LIST;
-    return touches_list && chip_.list_untaken();
+    return touches_list && display_.list_untaken();
 }
 
 bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_t fifo_offset,
@@ -141,7 +142,7 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
 
 void Coprocessor::request_reset() {
     chip_.registers.store(REG_FIFO_WRITE, 0);
-    chip_.fifo_write_published.store(0, std::memory_order_release);
+    clear_write_offset();
     if (faulted()) {
         chip_.registers.store(REG_FIFO_READ, 0);
         chip_.registers.store(REG_LIST_FILL, 0);
@@ -153,7 +154,7 @@ void Coprocessor::request_reset() {
 void Coprocessor::reset_after_request() {
     rp_ = cmd_ = fill_ = 0;
     if (swap_deferred_) {
-        chip_.cancel_deferred_swap();
+        display_.cancel_deferred_swap();
         swap_deferred_ = false;
     }
     inflating_ = false;
@@ -175,7 +176,7 @@ bool Coprocessor::step() {
         return false;
     bool progress = false;
     for (;;) {
-        const uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire);
+        const uint32_t wp = write_offset_.load(std::memory_order_acquire);
         if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
             fault("REG_FIFO_WRITE", rp_,
                   format("write offset 0x%04X is %s", wp,
@@ -284,7 +285,7 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
         trace_command(*command);
     if (swap_requested_) {
         swap_requested_ = false;
-        chip_.request_swap();
+        display_.request_swap();
     }
     return o;
 }
@@ -323,7 +324,7 @@ Coprocessor::Outcome Coprocessor::take_string(const char* command, uint32_t avai
 }
 
 Coprocessor::Outcome Coprocessor::list_start() {
-    if (chip_.list_untaken())
+    if (display_.list_untaken())
         return Outcome::Blocked;
     set_list_fill(0);
     return Outcome::Done;
@@ -335,18 +336,19 @@ Coprocessor::Outcome Coprocessor::list_swap() {
     // touch of the frame its last list was on. Untraced, the display makes the request as it
     // completes the frame and goes on to the next at once; the command ends once it has.
     if (swap_deferred_) {
-        if (chip_.swap_deferred())
+        if (display_.swap_deferred())
             return Outcome::Blocked;
         swap_deferred_ = false;
         return Outcome::Done;
     }
-    if (chip_.swap_pending()) {
-        if (!chip_.trace.enabled() && chip_.defer_swap_request()) {
+    if (display_.swap_pending()) {
+        if (display_.defer_swap_request()) {
             swap_deferred_ = true;
             return Outcome::Blocked;
         }
-        // Traced, the request goes out after the command's trace line, as any other.
-        if (chip_.swap_pending())
+        // Not deferred (a traced run), the request goes out after the command's trace line, as
+        // any other.
+        if (display_.swap_pending())
             return Outcome::Blocked;
     }
     // Requested by execute() once the command's trace line is queued: the display's swap line
@@ -577,8 +579,8 @@ void Coprocessor::thread_main() {
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
-        if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
-            hook(chip_);
+        if (step_hook_)
+            step_hook_(*this);
         if (step()) {
             // REG_FIFO_READ moved, or what a command wrote: a polling read may go on.
             chip_.changes.changed();

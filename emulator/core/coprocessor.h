@@ -19,6 +19,8 @@
 //   read 0 and the coprocessor runs again from offset 0.
 // - A REG_FIFO_WRITE value that is not a multiple of 4 or lies outside the FIFO is a fault too.
 // - FIFO offsets are bytes of the 4096-byte ring, always multiples of 4 here.
+// - It reaches the chip's memory and registers (chip_state.h) and asks the display through its
+//   port (display_port.h).
 #pragma once
 
 #include <array>
@@ -31,20 +33,23 @@
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/chip_state.h"
 #include "core/command_table.h"
+#include "core/display_port.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
 #include "platform/address_wait.h"
 
 namespace novixemu {
 
-class Chip;
+class Coprocessor;
 
 inline constexpr uint32_t FONT_COUNT = 32;
 
-// For tests: when set, the coprocessor thread calls it before each step, so that a test can hold
-// the coprocessor back at points it chooses, as a busy machine would.
-inline std::atomic<void (*)(Chip&)> coprocessor_step_hook{nullptr};
+// For tests (ChipConfig): called on the coprocessor thread before each step, so that a test can
+// hold the coprocessor back at points it chooses, as a busy machine would. A hook that waits must
+// give up once stopping() is true.
+using CoprocessorStepHook = void (*)(const Coprocessor& coprocessor);
 
 enum CommandCode : uint8_t {
     CC_LIST_START = 0x00,
@@ -64,10 +69,10 @@ class Coprocessor {
   public:
     using Outcome = CommandOutcome;
 
-    explicit Coprocessor(Chip& chip);
+    Coprocessor(ChipState& chip, DisplayPort& display);
     ~Coprocessor();
 
-    void reset();
+    void reset(CoprocessorStepHook step_hook = nullptr);
     // Runs until blocked (see the contract); true if anything was consumed or executed.
     bool step();
     bool faulted() const { return faulted_.load(std::memory_order_acquire); }
@@ -95,6 +100,17 @@ class Coprocessor {
     }
     // The coprocessor thread is asked to end (a step hook that waits must give up then).
     bool stopping() const { return stop_.load(std::memory_order_acquire); }
+    // REG_FIFO_WRITE as a bus transaction that wrote it left it: published (release) when that
+    // transaction ends, so a half-written offset is never acted on, and the coprocessor woken.
+    void publish_write_offset(uint32_t offset) {
+        write_offset_.store(offset, std::memory_order_release);
+        wake();
+    }
+    uint32_t published_write_offset() const {
+        return write_offset_.load(std::memory_order_acquire);
+    }
+    // The write offset back to 0 by the chip itself (REG_COPRO_RESET, the end of CC_PLAY_LOGO).
+    void clear_write_offset() { write_offset_.store(0, std::memory_order_release); }
     // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
     void wake() {
         wake_seq_.fetch_add(1, std::memory_order_seq_cst);
@@ -113,7 +129,10 @@ class Coprocessor {
     void fault(const char* command, uint32_t fifo_offset, const std::string& reason);
     // Our limitation, not the program's error: a line on stderr and in the trace.
     void report_unimplemented(const std::string& what);
-    Chip& chip() { return chip_; }
+    ChipState& chip() { return chip_; }
+    const ChipState& chip() const { return chip_; }
+    DisplayPort& display() { return display_; }
+    const DisplayPort& display() const { return display_; }
 
     // CC_TOUCH_CALIBRATE and CC_PLAY_LOGO between the steps that run them; their status says
     // the front ends what is on screen.
@@ -153,11 +172,14 @@ class Coprocessor {
     void reset_after_request();
     void thread_main();
 
-    Chip& chip_;
-    uint32_t rp_ = 0;     // FIFO read offset
-    uint32_t cmd_ = 0;    // FIFO offset of the command being executed
-    uint32_t fill_ = 0;   // REG_LIST_FILL
-    bool moved_ = false;  // the current command set the read offset itself
+    ChipState& chip_;
+    DisplayPort& display_;
+    CoprocessorStepHook step_hook_ = nullptr;
+    std::atomic<uint32_t> write_offset_{0};  // see publish_write_offset()
+    uint32_t rp_ = 0;                        // FIFO read offset
+    uint32_t cmd_ = 0;                       // FIFO offset of the command being executed
+    uint32_t fill_ = 0;                      // REG_LIST_FILL
+    bool moved_ = false;                     // the current command set the read offset itself
     // The current command: bytes it takes from the FIFO, its string, and for its trace line the
     // words it appended (-1: none said) and a note.
     uint32_t consumed_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/chip.h"
 #include "core/touch_panel.h"
 #include "platform/thread_name.h"
 
@@ -30,13 +29,17 @@ std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& r) {
     return std::chrono::nanoseconds(clocks * 1'000'000'000 / SYSTEM_CLOCK_HZ);
 }
 
-Display::Display(Chip& chip) : chip_(chip) {}
+Display::Display(ChipState& chip, CoprocessorPort& coprocessor)
+    : chip_(chip), coprocessor_(coprocessor) {}
 
 Display::~Display() {
     stop();
 }
 
-void Display::reset() {
+void Display::reset(const DisplayConfig& config) {
+    touch_enabled_ = config.touch;
+    fast_.store(config.fast, std::memory_order_relaxed);
+    renderer_.reset();
     active_.fill(DL_WORD_LIST_END);
     active_words_ = 1;
     for (Frame& f : frames_) {
@@ -135,10 +138,9 @@ bool Display::take_swap() {
         std::lock_guard lock(mutex_);
         swaps_copied_ = swaps_taken_;
     }
-    // The coprocessor may build the next list while this one is rendered and shown.
-    chip_.wake_coprocessor();
-    // The logo frame of the list just taken; it is on screen once this frame is finished.
-    chip_.logo_list_taken();
+    // The coprocessor may build the next list while this one is rendered and shown (and a logo
+    // frame's list is on screen once this frame is finished).
+    coprocessor_.list_copied();
     return true;
 }
 
@@ -164,7 +166,7 @@ void Display::sample_touch(const Frame& rendered) {
     RegisterFile& r = chip_.registers;
     uint64_t t = touch_.load(std::memory_order_relaxed);
     sampled_touch_ = t;
-    if (!chip_.config().touch || !(t >> 32 & 1)) {
+    if (!touch_enabled_ || !(t >> 32 & 1)) {
         r.store(REG_TOUCH_RAW, TOUCH_NONE);
         r.store(REG_TOUCH_POSITION, TOUCH_NONE);
         r.store(REG_TOUCHED_TAG, 0);
@@ -192,7 +194,7 @@ void Display::sample_touch(const Frame& rendered) {
 
 void Display::render_back() {
     Frame& back = frames_[1 - shown_];
-    chip_.renderer.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
     uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
     uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
     if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
@@ -211,7 +213,7 @@ void Display::show_frame(bool swapped) {
         // Shown from this frame on: the touch sampled next is the one made while it is on
         // screen, so a calibration target's first sample is already its own.
         target_touch_.on_swap();
-        chip_.logo_list_displayed();
+        coprocessor_.list_shown();
         chip_.stats.add_swap();
         if (chip_.trace.enabled())
             chip_.trace.chip_line("disp", "swap");
@@ -247,7 +249,7 @@ void Display::complete_frame(bool swapped) {
                 chip_.registers.store(REG_LIST_SWAP, 0);
             }
         }
-        chip_.wake_coprocessor();
+        coprocessor_.swap_completed();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
     }
     // A swap completed, a new frame count and touch sample: a polling read may go on.
@@ -290,8 +292,7 @@ void Display::release_frame() {
     display_wake_.notify_one();
 }
 
-void Display::start(bool fast) {
-    fast_.store(fast, std::memory_order_relaxed);
+void Display::start() {
     {
         std::lock_guard lock(mutex_);
         stop_ = false;

@@ -32,6 +32,9 @@
 //   The front end reads frame_number() and sampled_touch() for the frame it holds before
 //   touch_given(). Each waiter has its own condition variable: a swap request or a release wakes
 //   only the display, and the front end is woken only by a finished frame.
+// - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
+//   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
+//   chip and its bus ask it.
 #pragma once
 
 #include <array>
@@ -43,6 +46,8 @@
 #include <optional>
 #include <thread>
 
+#include "core/chip_state.h"
+#include "core/coprocessor_port.h"
 #include "core/registers.h"
 #include "core/repeated_frames.h"
 #include "core/target_touch.h"
@@ -52,8 +57,6 @@
 
 namespace novixemu {
 
-class Chip;
-
 inline constexpr uint64_t SYSTEM_CLOCK_HZ = 48'000'000;
 // A quarter period (4.2 ms at 60 frames/s): a realtime frame this late is a visible hitch.
 inline constexpr int LATE_FRAME_SHARE_DIVISOR = 4;
@@ -61,16 +64,22 @@ inline constexpr int LATE_FRAME_SHARE_DIVISOR = 4;
 // nullopt: the display is off.
 std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& registers);
 
+struct DisplayConfig {
+    bool touch = true;  // NOVIXEMU_FLAG_TOUCH: the panel reports touches
+    bool fast = false;  // fast speed: a frame as soon as a swap is pending
+};
+
 class Display {
   public:
-    explicit Display(Chip& chip);
+    Display(ChipState& chip, CoprocessorPort& coprocessor);
     ~Display();
 
-    void reset();
-    void start(bool fast);
+    void reset(const DisplayConfig& config);
+    void start();
     void stop();
     // Fast-forward: switches between the two speeds while the display runs.
     void set_fast(bool fast);
+    bool fast() const { return fast_.load(std::memory_order_relaxed); }
 
     // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
     void request_swap();
@@ -132,7 +141,10 @@ class Display {
     void sample_touch(const Frame& rendered);
     void trace_touch(const TouchRegisters& sampled);
 
-    Chip& chip_;
+    ChipState& chip_;
+    CoprocessorPort& coprocessor_;
+    Renderer renderer_;
+    bool touch_enabled_ = true;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
     uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.

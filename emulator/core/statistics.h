@@ -8,22 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace novixemu {
+#include "core/chip_face.h"
 
-struct StatisticsSnapshot {
-    uint64_t frames = 0;          // displayed frames
-    uint64_t swaps = 0;           // display lists swapped in
-    uint64_t commands = 0;        // coprocessor commands completed
-    uint64_t list_words = 0;      // display-list words passed through the FIFO
-    uint64_t bus_bytes = 0;       // bytes exchanged over the bus, address phase included
-    uint64_t transactions = 0;    // chip-select periods
-    uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
-    uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
-    uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
-    uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display.h)
-    double seconds = 0;            // wall time since the run started
-};
+namespace novixemu {
 
 class Statistics {
   public:

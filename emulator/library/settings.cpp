@@ -366,7 +366,7 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
     return true;
 }
 
-bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSettings& run,
+bool resolve_run_settings(const EmulatorParams& p, FrontEndKind front_end, RunSettings& run,
                           std::string& error) {
     auto field = [&](const char* name, uint32_t value, const char* expected) {
         error = std::string("EmulatorParams.") + name + " is " + std::to_string(value) +
@@ -378,6 +378,13 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     }
     if (p.speed > NOVIXEMU_SPEED_FAST)
         return field("speed", p.speed, "a NOVIXEMU_SPEED_* value (0 or 1)");
+    // As NOVIXEMU_SPEED=fast with NOVIXEMU_FRONTEND=window is refused; `auto` that gets a window
+    // runs it in realtime, whichever way the speed was asked for.
+    if (p.speed == NOVIXEMU_SPEED_FAST && p.frontend == NOVIXEMU_FRONTEND_WINDOW) {
+        return field("speed", p.speed,
+                     "NOVIXEMU_SPEED_REALTIME with NOVIXEMU_FRONTEND_WINDOW (fast runs headless "
+                     "only)");
+    }
     if (p.touch_source > NOVIXEMU_TOUCH_SCRIPT) {
         return field("touch_source", p.touch_source, "a NOVIXEMU_TOUCH_* value (0 to 3)");
     }
@@ -414,9 +421,8 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
                 "\": expected frame numbers such as 120,300";
         return false;
     }
-    run.window = window_available && p.frontend != NOVIXEMU_FRONTEND_HEADLESS;
     // A window always paces by the wall clock; fast is for headless runs.
-    run.fast = !run.window && p.speed == NOVIXEMU_SPEED_FAST;
+    run.fast = front_end == FrontEndKind::Headless && p.speed == NOVIXEMU_SPEED_FAST;
     run.flags = p.flags;
     run.idle_mode = p.idle_mode;
     run.boot_ms = p.boot_ms;
@@ -438,18 +444,6 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
         run.touch_record_path = p.touch_record_path;
     run.idle_callback = p.idle_callback;
     return true;
-}
-bool capture_selected(const RunSettings& run, uint64_t frame) {
-    switch (run.capture_selection) {
-        case NOVIXEMU_CAPTURE_ALL:
-            return true;
-        case NOVIXEMU_CAPTURE_EVERY:
-            return frame % run.capture_every == 0;
-        case NOVIXEMU_CAPTURE_LIST:
-            return std::binary_search(run.capture_frames.begin(), run.capture_frames.end(), frame);
-        default:
-            return false;
-    }
 }
 
 }  // namespace novixemu

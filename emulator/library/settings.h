@@ -25,6 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "session/front_end_table.h"
+#include "session/run_settings.h"
+
 namespace novixemu {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
@@ -56,37 +59,13 @@ std::vector<std::string> unknown_setting_warnings(std::span<const std::string> n
 bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error);
 
-// What a run does, resolved from a record.
-struct RunSettings {
-    bool window = false;  // the window front end; otherwise headless
-    bool fast = false;
-    uint32_t flags = 0;
-    uint32_t idle_mode = NOVIXEMU_IDLE_WAIT;
-    uint32_t boot_ms = 20;
-    uint32_t touch_source = NOVIXEMU_TOUCH_NONE;
-    uint32_t scale = 0;
-    uint64_t frame_limit = 0;  // 0: none
-    bool print_stats = false;
-    uint32_t capture_selection = NOVIXEMU_CAPTURE_NONE;
-    uint32_t capture_every = 60;
-    std::vector<uint64_t> capture_frames;  // NOVIXEMU_CAPTURE_LIST, ascending
-    std::string capture_dir;               // empty: no capture
-    std::string trace_path;                // empty: no trace
-    std::string touch_script_path;
-    std::string record_path;        // empty: no GIF recording
-    std::string touch_record_path;  // empty: no touch recording
-    void (*idle_callback)() = nullptr;
-};
-
-// Checks a record (the caller may have changed any field) and resolves it for a run whose window
-// front end is available or not. False with one line in `error` for a field out of range.
-bool resolve_run_settings(const EmulatorParams& params, bool window_available, RunSettings& run,
+// Checks a record (the caller may have changed any field) and resolves it for a run of the front
+// end of kind `front_end` (front_end_table.h). False with one line in `error` for a field out of
+// range, or a speed the front end cannot run at (fast runs headless only).
+bool resolve_run_settings(const EmulatorParams& params, FrontEndKind front_end, RunSettings& run,
                           std::string& error);
 
 // "120,300": frame numbers from 1, separated by commas; false for anything else.
 bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames);
-
-// Whether the headless front end writes frame `frame` (counted from 1) for a selection.
-bool capture_selected(const RunSettings& run, uint64_t frame);
 
 }  // namespace novixemu

@@ -2,7 +2,8 @@
 // its name as the program's word builders call it, its fields (display_list_words.h: where each
 // lies and how it is shown) and the member of ListInterpreter that executes it. The renderer
 // dispatches every word through this table, the trace names and shows words from it, and so can
-// any tool that reads lists: adding a word is adding a row (and its handler).
+// any tool that reads lists: adding a word is adding a row (and its handler). The chip's public
+// word builders and the reference document are generated from the rows (tools/chip_reference).
 //
 // Contract
 // - A word whose top byte has bit 7 set is a cell vertex, bits 7..6 = 01 a fine vertex, anything
@@ -35,6 +36,7 @@ struct ListWordInfo {
     uint8_t field_count;
     std::array<ListField, MAX_LIST_FIELDS> fields;
     void (ListInterpreter::*run)(uint32_t word);
+    const char* meaning;  // what the word does: the reference's and the public builders' text
 
     std::span<const ListField> shown_fields() const { return {fields.data(), field_count}; }
 };

@@ -108,8 +108,18 @@ struct ListField {
     uint8_t shift;
     uint8_t bits;
     FieldShown shown = FieldShown::Unsigned;
+    // For the public word builders (emulator/include/novixemu/display_list.h) and the reference,
+    // which tools/chip_reference generates from these: the builder's parameter, its unit in the
+    // name (x_16ths, width_px), and what the field holds, its unit and range.
+    const char* parameter = nullptr;
+    const char* meaning = nullptr;
 
     constexpr uint32_t of(uint32_t word) const { return word >> shift & ((1u << bits) - 1); }
+    // Two's complement fields: the transform's and a fine vertex's.
+    constexpr bool is_signed() const {
+        return shown == FieldShown::Q8 || shown == FieldShown::Q8Pixels ||
+               shown == FieldShown::FinePosition;
+    }
     // Two's complement of `bits` bits.
     constexpr int32_t signed_of(uint32_t word) const {
         const uint32_t m = 1u << (bits - 1);
@@ -121,39 +131,121 @@ struct ListField {
 // and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap transform 17 bits
 // of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement in 1/256 pixel.
 namespace list_field {
-inline constexpr ListField BITMAP_ADDRESS{"", 0, 20, FieldShown::Hex20};
-inline constexpr ListField COLOUR{"", 0, 24, FieldShown::Hex24};
-inline constexpr ListField BYTE{"", 0, 8};  // a tag or an alpha
-inline constexpr ListField HANDLE{"", 0, 5};
-inline constexpr ListField CELL{"", 0, 7};
-inline constexpr ListField ONE_BIT{"", 0, 1};
-inline constexpr ListField SHAPE_FORMAT{"format", 19, 5};
-inline constexpr ListField SHAPE_STRIDE{"stride", 9, 10};  // bytes
-inline constexpr ListField SHAPE_HEIGHT{"height", 0, 9};   // lines; 0 stands for 512
-inline constexpr ListField DRAW_FILTER{"filter", 20, 1};
-inline constexpr ListField DRAW_WRAP_X{"wrap_x", 19, 1};
-inline constexpr ListField DRAW_WRAP_Y{"wrap_y", 18, 1};
-inline constexpr ListField DRAW_WIDTH{"width", 9, 9};    // pixels; 0 stands for 512
-inline constexpr ListField DRAW_HEIGHT{"height", 0, 9};  // pixels; 0 stands for 512
-inline constexpr ListField RADIUS{"", 0, 13, FieldShown::Sixteenths};
-inline constexpr ListField XFORM_COEFFICIENT{"", 0, 17, FieldShown::Q8};
-inline constexpr ListField XFORM_OFFSET{"", 0, 24, FieldShown::Q8Pixels};
-inline constexpr ListField CLIP_X{"x", 9, 9};  // pixels
-inline constexpr ListField CLIP_Y{"y", 0, 9};
-inline constexpr ListField CLIP_WIDTH{"width", 10, 10};
-inline constexpr ListField CLIP_HEIGHT{"height", 0, 10};
-inline constexpr ListField PRIMITIVE{"", 0, 4, FieldShown::Primitive};
-inline constexpr ListField CLEAR_COLOUR{"colour", 2, 1};
-inline constexpr ListField CLEAR_STENCIL{"stencil", 1, 1};
-inline constexpr ListField CLEAR_TAG{"tag", 0, 1};
-inline constexpr ListField VERTEX_X{"x", 21, 9};  // pixels
-inline constexpr ListField VERTEX_Y{"y", 12, 9};
-inline constexpr ListField VERTEX_HANDLE{"handle", 7, 5};
-inline constexpr ListField VERTEX_CELL{"cell", 0, 7};
-inline constexpr ListField FINE_X{"x", 15, 15};  // 1/16 pixel, signed
-inline constexpr ListField FINE_Y{"y", 0, 15};
+inline constexpr ListField BITMAP_ADDRESS{
+    "",        0,
+    20,        FieldShown::Hex20,
+    "address", "20-bit graphics address (general memory 0x00000.., ROM 0xC0000..)"};
+inline constexpr ListField COLOUR{
+    "", 0, 24, FieldShown::Hex24, "rgb", "0xRRGGBB, 8 bits a channel"};
+inline constexpr ListField TAG{"", 0, 8, FieldShown::Unsigned, "tag", "0..255"};
+inline constexpr ListField ALPHA{
+    "", 0, 8, FieldShown::Unsigned, "alpha", "0 transparent .. 255 opaque"};
+inline constexpr ListField HANDLE{"", 0, 5, FieldShown::Unsigned, "handle", "0..31"};
+inline constexpr ListField CELL{"", 0, 7, FieldShown::Unsigned, "cell", "0..127"};
+inline constexpr ListField ONE_BIT{
+    "", 0, 1, FieldShown::Unsigned, "enabled", "1 write tags (reset), 0 do not"};
+inline constexpr ListField SHAPE_FORMAT{"format", 19,        5, FieldShown::Unsigned,
+                                        "format", "FORMAT_*"};
+inline constexpr ListField SHAPE_STRIDE{"stride",
+                                        9,
+                                        10,
+                                        FieldShown::Unsigned,
+                                        "stride_bytes",
+                                        "bytes from one line to the next, 0..1023"};
+inline constexpr ListField SHAPE_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_lines", "lines a cell, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_FILTER{
+    "filter", 20, 1, FieldShown::Unsigned, "filter", "1 bilinear, 0 nearest texel"};
+inline constexpr ListField DRAW_WRAP_X{
+    "wrap_x", 19, 1, FieldShown::Unsigned, "wrap_x", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WRAP_Y{
+    "wrap_y", 18, 1, FieldShown::Unsigned, "wrap_y", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WIDTH{
+    "width", 9, 9, FieldShown::Unsigned, "width_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField RADIUS{
+    "", 0, 13, FieldShown::Sixteenths, "radius_16ths", "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
+inline constexpr ListField XFORM_COEFFICIENT{
+    "", 0, 17, FieldShown::Q8, "coefficient_256ths", "1/256: -256.0 .. 255.996 (256 is 1.0)"};
+inline constexpr ListField XFORM_OFFSET{
+    "", 0, 24, FieldShown::Q8Pixels, "offset_256ths", "1/256 bitmap pixel"};
+inline constexpr ListField CLIP_X{"x", 9, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_Y{"y", 0, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_WIDTH{"width",          10, 10, FieldShown::Unsigned, "width_px",
+                                      "pixels, 0..1023"};
+inline constexpr ListField CLIP_HEIGHT{"height",         0, 10, FieldShown::Unsigned, "height_px",
+                                       "pixels, 0..1023"};
+inline constexpr ListField PRIMITIVE{"", 0, 4, FieldShown::Primitive, "kind", "PRIM_*"};
+inline constexpr ListField CLEAR_COLOUR{"colour", 2,
+                                        1,        FieldShown::Unsigned,
+                                        "colour", "1 clear the colour buffer to the clear colour"};
+inline constexpr ListField CLEAR_STENCIL{
+    "stencil", 1, 1, FieldShown::Unsigned, "stencil", "1 clear the stencil buffer"};
+inline constexpr ListField CLEAR_TAG{
+    "tag", 0, 1, FieldShown::Unsigned, "tag", "1 clear the tag buffer to the clear tag"};
+inline constexpr ListField VERTEX_X{"x", 21, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_Y{"y", 12, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_HANDLE{
+    "handle", 7, 5, FieldShown::Unsigned, "handle", "bitmap handle 0..31, for PRIM_BITMAPS"};
+inline constexpr ListField VERTEX_CELL{
+    "cell", 0, 7, FieldShown::Unsigned, "cell", "cell 0..127, for PRIM_BITMAPS"};
+// A fine vertex's halves, 1/16 pixel, signed; the trace shows both as FINE_POSITION, and a
+// builder takes them as two parameters.
+inline constexpr ListField FINE_X{
+    "x", 15, 15, FieldShown::Unsigned, "x_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
+inline constexpr ListField FINE_Y{
+    "y", 0, 15, FieldShown::Unsigned, "y_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
 inline constexpr ListField FINE_POSITION{"", 0, 30, FieldShown::FinePosition};
 }  // namespace list_field
+
+// A primitive kind of dl_begin_prims, and a bitmap format of dl_bitmap_shape, with what each
+// means: the reference's and the public headers' text.
+struct PrimitiveKindInfo {
+    PrimitiveKind kind;
+    const char* name;
+    const char* meaning;
+};
+
+inline constexpr PrimitiveKindInfo PRIMITIVE_KINDS[] = {
+    {PRIM_BITMAPS, "PRIM_BITMAPS",
+     "each vertex draws a bitmap: the handle's draw size with its top left corner there"},
+    {PRIM_POINTS, "PRIM_POINTS", "each vertex draws a disc of the point radius"},
+    {PRIM_LINES, "PRIM_LINES",
+     "each pair of vertices draws a line of the line thickness, with round caps"},
+    {PRIM_LINE_STRIP, "PRIM_LINE_STRIP", "each vertex draws a line from the one before"},
+    {PRIM_EDGE_ABOVE, "PRIM_EDGE_ABOVE",
+     "neighbouring vertices form edges; each fills the pixels above it within its x range"},
+    {PRIM_RECTANGLES, "PRIM_RECTANGLES",
+     "each pair of vertices, opposite corners, draws a rectangle rounded by the line thickness"},
+};
+
+// "PRIM_LINES"; nullptr for a kind the display engine does not draw.
+constexpr const char* primitive_kind_name(uint32_t kind) {
+    for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS) {
+        if (p.kind == kind)
+            return p.name;
+    }
+    return nullptr;
+}
+
+struct BitmapFormatInfo {
+    BitmapFormat format;
+    const char* name;
+    uint8_t bits_per_pixel;
+    const char* meaning;
+};
+
+inline constexpr BitmapFormatInfo BITMAP_FORMATS[] = {
+    {FORMAT_ARGB1555, "FORMAT_ARGB1555", 16,
+     "1 bit alpha, 5 bits each of red, green, blue, little-endian"},
+    {FORMAT_L1, "FORMAT_L1", 1, "alpha only, the leftmost pixel in the top bit"},
+    {FORMAT_L4, "FORMAT_L4", 4, "alpha only, the left pixel in the high nibble"},
+    {FORMAT_L8, "FORMAT_L8", 8, "alpha only"},
+    {FORMAT_RGB332, "FORMAT_RGB332", 8, "3 bits red, 3 green, 2 blue, opaque"},
+    {FORMAT_ARGB4, "FORMAT_ARGB4", 16, "4 bits each of alpha, red, green, blue, little-endian"},
+    {FORMAT_RGB565, "FORMAT_RGB565", 16, "5 bits red, 6 green, 5 blue, little-endian, opaque"},
+};
 
 constexpr int32_t vertex_fine_x_16ths(uint32_t word) {
     return list_field::FINE_X.signed_of(word);

@@ -12,11 +12,10 @@
 
 #include "render/display_list_words.h"
 #include "render/fixed_point.h"
+#include "render/frame.h"
 
 namespace novixemu {
 
-inline constexpr int PANEL_WIDTH = 480;
-inline constexpr int PANEL_HEIGHT = 272;
 inline constexpr int BITMAP_HANDLE_COUNT = 32;
 // dl_bitmap_draw_size and dl_bitmap_shape store 512 as 0 in their 9-bit fields.
 inline constexpr int BITMAP_SIZE_ZERO_MEANS = 512;

@@ -49,7 +49,7 @@ void ListInterpreter::clear_rgb(uint32_t word) {
 }
 
 void ListInterpreter::set_tag(uint32_t word) {
-    gs_.tag = uint8_t(list_field::BYTE.of(word));
+    gs_.tag = uint8_t(list_field::TAG.of(word));
 }
 
 void ListInterpreter::rgb(uint32_t word) {
@@ -81,15 +81,15 @@ void ListInterpreter::line_thickness(uint32_t word) {
 }
 
 void ListInterpreter::clear_alpha(uint32_t word) {
-    gs_.clear_alpha = uint8_t(list_field::BYTE.of(word));
+    gs_.clear_alpha = uint8_t(list_field::ALPHA.of(word));
 }
 
 void ListInterpreter::alpha(uint32_t word) {
-    gs_.alpha = uint8_t(list_field::BYTE.of(word));
+    gs_.alpha = uint8_t(list_field::ALPHA.of(word));
 }
 
 void ListInterpreter::clear_tag(uint32_t word) {
-    gs_.clear_tag = uint8_t(list_field::BYTE.of(word));
+    gs_.clear_tag = uint8_t(list_field::TAG.of(word));
 }
 
 void ListInterpreter::tag_mask(uint32_t word) {

@@ -4,8 +4,7 @@
 // - Called on the display thread only. The display-list words come from the snapshot the display
 //   took at the last swap; bitmaps and fonts are read from chip memory (20-bit graphics space)
 //   while the coprocessor may be writing it (see chip_memory.h).
-// - The colour buffer is 480 x 272 pixels, row-major, top row first, each 0x00RRGGBB. The tag
-//   buffer has the same layout, one byte a pixel.
+// - It draws into a Frame (frame.h): 480 x 272 pixels of 0x00RRGGBB and a tag byte each.
 // - Bitmap handle definitions (32 handles) are chip state that outlives a list; reset() restores
 //   the power-on definitions, which preset the built-in fonts' handles. Everything else (colour,
 //   clip, transform, ...) starts from GraphicsState's power-on values at every list.
@@ -20,16 +19,12 @@
 #include <span>
 
 #include "memory/chip_memory.h"
+#include "render/frame.h"
 #include "render/graphics_state.h"
 
 namespace novixemu {
 
 inline constexpr int DISPLAY_LIST_WORDS = MEM_DISPLAY_LIST_SIZE / 4;
-
-struct Frame {
-    std::array<uint32_t, PANEL_WIDTH * PANEL_HEIGHT> rgb{};
-    std::array<uint8_t, PANEL_WIDTH * PANEL_HEIGHT> tag{};
-};
 
 // Counters since reset(); read them on the display thread (or once it has stopped).
 struct RenderStats {

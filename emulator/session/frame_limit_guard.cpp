@@ -2,7 +2,7 @@
 
 namespace novixemu {
 
-const char* FrameLimitGuard::reached(const Chip& chip, uint64_t frames_shown,
+const char* FrameLimitGuard::reached(const ChipFace& chip, uint64_t frames_shown,
                                      clock::time_point now) {
     if (!chip.programmed_frame_period())
         dark_ += now - last_check_;

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 
@@ -29,7 +29,7 @@ class FrameLimitGuard {
 
     // Called on every turn of the front end's loop, with the frames shown so far: why the run
     // ends, or nullptr while it goes on. Time the display has been off since the last call counts.
-    const char* reached(const Chip& chip, uint64_t frames_shown, clock::time_point now);
+    const char* reached(const ChipFace& chip, uint64_t frames_shown, clock::time_point now);
 
     // The default frame periods the display has spent off so far, for other rules that count
     // frames and must not wait forever for a display that stays off.

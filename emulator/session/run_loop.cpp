@@ -12,7 +12,6 @@
 #include "session/capture/frame_capture.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
-#include "session/frontend.h"
 #include "session/printable_excerpt.h"
 #include "session/run_ending.h"
 #include "session/run_summary.h"
@@ -26,10 +25,6 @@ namespace {
 using clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How long the loop waits for a frame before it looks at the input again: short with a person
-// at the screen, so a key or the mouse is seen within a few milliseconds.
-constexpr milliseconds INPUT_POLL{2};
-constexpr milliseconds HEADLESS_POLL{20};
 // While paused nothing changes but the overlay; while fast-forwarding frames come faster than a
 // screen shows them. Either way the screen is presented at most this often.
 constexpr milliseconds PRESENT_PERIOD{16};
@@ -37,9 +32,11 @@ constexpr milliseconds RATE_PERIOD{500};
 
 class RunLoop final : public RunControls {
   public:
-    RunLoop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen, RunEnding& ending)
+    RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
+            RunEnding& ending)
         : chip_(chip),
           run_(run),
+          policy_(policy),
           screen_(screen),
           ending_(ending),
           feed_(chip, run),
@@ -50,7 +47,7 @@ class RunLoop final : public RunControls {
     int run();
 
     void touch(int32_t x, int32_t y, bool pressed) override {
-        if (run_.touch_source == NOVIXEMU_TOUCH_MOUSE)
+        if (policy_.person_touches)
             person_.touch({x, y, pressed});
     }
     void end_run() override { end_asked_ = true; }
@@ -64,7 +61,7 @@ class RunLoop final : public RunControls {
         paused_ = true;
     }
     void set_fast_forward(bool on) override {
-        if (on == fast_forward_ || run_.fast)
+        if (on == fast_forward_ || policy_.fast)
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
@@ -87,9 +84,10 @@ class RunLoop final : public RunControls {
     void hold_while_paused();
     int finish(const char* reason);
 
-    Chip& chip_;
+    ChipFace& chip_;
     const RunSettings& run_;
-    InteractiveFrontEnd* screen_;
+    const RunPolicy& policy_;
+    FrontEnd& screen_;
     RunEnding& ending_;
     std::unique_lock<std::mutex>* custody_ = nullptr;  // of the outputs, while run() lasts
     const clock::time_point started_ = clock::now();
@@ -130,11 +128,10 @@ const char* RunLoop::run_until_end() {
     chip_.set_touch(0, 0, false);
     feed_.before_first_frame();
     while (!interrupted()) {
-        if (screen_)
-            screen_->poll_input(*this);
+        screen_.poll_input(*this);
         if (end_asked_)
             return "window closed";
-        if (!chip_.wait_frame(screen_ ? INPUT_POLL : HEADLESS_POLL)) {
+        if (!chip_.wait_frame(policy_.frame_wait)) {
             if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
                 return limit;
             present(false);
@@ -151,13 +148,13 @@ const char* RunLoop::run_until_end() {
     return "interrupted";
 }
 
-// Paused, the frame stays held, so the display draws no other, until a step or going on; the
-// keys still act (a screenshot shows the paused frame).
+// Paused (only a front end's keys pause), the frame stays held, so the display draws no other,
+// until a step or going on; the keys still act (a screenshot shows the paused frame).
 void RunLoop::hold_while_paused() {
-    while (screen_ && paused_ && !step_ && !end_asked_ && !interrupted()) {
+    while (paused_ && !step_ && !end_asked_ && !interrupted()) {
         present(false);
-        std::this_thread::sleep_for(INPUT_POLL);
-        screen_->poll_input(*this);
+        std::this_thread::sleep_for(policy_.frame_wait);
+        screen_.poll_input(*this);
         act_on_keys(chip_.frame(), chip_.frame_number());
     }
     step_ = false;
@@ -176,8 +173,7 @@ const char* RunLoop::take_frame() {
     if (touches_)
         touches_->frame_sampled(n, sampled);
     person_.frame_held(sampled);
-    if (screen_)
-        screen_->take_picture(frame.rgb.data());
+    screen_.take_picture(frame.rgb.data());
     const TouchStep step = feed_.after_frame();
     const char* ended = end_rule(step);
     if (ended) {
@@ -199,7 +195,7 @@ const char* RunLoop::take_frame() {
         ending_.while_in_program(*custody_, run_.idle_callback);
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
-    if (!ended && !screen_ && capture_.failed())
+    if (!ended && policy_.ends_on_capture_failure && capture_.failed())
         ended = "a captured frame could not be written";
     return ended;
 }
@@ -213,8 +209,9 @@ const char* RunLoop::end_rule(const TouchStep& step) {
         return limit;
     // A faulted coprocessor stays stopped unless the program resets it: without a person to look
     // at it, give the program FAULT_GRACE_FRAMES frames to inspect the chip and recover, then end.
-    const Chip::FaultState fault = chip_.fault_state();
-    if (!screen_ && fault.faulted && chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
+    const FaultState fault = chip_.fault_state();
+    if (policy_.ends_after_fault && fault.faulted &&
+        chip_.frame_number() >= fault.since_frame + FAULT_GRACE_FRAMES)
         return "coprocessor fault";
     return nullptr;
 }
@@ -271,7 +268,7 @@ void RunLoop::stop_recording() {
 // When the frame in hand was shown: the wall clock with a screen or at realtime speed, the
 // chip's own frame periods when it runs as fast as it can (so the GIF plays at the chip's pace).
 std::chrono::microseconds RunLoop::shown_time() {
-    if (run_.fast)
+    if (policy_.fast)
         return std::chrono::duration_cast<std::chrono::microseconds>(emulated_time_);
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }
@@ -283,21 +280,26 @@ void RunLoop::present(bool new_picture) {
         rate_since_ = now;
         rate_frames_ = 0;
     }
-    if (!screen_)
-        return;
     const bool throttled = paused_ || fast_forward_;
     if (!new_picture && !throttled)
         return;
     if (throttled && now - presented_ < PRESENT_PERIOD)
         return;
     presented_ = now;
-    screen_->present(status());
+    screen_.present(status());
 }
 
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
-    return {rate_,   last_number_,  s.swaps,          s.faults,
-            paused_, fast_forward_, gif_.recording(), last_stage_.c_str()};
+    return {rate_,
+            last_number_,
+            s.swaps,
+            s.faults,
+            paused_,
+            fast_forward_,
+            gif_.recording(),
+            chip_.swap_pending(),
+            last_stage_.c_str()};
 }
 
 int RunLoop::finish(const char* reason) {
@@ -320,8 +322,7 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_run_summary(run_, {screen_ ? "window" : "headless", reason, failure_, capture_.files()},
-                      s);
+    print_run_summary(run_, policy_, {reason, failure_, capture_.files()}, s);
     if (file_failed_ || capture_.failed())
         return 3;
     if (!failure_.empty())
@@ -333,12 +334,9 @@ int RunLoop::finish(const char* reason) {
 
 }  // namespace
 
-int run_loop(Chip& chip, const RunSettings& run, InteractiveFrontEnd* screen, RunEnding& ending) {
-    return RunLoop(chip, run, screen, ending).run();
-}
-
-int run_headless(Chip& chip, const RunSettings& run, RunEnding& ending) {
-    return run_loop(chip, run, nullptr, ending);
+int run_loop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
+             RunEnding& ending) {
+    return RunLoop(chip, run, policy, screen, ending).run();
 }
 
 }  // namespace novixemu

@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "session/printable_excerpt.h"
 
@@ -24,9 +23,9 @@ std::string format_statistics(const StatisticsSnapshot& s) {
     return text;
 }
 
-void print_run_summary(const RunSettings& run, const RunOutcome& outcome,
+void print_run_summary(const RunSettings& run, const RunPolicy& policy, const RunOutcome& outcome,
                        const StatisticsSnapshot& s) {
-    const bool headless = std::strcmp(outcome.front_end, "headless") == 0;
+    const bool always = policy.always_says_how_it_ended;
     if (!outcome.failure.empty()) {
         const std::string script =
             run.touch_script_path.empty()
@@ -34,14 +33,14 @@ void print_run_summary(const RunSettings& run, const RunOutcome& outcome,
                 : " (touch script \"" + printable_excerpt(run.touch_script_path) + "\")";
         std::fprintf(stderr, "novixemu: %s%s\n", outcome.failure.c_str(), script.c_str());
     }
-    if (headless || run.print_stats) {
+    if (always || run.print_stats) {
         std::fprintf(stderr,
                      "novixemu: %s run ended (%s): %" PRIu64
                      " frames in %.2f s (%.2f frames/s), %" PRIu64 " swaps, %" PRIu64 " faults\n",
-                     outcome.front_end, outcome.reason, s.frames, s.seconds,
+                     policy.front_end, outcome.reason, s.frames, s.seconds,
                      s.seconds > 0 ? double(s.frames) / s.seconds : 0.0, s.swaps, s.faults);
     }
-    if (!run.capture_dir.empty() && (headless || outcome.png_files)) {
+    if (!run.capture_dir.empty() && (always || outcome.png_files)) {
         std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", outcome.png_files,
                      printable_excerpt(run.capture_dir).c_str());
     }

@@ -5,23 +5,24 @@
 #include <cstdint>
 #include <string>
 
-#include "core/chip.h"
-#include "library/settings.h"
+#include "core/chip_face.h"
+#include "session/run_policy.h"
+#include "session/run_settings.h"
 
 namespace novixemu {
 
 struct RunOutcome {
-    const char* front_end = "headless";  // "headless" or "window"
-    const char* reason = "";             // why it ended, such as "frame limit reached"
-    std::string failure;                 // the touch input's failure line, or empty
+    const char* reason = "";  // why it ended, such as "frame limit reached"
+    std::string failure;      // the touch input's failure line, or empty
     uint64_t png_files = 0;
 };
 
-// A window run prints its summary only with NOVIXEMU_STATS=1; a headless run always does.
 // One line: "release 9.0.0, frames 600, swaps 598, 59.98 frames/s, ...".
 std::string format_statistics(const StatisticsSnapshot& s);
 
-void print_run_summary(const RunSettings& run, const RunOutcome& outcome,
+// The summary line names the front end (the policy's); a run whose policy does not always say how
+// it ended (a person's screen) prints it only with NOVIXEMU_STATS=1.
+void print_run_summary(const RunSettings& run, const RunPolicy& policy, const RunOutcome& outcome,
                        const StatisticsSnapshot& s);
 
 }  // namespace novixemu

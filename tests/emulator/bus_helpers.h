@@ -45,8 +45,8 @@ struct BusPort {
     }
     // Straight into a chip with its own bus state, on the calling thread.
     static BusPort direct(novixemu::Chip& chip, novixemu::BusState& state) {
-        return {[&chip, &state](uint32_t s) { novixemu::bus_select(chip, state, s); },
-                [&chip, &state](uint32_t b) { return novixemu::bus_transfer(chip, state, b); }};
+        return {[&chip, &state](uint32_t s) { chip.bus().select(state, s); },
+                [&chip, &state](uint32_t b) { return chip.bus().transfer(state, b); }};
     }
 
     void begin(uint32_t address, bool write) {

@@ -75,7 +75,7 @@ TEST_F(BusTest, RegistersKeepTheirWidthAndReadOnlyOnesIgnoreWrites) {
         chip->reset(ChipConfig{});
         uint64_t before = chip->statistics().ignored_writes;
         bus.write(c.reg, 0xFFFFFFFF, 4);
-        EXPECT_EQ(chip->registers.load(c.reg), c.read_back) << std::hex << c.reg;
+        EXPECT_EQ(chip->registers().load(c.reg), c.read_back) << std::hex << c.reg;
         EXPECT_EQ(chip->statistics().ignored_writes - before, c.ignored) << std::hex << c.reg;
     }
 }
@@ -103,9 +103,9 @@ TEST_F(BusTest, MemoryMapReadsWritesAndIgnoredWrites) {
     bus.write_bytes(MEM_DISPLAY_LIST + 8, bytes);
     EXPECT_EQ(bus.read_bytes(MEM_DISPLAY_LIST + 8, 5), std::vector<uint8_t>(bytes, bytes + 5));
 
-    uint8_t rom = chip->memory.graphics_byte(MEM_ROM);
+    uint8_t rom = chip->memory().graphics_byte(MEM_ROM);
     bus.write(MEM_ROM, 0xA5A5A5A5, 4);
-    EXPECT_EQ(chip->memory.graphics_byte(MEM_ROM), rom);
+    EXPECT_EQ(chip->memory().graphics_byte(MEM_ROM), rom);
     EXPECT_EQ(bus.read(MEM_ROM, 1), rom);
     EXPECT_EQ(chip->statistics().ignored_writes, 7u);
 
@@ -117,8 +117,8 @@ TEST_F(BusTest, MemoryMapReadsWritesAndIgnoredWrites) {
 TEST_F(BusTest, AWriteRunningPastTheFifoEndContinuesAtItsStart) {
     const uint8_t bytes[] = {0xA0, 0xA1, 0xA2, 0xA3, 0xB0, 0xB1, 0xB2, 0xB3};
     bus.write_bytes(MEM_COMMAND_FIFO + 0xFFC, bytes);
-    EXPECT_EQ(chip->memory.fifo_word(0xFFC), 0xA3A2A1A0u);
-    EXPECT_EQ(chip->memory.fifo_word(0), 0xB3B2B1B0u);
+    EXPECT_EQ(chip->memory().fifo_word(0xFFC), 0xA3A2A1A0u);
+    EXPECT_EQ(chip->memory().fifo_word(0), 0xB3B2B1B0u);
     EXPECT_EQ(bus.read(MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE, 1), 0u) << "nothing beyond it";
     EXPECT_EQ(bus.read_bytes(MEM_COMMAND_FIFO + 0xFFE, 4),
               (std::vector<uint8_t>{0xA2, 0xA3, 0xB0, 0xB1}));
@@ -127,22 +127,23 @@ TEST_F(BusTest, AWriteRunningPastTheFifoEndContinuesAtItsStart) {
 TEST_F(BusTest, SideEffectsWaitForTheEndOfTheTransaction) {
     bus.begin(REG_FIFO_WRITE, true);
     bus.transfer(0x10);
-    EXPECT_EQ(chip->fifo_write_published.load(), 0u) << "half a 16-bit offset is not acted on";
+    EXPECT_EQ(chip->coprocessor().published_write_offset(), 0u)
+        << "half a 16-bit offset is not acted on";
     bus.transfer(0x01);
-    EXPECT_EQ(chip->fifo_write_published.load(), 0u);
+    EXPECT_EQ(chip->coprocessor().published_write_offset(), 0u);
     bus.cs(0);
-    EXPECT_EQ(chip->fifo_write_published.load(), 0x110u);
+    EXPECT_EQ(chip->coprocessor().published_write_offset(), 0x110u);
 
     bus.begin(REG_LIST_SWAP, true);
     bus.transfer(2);
-    EXPECT_FALSE(chip->display.swap_pending());
+    EXPECT_FALSE(chip->swap_pending());
     bus.cs(0);
-    EXPECT_TRUE(chip->display.swap_pending());
+    EXPECT_TRUE(chip->swap_pending());
     EXPECT_EQ(bus.read(REG_LIST_SWAP, 1), 2u);
 }
 
 TEST_F(BusTest, TransferIgnoresHighBitsAndAnswersZeroOutsideATransaction) {
-    chip->memory.set_graphics_byte(0x1234, 0x5A);
+    chip->memory().set_graphics_byte(0x1234, 0x5A);
     bus.cs(1);
     bus.transfer(0x1000);  // read, address bits 21..16 = 0
     bus.transfer(0xFF12);
@@ -163,21 +164,21 @@ TEST_F(BusTest, BusTimingPacesBytesLikeA30MHzLink) {
     auto took = std::chrono::steady_clock::now() - start;
     // 3003 bytes at 8 bits / 30 MHz each take at least 0.8 ms, however fast the host is.
     EXPECT_GE(took, std::chrono::microseconds(790));
-    EXPECT_EQ(chip->memory.graphics_byte(0x1000 + 2999), 0x55);
+    EXPECT_EQ(chip->memory().graphics_byte(0x1000 + 2999), 0x55);
 }
 
 TEST(DisplayTiming, FrameRateComesFromTheRegisters) {
     auto chip = std::make_unique<Chip>();
     chip->reset(ChipConfig{});
-    EXPECT_FALSE(frame_period(chip->registers)) << "off at reset";
-    chip->registers.store(REG_PCLK_DIV, 5);
-    chip->registers.store(REG_LINE_TOTAL, 548);
-    chip->registers.store(REG_FRAME_TOTAL, 292);
-    auto period = frame_period(chip->registers);
+    EXPECT_FALSE(frame_period(chip->registers())) << "off at reset";
+    chip->registers().store(REG_PCLK_DIV, 5);
+    chip->registers().store(REG_LINE_TOTAL, 548);
+    chip->registers().store(REG_FRAME_TOTAL, 292);
+    auto period = frame_period(chip->registers());
     ASSERT_TRUE(period);
     EXPECT_NEAR(1e9 / double(period->count()), 59.99, 0.01);
-    chip->registers.store(REG_FRAME_TOTAL, 0);
-    EXPECT_FALSE(frame_period(chip->registers));
+    chip->registers().store(REG_FRAME_TOTAL, 0);
+    EXPECT_FALSE(frame_period(chip->registers()));
 }
 
 TEST_F(BusTest, TouchIsSampledOncePerFrameThroughTheTransform) {
@@ -250,7 +251,7 @@ bool open_trace(novixemu::Chip& chip, const std::string& path, std::string& erro
         error = file->error();
         return false;
     }
-    chip.trace.open(std::move(file));
+    chip.trace().open(std::move(file));
     return true;
 }
 
@@ -276,7 +277,7 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     const uint8_t list[] = {0x30, 0x20, 0x10, 0x02, 0, 0, 0, 0};
     bus.write_bytes(MEM_DISPLAY_LIST, list);
     bus.read(REG_FIFO_READ, 2);
-    ASSERT_TRUE(chip->trace.close(error)) << error;
+    ASSERT_TRUE(chip->trace().close(error)) << error;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -324,7 +325,7 @@ TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
             chip->run_frame();
     }
     std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(chip->trace.close(error)) << error;
+    ASSERT_TRUE(chip->trace().close(error)) << error;
     EXPECT_EQ(err,
               "novixemu: unknown display-list word 0x0B000000 at index 1 of the list shown from "
               "frame 1, skipped\n"

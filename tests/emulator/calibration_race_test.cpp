@@ -10,6 +10,7 @@
 
 #include "bus_helpers.h"
 #include "core/chip.h"
+#include "library/run_program.h"
 #include "touch_program.h"
 
 namespace novixemu {
@@ -44,12 +45,13 @@ class TwoCpus {
 // While CC_TOUCH_CALIBRATE runs (REG_FIFO_READ stays on its word), every step of the coprocessor
 // waits until the display has shown three more frames: a press that starts and the finger that
 // is down when the coprocessor next looks are then the rule, not the odd case.
-void three_frames_late(Chip& chip) {
+void three_frames_late(const Coprocessor& coprocessor) {
+    const ChipState& chip = coprocessor.chip();
     uint32_t read = chip.registers.load(REG_FIFO_READ);
     if (read >= MEM_COMMAND_FIFO_SIZE || chip.memory.fifo_word(read) != 0xFFFFFF15u)
         return;
-    const uint64_t from = chip.frame_number();
-    while (chip.frame_number() < from + 3 && !chip.coprocessor.stopping())
+    const uint64_t from = coprocessor.display().displayed_frames();
+    while (coprocessor.display().displayed_frames() < from + 3 && !coprocessor.stopping())
         std::this_thread::yield();
 }
 
@@ -59,7 +61,7 @@ struct ScriptRun {
     bool button_released = false;
 };
 
-ScriptRun run_readme_script() {
+ScriptRun run_readme_script(void (*adjust_chip)(ChipConfig&) = nullptr) {
     const std::string path = emulator_test::temp_path("calibration_race_script.txt");
     std::ofstream(path) << README_SCRIPT;
     testing::reset_touch_program_log(true);
@@ -72,7 +74,7 @@ ScriptRun run_readme_script() {
     // A lost tap leaves tap-target waiting: the limit ends such a run instead of a hang.
     p.frame_limit = 600;
     ScriptRun r;
-    r.status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    r.status = run_program(NOVIXEMU_VERSION, &p, adjust_chip);
     r.calibration_result = testing::touch_program_log().calibration_result.load();
     r.button_released = testing::touch_program_log().button_released.load();
     testing::stop_touch_program();
@@ -99,13 +101,12 @@ TEST(CalibrationRace, TheReadmeScriptCalibratesOnEveryRunOnTwoCpus) {
 
 TEST(CalibrationRace, TheReadmeScriptCalibratesWithTheCoprocessorThreeFramesLate) {
     TwoCpus pinned;
-    coprocessor_step_hook.store(three_frames_late);
     for (int run = 0; run < LATE_RUNS; ++run) {
-        ScriptRun r = run_readme_script();
+        ScriptRun r = run_readme_script(
+            [](ChipConfig& config) { config.coprocessor_step_hook = three_frames_late; });
         EXPECT_EQ(r.calibration_result, 1u) << "run " << run << ": a tap-target was lost";
         EXPECT_TRUE(r.button_released) << "run " << run;
     }
-    coprocessor_step_hook.store(nullptr);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class CoprocessorTest : public ::testing::Test {
         bus.write(REG_FRAME_TOTAL, 292, 2);
     }
     uint32_t reg(uint32_t address, int bytes = 2) { return bus.read(address, bytes); }
-    uint32_t list_word(uint32_t index) { return chip->memory.list_word(index); }
+    uint32_t list_word(uint32_t index) { return chip->memory().list_word(index); }
     void send(std::initializer_list<uint32_t> words) {
         fifo.put(words);
         fifo.publish();
@@ -61,18 +61,18 @@ TEST_F(CoprocessorTest, ACommandRunsOnlyWhenAllItsArgumentsHaveArrived) {
     // CC_FILL with two of its three arguments: nothing happens and the read offset stays put.
     send({CMD(CC_FILL), 0x100, 0xAB});
     EXPECT_EQ(reg(REG_FIFO_READ), 0u);
-    EXPECT_EQ(chip->memory.graphics_byte(0x100), 0);
+    EXPECT_EQ(chip->memory().graphics_byte(0x100), 0);
     send({4});
     EXPECT_EQ(reg(REG_FIFO_READ), 16u);
     for (uint32_t a = 0x100; a < 0x104; ++a)
-        EXPECT_EQ(chip->memory.graphics_byte(a), 0xAB) << a;
-    EXPECT_EQ(chip->memory.graphics_byte(0x104), 0);
+        EXPECT_EQ(chip->memory().graphics_byte(a), 0xAB) << a;
+    EXPECT_EQ(chip->memory().graphics_byte(0x104), 0);
 }
 
 TEST_F(CoprocessorTest, FillCopyAndAppendList) {
     send({CMD(CC_LIST_START), 0x04102030, 0x10000080, CMD(CC_COPY), 1000, MEM_DISPLAY_LIST, 8});
-    EXPECT_EQ(chip->memory.graphics_u32(1000), 0x04102030u);
-    EXPECT_EQ(chip->memory.graphics_u32(1004), 0x10000080u);
+    EXPECT_EQ(chip->memory().graphics_u32(1000), 0x04102030u);
+    EXPECT_EQ(chip->memory().graphics_u32(1004), 0x10000080u);
     // The copy reads the list and leaves it and REG_LIST_FILL as they were.
     EXPECT_EQ(reg(REG_LIST_FILL), 8u);
 
@@ -84,8 +84,8 @@ TEST_F(CoprocessorTest, FillCopyAndAppendList) {
     EXPECT_EQ(reg(REG_LIST_FILL), 16u);
 
     send({CMD(CC_FILL), 1000, 0x1FF, 6});
-    EXPECT_EQ(chip->memory.graphics_u32(1000), 0xFFFFFFFFu);
-    EXPECT_EQ(chip->memory.graphics_u32(1004), 0x1000FFFFu);
+    EXPECT_EQ(chip->memory().graphics_u32(1000), 0xFFFFFFFFu);
+    EXPECT_EQ(chip->memory().graphics_u32(1004), 0x1000FFFFu);
     EXPECT_EQ(reg(REG_FIFO_READ), fifo.wp);
 }
 
@@ -119,20 +119,20 @@ TEST_F(CoprocessorTest, ASwapStaysPendingWhileTheDisplayIsOff) {
 // waiting for a swap, it parks at once.
 TEST_F(CoprocessorTest, ExpectsBytesOnlyInsideACommandThatHasNotAllArrived) {
     chip->run_coprocessor();
-    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "empty FIFO";
+    EXPECT_FALSE(chip->coprocessor().expecting_bytes()) << "empty FIFO";
     fifo.put({CMD(0x1B), 0x1000, 0x55});  // CC_FILL without its count
     fifo.publish();
     chip->run_coprocessor();
-    EXPECT_TRUE(chip->coprocessor.expecting_bytes()) << "CC_FILL without its count";
+    EXPECT_TRUE(chip->coprocessor().expecting_bytes()) << "CC_FILL without its count";
     fifo.put({4});
     fifo.publish();
     chip->run_coprocessor();
-    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "drained";
+    EXPECT_FALSE(chip->coprocessor().expecting_bytes()) << "drained";
     fifo.put({CMD(0x01), CMD(0x00)});  // a swap, then a list start that waits for it
     fifo.publish();
     chip->run_coprocessor();
-    EXPECT_TRUE(chip->display.swap_pending());
-    EXPECT_FALSE(chip->coprocessor.expecting_bytes()) << "waiting for a swap";
+    EXPECT_TRUE(chip->swap_pending());
+    EXPECT_FALSE(chip->coprocessor().expecting_bytes()) << "waiting for a swap";
 }
 
 TEST_F(CoprocessorTest, ALongPeriodOnceProgrammedDoesNotKeepTheDisplayAsleep) {
@@ -243,10 +243,10 @@ TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPa
     // A font of our own in general memory: 148-byte metric block, cells of 8 x 10, format L4.
     const uint32_t block = 0x2000;
     for (uint32_t c = 0; c < 128; ++c)
-        chip->memory.set_graphics_byte(block + c, 8);
+        chip->memory().set_graphics_byte(block + c, 8);
     auto put32 = [&](uint32_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            chip->memory.set_graphics_byte(at + i, uint8_t(v >> (8 * i)));
+            chip->memory().set_graphics_byte(at + i, uint8_t(v >> (8 * i)));
     };
     put32(block + 128, FORMAT_L4);
     put32(block + 132, 4);
@@ -266,9 +266,9 @@ TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPa
     EXPECT_NE(after_bind, fifo.wp);
 
     std::vector<uint32_t> expected;
-    layout_text(chip->memory, {13, block, 120, 120, 0x0200}, "Gauge", expected);
+    layout_text(chip->memory(), {13, block, 120, 120, 0x0200}, "Gauge", expected);
     expected.push_back(0x04ABCDEF);
-    layout_number(chip->memory, {13, block, 20, 160, 0x0002}, 7, expected);
+    layout_number(chip->memory(), {13, block, 20, 160, 0x0002}, 7, expected);
     ASSERT_EQ(reg(REG_LIST_FILL), expected.size() * 4);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(list_word(uint32_t(i)), expected[i]) << i;
@@ -379,7 +379,7 @@ TEST_F(CoprocessorTest, FaultsStopTheCoprocessorWithOneLine) {
         fifo.put({CMD(CC_FILL), 0, 0x55, 1});
         fifo.publish();
         chip->run_coprocessor();
-        EXPECT_EQ(chip->memory.graphics_byte(0), 0);
+        EXPECT_EQ(chip->memory().graphics_byte(0), 0);
     }
 }
 
@@ -473,9 +473,7 @@ TEST_F(CoprocessorTest, DecompressGivesTheSameOutputForChunksOfAnySize) {
         SCOPED_TRACE("chunk " + std::to_string(chunk));
         chip->reset(ChipConfig{});
         fifo.wp = 12;  // start off the FIFO's origin, as the program does
-        chip->fifo_write_published.store(12);
-        chip->registers.store(REG_FIFO_WRITE, 12);
-        chip->coprocessor.set_read_offset(12);
+        chip->start_fifo_at(12);
         fifo.put({CMD(CC_DECOMPRESS), 0x10000});
         fifo.publish();
         chip->run_coprocessor();
@@ -487,7 +485,7 @@ TEST_F(CoprocessorTest, DecompressGivesTheSameOutputForChunksOfAnySize) {
         EXPECT_FALSE(chip->faulted());
         bool same = true;
         for (size_t i = 0; i < data.size() && same; ++i) {
-            same = chip->memory.graphics_byte(uint32_t(0x10000 + i)) == data[i];
+            same = chip->memory().graphics_byte(uint32_t(0x10000 + i)) == data[i];
         }
         EXPECT_TRUE(same);
     }
@@ -506,7 +504,7 @@ TEST_F(CoprocessorTest, DecompressFaultsWhenTheOutputRunsPastWritableMemory) {
     EXPECT_NE(err.find("CC_DECOMPRESS at FIFO offset 0x000: output runs past"), std::string::npos)
         << err;
     // Nothing outside general memory was touched.
-    EXPECT_EQ(chip->memory.graphics_byte(MEM_GENERAL_SIZE), 0);
+    EXPECT_EQ(chip->memory().graphics_byte(MEM_GENERAL_SIZE), 0);
 }
 
 }  // namespace

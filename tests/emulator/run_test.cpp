@@ -572,16 +572,13 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
 // A folder that cannot be made is a bad setting, found before anything runs.
 TEST(RunTraceDeathTest, AFolderThatCannotBeMadeStopsTheRunWithStatusTwo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string blocker = emulator_test::temp_path("novixemu_trace_blocker");
-    std::ofstream(blocker) << "a file, not a folder";
-    const std::string path = blocker + "/trace.txt";
+    // A file where the folder should be: no folder can be made there, by root neither.
+    const std::string path = std::string(NOVIXEMU_README) + "/trace.txt";
     EmulatorParams p = headless_params();
     p.trace_path = path.c_str();
     p.entry_callback = [] { std::abort(); };  // must never run
-    // The child names its own file: its name holds the child's process number.
     EXPECT_EXIT(NOVIXEMU_run(NOVIXEMU_VERSION, &p), ::testing::ExitedWithCode(2),
-                "^novixemu: NOVIXEMU_TRACE=.*trace.txt: ");
-    std::remove(blocker.c_str());
+                "^novixemu: NOVIXEMU_TRACE=.*README.md/trace.txt: ");
 }
 
 TEST(RunTrace, AWrittenTraceAppearsWholeUnderItsNameAndNothingElseIsLeft) {

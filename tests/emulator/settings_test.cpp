@@ -14,6 +14,7 @@
 
 #include "environment.h"
 #include "library/settings.h"
+#include "session/capture/frame_capture.h"
 
 namespace {
 
@@ -268,6 +269,13 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
         {[](auto& p) { p.print_stats = 2; }, "EmulatorParams.print_stats is 2"},
         {[](auto& p) { p.idle_mode = 2; }, "EmulatorParams.idle_mode is 2"},
         {[](auto& p) { p.boot_ms = 10001; }, "EmulatorParams.boot_ms is 10001"},
+        // As NOVIXEMU_SPEED=fast with NOVIXEMU_FRONTEND=window is refused.
+        {[](auto& p) {
+             p.frontend = NOVIXEMU_FRONTEND_WINDOW;
+             p.speed = NOVIXEMU_SPEED_FAST;
+         },
+         "EmulatorParams.speed is 1: expected NOVIXEMU_SPEED_REALTIME with "
+         "NOVIXEMU_FRONTEND_WINDOW (fast runs headless only)"},
         {[](auto& p) { p.reserved0 = 1; }, "EmulatorParams.reserved0 is 1: expected 0"},
         {[](auto& p) { p.reserved1 = 1; }, "EmulatorParams.reserved1 is 1: expected 0"},
         {[](auto& p) { p.reserved2 = 1; }, "EmulatorParams.reserved2 is 1: expected 0"},
@@ -277,13 +285,13 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
     std::string error;
     ASSERT_TRUE(fill_defaults(defaults, false, env.lookup(), error));
     RunSettings run;
-    ASSERT_TRUE(resolve_run_settings(defaults, false, run, error)) << error;
+    ASSERT_TRUE(resolve_run_settings(defaults, FrontEndKind::Headless, run, error)) << error;
     EXPECT_EQ(run.boot_ms, 20u);
     EXPECT_EQ(run.idle_mode, NOVIXEMU_IDLE_WAIT);
     for (const Case& c : cases) {
         EmulatorParams p = defaults;
         c.change(p);
-        EXPECT_FALSE(resolve_run_settings(p, false, run, error)) << c.error;
+        EXPECT_FALSE(resolve_run_settings(p, FrontEndKind::Headless, run, error)) << c.error;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }

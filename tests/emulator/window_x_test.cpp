@@ -18,8 +18,8 @@
 #include "bus_helpers.h"
 #include "core/touch_panel.h"
 #include "dot_program.h"
+#include "frontends/window/window_loader.h"
 #include "gif_decoder.h"
-#include "session/frontend.h"
 
 namespace novixemu {
 namespace {
@@ -61,7 +61,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 
 struct WindowTest : ::testing::Test {
     void SetUp() override {
-        if (!window_available())
+        if (!window_available(nullptr))
             GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
         if (std::system("xdotool version >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";

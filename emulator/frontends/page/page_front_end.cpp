@@ -17,9 +17,13 @@ bool on_panel(const page::PointerSample& p) {
 
 }  // namespace
 
-PageFrontEnd::PageFrontEnd(const Chip& chip, const WindowRequest& request) : chip_(chip) {
+std::unique_ptr<FrontEnd> open_page(const FrontEndRequest& request, std::string&) {
+    return std::make_unique<PageFrontEnd>(request);
+}
+
+PageFrontEnd::PageFrontEnd(const FrontEndRequest& request) {
     page::set_requested_scale(request.scale);
-    page::set_pointer_is_touch(request.mouse_touches);
+    page::set_pointer_is_touch(request.person_touches);
 }
 
 void PageFrontEnd::poll_input(RunControls& controls) {
@@ -75,7 +79,7 @@ void PageFrontEnd::take_picture(const uint32_t* rgb) {
 void PageFrontEnd::present(const RunStatus& status) {
     const page::PageStatus shown{
         status.frame,  status.frames_per_second, status.swaps,     status.faults,
-        status.paused, status.fast_forward,      status.recording, chip_.swap_pending(),
+        status.paused, status.fast_forward,      status.recording, status.swap_pending,
         status.stage};
     // Fast-forwarding, frames come faster than the page presents them: a picture that would
     // have to wait for the page is left for a later one, and the run goes on.

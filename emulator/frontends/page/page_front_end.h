@@ -1,8 +1,8 @@
 // The page as the run loop's screen: the canvas presents, the pointer touches, the keys control
-// the run. It is this build's window (page_window.cpp): `auto` and `window` both open it, on the
-// worker that runs main().
+// the run. It is this build's window (page_front_ends.cpp): `auto` and `window` both open it, on
+// the worker that runs main().
 //
-// Contract (interactive_front_end.h)
+// Contract (session/front_end.h)
 // - take_picture() converts the held frame to the canvas's bytes in the front end's own buffer;
 //   present() with a new picture hands it to page.js (page_exchange.h), first waiting until
 //   page.js has put the one before on the canvas, as a window waits for vsync: every picture
@@ -18,15 +18,20 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
-#include "core/chip.h"
-#include "session/interactive_front_end.h"
+#include "render/frame.h"
+#include "session/front_end.h"
 
 namespace novixemu {
 
-class PageFrontEnd final : public InteractiveFrontEnd {
+// Always opens.
+std::unique_ptr<FrontEnd> open_page(const FrontEndRequest& request, std::string& error);
+
+class PageFrontEnd final : public FrontEnd {
   public:
-    PageFrontEnd(const Chip& chip, const WindowRequest& request);
+    explicit PageFrontEnd(const FrontEndRequest& request);
 
     void poll_input(RunControls& controls) override;
     void take_picture(const uint32_t* rgb) override;
@@ -35,7 +40,6 @@ class PageFrontEnd final : public InteractiveFrontEnd {
   private:
     void poll_pointer(RunControls& controls);
 
-    const Chip& chip_;
     alignas(16) std::array<uint8_t, size_t(PANEL_WIDTH) * PANEL_HEIGHT * 4> rgba_{};
     bool new_picture_ = false;
     bool touching_ = false;

@@ -96,7 +96,7 @@ void WindowEvents::pointer(int window_x, int window_y, bool button_down, RunCont
         return;
     }
     touching_ = true;
-    if (mouse_touches_)
+    if (person_touches_)
         controls.touch(mouse_->x, mouse_->y, true);
 }
 
@@ -104,7 +104,7 @@ void WindowEvents::lift(RunControls& controls) {
     if (!touching_)
         return;
     touching_ = false;
-    if (mouse_touches_)
+    if (person_touches_)
         controls.touch(0, 0, false);
 }
 

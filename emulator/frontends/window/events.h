@@ -17,14 +17,14 @@
 
 #include "frontends/window/overlays.h"
 #include "frontends/window/presentation.h"
-#include "session/interactive_front_end.h"
+#include "session/front_end.h"
 
 namespace novixemu {
 
 class WindowEvents {
   public:
-    WindowEvents(Presentation& presentation, OverlaySwitches& switches, bool mouse_touches)
-        : presentation_(presentation), switches_(switches), mouse_touches_(mouse_touches) {}
+    WindowEvents(Presentation& presentation, OverlaySwitches& switches, bool person_touches)
+        : presentation_(presentation), switches_(switches), person_touches_(person_touches) {}
 
     void poll(RunControls& controls);
 
@@ -38,7 +38,7 @@ class WindowEvents {
 
     Presentation& presentation_;
     OverlaySwitches& switches_;
-    const bool mouse_touches_;
+    const bool person_touches_;
     std::optional<PanelPoint> mouse_;  // the panel pixel under the mouse
     bool touching_ = false;
 };

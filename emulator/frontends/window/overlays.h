@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "frontends/window/panel_placement.h"
-#include "session/interactive_front_end.h"
+#include "session/front_end.h"
 
 namespace novixemu {
 

@@ -21,7 +21,7 @@
 
 #include "frontends/window/overlays.h"
 #include "frontends/window/panel_placement.h"
-#include "session/interactive_front_end.h"
+#include "session/front_end.h"
 
 namespace novixemu {
 

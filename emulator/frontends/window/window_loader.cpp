@@ -1,15 +1,8 @@
-// The window front end lives in its own module, libnovixemu-window.so, beside libnovixemu.so:
-// only a run that asks for a window loads it and, with it, SDL2 and the display libraries.
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include "frontends/window/window_loader.h"
 
 #include "platform/display.h"
 #include "platform/module_loader.h"
 #include "platform/paths.h"
-#include "session/frontend.h"
-#include "session/interactive_front_end.h"
-#include "session/run_loop.h"
 
 namespace novixemu {
 namespace {
@@ -72,25 +65,14 @@ bool window_available(std::string* why) {
     return m.available;
 }
 
-int run_window(Chip& chip, const RunSettings& run, bool fall_back, RunEnding& ending) {
-    WindowRequest request;
-    request.scale = run.scale;
-    request.status_overlay = (run.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
-    request.mouse_touches = run.touch_source == NOVIXEMU_TOUCH_MOUSE;
-    std::string error;
-    std::unique_ptr<InteractiveFrontEnd> window;
-    if (window_available(&error)) {
-        char why[256] = "";
-        window.reset(window_module().open(&request, why, sizeof why));
+std::unique_ptr<FrontEnd> open_window(const FrontEndRequest& request, std::string& error) {
+    if (!window_available(&error))
+        return nullptr;
+    char why[256] = "";
+    std::unique_ptr<FrontEnd> window(window_module().open(&request, why, sizeof why));
+    if (!window)
         error = why;
-    }
-    if (!window && fall_back)
-        return run_loop(chip, run, nullptr, ending);
-    if (!window) {
-        std::fprintf(stderr, "novixemu: cannot open a window: %s\n", error.c_str());
-        return 2;
-    }
-    return run_loop(chip, run, window.get(), ending);
+    return window;
 }
 
 }  // namespace novixemu

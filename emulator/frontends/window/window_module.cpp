@@ -1,7 +1,7 @@
 // libnovixemu-window.so: the window front end, loaded by the library only when a run asks for a
-// window (frontends/window_loader.cpp). It exports two functions and calls nothing of the
+// window (window_loader.cpp). It exports two functions and calls nothing of the
 // library's by name: the run loop reaches it, and it reaches the run loop, through the
-// interfaces of frontends/interactive_front_end.h.
+// interface of session/front_end.h.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "frontends/window/events.h"
 #include "frontends/window/overlays.h"
 #include "frontends/window/presentation.h"
-#include "session/interactive_front_end.h"
+#include "session/front_end.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -61,14 +61,14 @@ struct SdlVideo {
     }
 };
 
-class SdlWindow final : public InteractiveFrontEnd {
+class SdlWindow final : public FrontEnd {
   public:
-    explicit SdlWindow(const WindowRequest& request)
-        : events_(presentation_, switches_, request.mouse_touches) {
+    explicit SdlWindow(const FrontEndRequest& request)
+        : events_(presentation_, switches_, request.person_touches) {
         switches_.status = request.status_overlay;
     }
 
-    bool open(const WindowRequest& request, std::string& error) {
+    bool open(const FrontEndRequest& request, std::string& error) {
         video_.open = init_video();
         if (!video_.open) {
             // The probe opened this display a moment ago: a server busy with many clients may
@@ -113,8 +113,8 @@ __attribute__((visibility("default"))) bool novixemu_window_probe() {
     return ok;
 }
 
-__attribute__((visibility("default"))) novixemu::InteractiveFrontEnd* novixemu_window_open(
-    const novixemu::WindowRequest* request, char* error, size_t error_capacity) {
+__attribute__((visibility("default"))) novixemu::FrontEnd* novixemu_window_open(
+    const novixemu::FrontEndRequest* request, char* error, size_t error_capacity) {
     auto window = std::make_unique<novixemu::SdlWindow>(*request);
     std::string why;
     if (window->open(*request, why))

@@ -1,5 +1,6 @@
 #include "session/capture/frame_capture.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -17,6 +18,19 @@ std::string numbered_file(const char* prefix, uint64_t number) {
 }
 
 }  // namespace
+
+bool capture_selected(const RunSettings& run, uint64_t frame) {
+    switch (run.capture_selection) {
+        case NOVIXEMU_CAPTURE_ALL:
+            return true;
+        case NOVIXEMU_CAPTURE_EVERY:
+            return frame % run.capture_every == 0;
+        case NOVIXEMU_CAPTURE_LIST:
+            return std::binary_search(run.capture_frames.begin(), run.capture_frames.end(), frame);
+        default:
+            return false;
+    }
+}
 
 FrameCapture::FrameCapture(const RunSettings& run) : run_(run) {}
 

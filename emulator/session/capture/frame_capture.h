@@ -15,11 +15,14 @@
 #include <memory>
 #include <string>
 
-#include "core/chip.h"
-#include "library/settings.h"
+#include "core/chip_face.h"
 #include "session/capture/png_capture.h"
+#include "session/run_settings.h"
 
 namespace novixemu {
+
+// Whether the run's capture selection writes frame `frame` (counted from 1) as frame-NNNNNN.png.
+bool capture_selected(const RunSettings& run, uint64_t frame);
 
 class FrameCapture {
   public:

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "session/capture/gif_writer.h"
 
 namespace novixemu {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "session/capture/gif_palette.h"
 
 namespace novixemu {

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 namespace {

@@ -8,19 +8,19 @@
 // - Both run on the front end's thread; frame_held() while the run loop holds a frame.
 #pragma once
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 
 class PersonTouch {
   public:
-    explicit PersonTouch(Chip& chip) : chip_(chip) {}
+    explicit PersonTouch(ChipFace& chip) : chip_(chip) {}
 
     void touch(const ScreenTouch& touch);
     void frame_held(const ScreenTouch& sampled);
 
   private:
-    Chip& chip_;
+    ChipFace& chip_;
     ScreenTouch touch_;
     bool press_sampled_ = false;
     bool release_pending_ = false;

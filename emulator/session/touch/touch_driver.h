@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 

@@ -17,7 +17,7 @@ bool check_touch_input(const RunSettings& run, std::string& error) {
     return p.script.has_value();
 }
 
-TouchFeed::TouchFeed(Chip& chip, const RunSettings& run) : chip_(chip) {
+TouchFeed::TouchFeed(ChipFace& chip, const RunSettings& run) : chip_(chip) {
     if (run.touch_source == NOVIXEMU_TOUCH_AUTOPILOT) {
         driver_ = std::make_unique<Autopilot>();
     } else if (run.touch_source == NOVIXEMU_TOUCH_SCRIPT) {

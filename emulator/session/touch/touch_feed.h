@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "core/chip.h"
-#include "library/settings.h"
+#include "core/chip_face.h"
+#include "session/run_settings.h"
 #include "session/touch/touch_driver.h"
 
 namespace novixemu {
@@ -23,7 +23,7 @@ bool check_touch_input(const RunSettings& run, std::string& error);
 
 class TouchFeed {
   public:
-    TouchFeed(Chip& chip, const RunSettings& run);
+    TouchFeed(ChipFace& chip, const RunSettings& run);
 
     void before_first_frame();
     // The driver's step for the frame the front end holds: its touch is applied, its stage and
@@ -33,7 +33,7 @@ class TouchFeed {
     static std::string stage_file_name(uint64_t frame_number, const std::string& stage);
 
   private:
-    Chip& chip_;
+    ChipFace& chip_;
     std::unique_ptr<TouchDriver> driver_;
 };
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 
 namespace novixemu {
 

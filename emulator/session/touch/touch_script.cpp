@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/chip.h"
+#include "core/chip_face.h"
 #include "session/printable_excerpt.h"
 
 namespace novixemu {

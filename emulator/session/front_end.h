@@ -1,8 +1,9 @@
-// What the run loop and a front end with a screen and a person in front of it say to each other.
-// The window module (window/) implements InteractiveFrontEnd; the run loop (run_loop.h)
-// implements RunControls. The two are built into different files (libnovixemu-window.so is
-// loaded only when a window is asked for), so this header holds only plain data and interfaces
-// whose calls go through virtual tables: the module calls no function of the library by name.
+// What the run loop and a front end say to each other: the one narrow two-way interface every
+// front end (frontends/: headless, window, page) is reached through. The run loop (run_loop.h)
+// implements RunControls; a front end implements FrontEnd. The window is built into its own
+// module (libnovixemu-window.so, loaded only when a window is asked for), so this header holds only
+// plain data and interfaces whose calls go through virtual tables: the module calls no function of
+// the library by name, and no type of the C++ library is in a call between the two files.
 //
 // Contract
 // - All calls happen on the thread that called NOVIXEMU_run.
@@ -11,8 +12,6 @@
 //   holds it; present() shows the last picture taken, with overlays, and may wait for the
 //   screen's vertical blank. The run loop releases the frame between the two.
 // - Touches are screen pixels of the panel (0..479, 0..271).
-// - Only plain data crosses: no type of the C++ library is in a call between the two files, so
-//   the module and the library need not agree on one.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +28,9 @@ struct RunStatus {
     bool paused = false;
     bool fast_forward = false;
     bool recording = false;
+    // The program's next list waits for the display (a swap is pending): a person or a test
+    // stepping frame by frame can tell a program that keeps up from one still building its list.
+    bool swap_pending = false;
     // The autopilot's name for the frame in hand (its stage), empty when it has none: the page
     // reports it with the picture, so a test can tell which stage the canvas shows. Valid for the
     // call it is passed to.
@@ -50,19 +52,19 @@ class RunControls {
     ~RunControls() = default;
 };
 
-class InteractiveFrontEnd {
+class FrontEnd {
   public:
-    virtual ~InteractiveFrontEnd() = default;
+    virtual ~FrontEnd() = default;
     virtual void poll_input(RunControls& controls) = 0;
     virtual void take_picture(const uint32_t* rgb) = 0;
     virtual void present(const RunStatus& status) = 0;
 };
 
-// What the library asks of the window when it opens it.
-struct WindowRequest {
+// What the session asks of a front end when it opens it.
+struct FrontEndRequest {
     uint32_t scale = 0;  // 1..8 as the record asks, 0: choose
     bool status_overlay = false;
-    bool mouse_touches = true;  // false: another touch source; the mouse is ignored
+    bool person_touches = true;  // the mouse (the pointer) is the touch; false: it is ignored
 };
 
 // The window module's two exported functions (extern "C", looked up by these names).
@@ -74,7 +76,7 @@ inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
 inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
 inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
 using WindowProbeFunction = bool (*)();
-using WindowOpenFunction = InteractiveFrontEnd* (*)(const WindowRequest* request, char* error,
-                                                    size_t error_capacity);
+using WindowOpenFunction = FrontEnd* (*)(const FrontEndRequest* request, char* error,
+                                         size_t error_capacity);
 
 }  // namespace novixemu

@@ -1,0 +1,42 @@
+// What the coprocessor asks of the display: whether a swap is pending and the display has copied
+// its list, requesting a swap (now, or once the frame of the last one is complete), the frames
+// displayed, and the calibration target shown with a list (target_touch.h). The chip implements it
+// over the display (chip.h); a test gives the coprocessor's routines a fake (frame_port.h).
+//
+// Contract
+// - Called on the coprocessor thread.
+// - defer_swap_request(): CC_LIST_SWAP while the last swap's frame is not complete. True: the
+//   display will make the request itself as it completes that frame, and swap_deferred() stays
+//   true until it has. False: nothing is pending any more (request it now), or the chip settles
+//   (a traced run), where how far the display has come must not change what the program sees.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/target_touch.h"
+
+namespace novixemu {
+
+class DisplayPort {
+  public:
+    virtual bool swap_pending() const = 0;
+    // As CC_LIST_SWAP: the display shows MEM_DISPLAY_LIST from its next frame on.
+    virtual void request_swap() = 0;
+    // A swap requested whose list the display has not copied yet: until it has, display-list
+    // memory must keep the list as it was requested.
+    virtual bool list_untaken() = 0;
+    virtual bool defer_swap_request() = 0;
+    virtual bool swap_deferred() = 0;
+    virtual void cancel_deferred_swap() = 0;
+    virtual uint64_t displayed_frames() const = 0;
+    // The calibration target of the list the next request hands over; nullopt: none.
+    virtual void attach_target(std::optional<CalibrationTarget> target) = 0;
+    // What the display recorded against the target shown.
+    virtual TargetPress target_press() const = 0;
+
+  protected:
+    ~DisplayPort() = default;
+};
+
+}  // namespace novixemu
