@@ -31,14 +31,13 @@
 
 namespace novixemu {
 
-enum class ProgramState : uint8_t { running, returned, parked };
-
 // One run's application thread as the bus sees it.
 struct BusMaster {
     BusState bus;
     std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
+    std::atomic<bool> entry_returned{false};
     std::atomic<bool> park_asked{false};
-    std::atomic<ProgramState> state{ProgramState::running};
+    std::atomic<bool> parked{false};
     BusMaster* older = nullptr;
 };
 
@@ -58,7 +57,7 @@ BusMaster* this_master() {
 }
 
 [[noreturn]] void park(BusMaster& master) {
-    master.state.store(ProgramState::parked, std::memory_order_release);
+    master.parked.store(true, std::memory_order_release);
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -141,8 +140,8 @@ bool earlier_programs_stopped(std::chrono::milliseconds patience) {
         master->park_asked.store(true, std::memory_order_release);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (const BusMaster* master = newest_master; master; master = master->older) {
-        while (master != caller &&
-               master->state.load(std::memory_order_acquire) == ProgramState::running) {
+        while (master != caller && !master->entry_returned.load(std::memory_order_acquire) &&
+               !master->parked.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -164,10 +163,14 @@ ApplicationThread::ApplicationThread(Chip& chip, void (*entry)())
         name_this_thread("app");
         if (entry)
             entry();
-        master->state.store(ProgramState::returned, std::memory_order_release);
+        master->entry_returned.store(true, std::memory_order_release);
     }).detach();
     // While the program starts up: the barrier at the end of the run is then quick.
     platform::prepare_barrier_on_every_thread();
+}
+
+const std::atomic<bool>& ApplicationThread::entry_returned() const {
+    return master_->entry_returned;
 }
 
 void ApplicationThread::let_go() {

@@ -20,6 +20,7 @@
 
 #include <novixemu.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -43,6 +44,8 @@ class ApplicationThread {
     ApplicationThread(const ApplicationThread&) = delete;
     ApplicationThread& operator=(const ApplicationThread&) = delete;
 
+    // The program has returned from `entry`.
+    const std::atomic<bool>& entry_returned() const;
     void let_go();
 
   private:

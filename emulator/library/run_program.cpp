@@ -10,6 +10,7 @@
 
 #include "library/application_thread.h"
 #include "library/interrupt_signals.h"
+#include "library/program_finish.h"
 #include "library/settings.h"
 #include "library/signal_deadline.h"
 #include "platform/timer_resolution.h"
@@ -104,12 +105,12 @@ void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConf
 class TraceEnd {
   public:
     explicit TraceEnd(Chip& chip) : chip_(chip) {}
-    bool close() {
+    bool close(const TraceEnding& ending = {}) {
         std::lock_guard lock(mutex_);
         if (written_)
             return *written_;
         std::string error;
-        written_ = chip_.trace().close(error, chip_.swaps_shown());
+        written_ = chip_.trace().close(error, ending);
         if (!*written_)
             std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         return *written_;
@@ -184,10 +185,15 @@ int run_program(uint32_t version, const EmulatorParams* record, void (*adjust_ch
     ApplicationThread application(chip, params.entry_callback);
     const int status =
         run_session(chip, run, front_end, params.frontend == NOVIXEMU_FRONTEND_AUTO, ending);
+    // Traced, the program goes on against the chip as the run left it until it is quiet, so
+    // that its trace holds all it did (an endless one's is cut where every run gets).
+    const TraceEnding trace_ending =
+        chip.trace().enabled() ? let_program_finish(chip, application.entry_returned(), interrupted)
+                               : TraceEnding{};
     application.let_go();
     chip.stop_threads();
     // Everything is written: now say whether a signal cut the run short.
-    return run_status(status, trace_end.close(), signals.exit_status());
+    return run_status(status, trace_end.close(trace_ending), signals.exit_status());
 }
 
 }  // namespace novixemu

@@ -15,7 +15,8 @@
 //   end presents it.
 // - Paused (RunControls::toggle_pause), the loop keeps holding the frame, so the display draws no
 //   other and the frame counter stands; step_one_frame() lets exactly one more through.
-// - At the end: the last frame of a `stages` capture, the recording and the touch script are
+// - At the end: the display draws no further frame (Chip::end_frames: the one in hand is the
+//   run's last), the last frame of a `stages` capture, the recording and the touch script are
 //   completed, and the summary goes to stderr. The loop keeps custody of these outputs
 //   (run_ending.h) but while the idle callback runs: an idle callback that never returns leaves
 //   them to be finished from another thread.

@@ -15,7 +15,7 @@ void PrintTo(const Target& target, std::ostream* out) {
 const Target NATIVE{"native", GAUGES_PATH, false, EXIT_PROBE_PATH};
 const Target OTHER_TARGETS[3] = {
     {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false,
-     BUILD_ROOT "/linux-i386/tests/emulator/novixemu_exit_probe"},
+     BUILD_ROOT "/linux-i386/tests/library/novixemu_exit_probe"},
     {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true,
      BUILD_ROOT "/windows-x86_64/novixemu_exit_probe.exe"},
     {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true,
