@@ -104,7 +104,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     std::optional<std::chrono::nanoseconds> programmed_frame_period() const override {
         return frame_period(state_.registers);
     }
-    bool swap_pending() const override { return display_.swap_pending(); }
+    bool swap_pending() const override { return display_.next_list_waiting(); }
     FaultState fault_state() const override {
         return {coprocessor_.faulted(), coprocessor_.fault_frame(), state_.stats.faults()};
     }

@@ -115,6 +115,12 @@ bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
 }
 
+bool Display::next_list_waiting() const {
+    // Under the lock: a deferred request turns into a pending one in one step.
+    std::lock_guard lock(mutex_);
+    return deferred_request_ || swap_pending();
+}
+
 void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     uint64_t v =
         uint64_t(pressed) << 32 | uint64_t(uint16_t(saturate16(x))) << 16 | uint16_t(saturate16(y));

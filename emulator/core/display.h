@@ -97,6 +97,9 @@ class Display {
     void timing_changed();
     // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
     bool swap_pending() const;
+    // The program's next list waits for the display: a swap pending, or a CC_LIST_SWAP deferred
+    // to the completion of the frame that took the last one (REG_LIST_SWAP reads 0 meanwhile).
+    bool next_list_waiting() const;
     // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
     // CC_LIST_SWAP deferred to that completion.
     bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
@@ -194,7 +197,7 @@ class Display {
     UnknownListWords unknown_words_;
     RepeatedFrames repeated_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
