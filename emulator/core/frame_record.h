@@ -70,11 +70,11 @@ class FrameRecorder final : public RenderObserver {
 
     const ChipMemory* source_ = nullptr;
     std::unique_ptr<ChipMemory> copy_;
-    std::vector<uint64_t> copied_;  // a bit per graphics-space byte
     struct Span {
         uint32_t begin, end;
     };
-    std::vector<Span> read_;
+    // What this frame has copied so far: ascending, apart (a frame reads a few dozen ranges).
+    std::vector<Span> copied_;
 };
 
 }  // namespace novixemu
