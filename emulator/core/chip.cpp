@@ -67,16 +67,20 @@ void Chip::start_fifo_at(uint32_t offset) {
 
 void Chip::list_swap_written() {
     // In a deterministic chip a request never merges with one the display has yet to take: how
-    // many swaps the program's writes make must not depend on how far the display has come.
+    // many swaps the program's writes make must not depend on how far the display has come. And
+    // the transaction ends only once the swap's frame is complete, so the display's lines of
+    // that frame come before whatever the program has the coprocessor do next.
     settle();
     display_.request_swap();
+    while (settling() && frames_to_wait_for() && display_.swap_incomplete())
+        std::this_thread::yield();
 }
 
-std::optional<uint64_t> Chip::settle_before_progress_read() {
+bool Chip::settle_before_progress_read() {
     if (!deterministic_)
-        return std::nullopt;
+        return false;
     settle();
-    return display_.swaps_completed();
+    return true;
 }
 
 void Chip::settle() {
@@ -84,19 +88,18 @@ void Chip::settle() {
     // since, and (in fast speed with the display on) no swap is outstanding. A routine that shows
     // a list every frame (a calibration, the logo) keeps a swap outstanding until it ends, so the
     // read answers once it has: how far the routine got never shows.
-    const bool fast = display_.fast();
     while (settling()) {
         const uint32_t wakes = coprocessor_.wakes();
         coprocessor_.wait_settled(wakes, [this] { return settling(); });
         const uint64_t swaps = display_.swaps_completed();
         // Outstanding, not merely pending: a swap the display has taken but whose coprocessor
         // wake-up is still to come counts too.
-        if (!fast || !frame_period(state_.registers) || !display_.swap_outstanding()) {
+        if (!frames_to_wait_for() || !display_.swap_outstanding()) {
             if (coprocessor_.wakes() == wakes)
                 return;
             continue;
         }
-        while (display_.swaps_completed() == swaps && settling())
+        while (display_.swaps_completed() == swaps && settling() && !display_.frames_ended())
             std::this_thread::yield();
     }
 }

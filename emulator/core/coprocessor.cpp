@@ -229,6 +229,7 @@ void Coprocessor::request_reset() {
 
 void Coprocessor::reset_after_request() {
     rp_ = cmd_ = fill_ = 0;
+    held_by_swap_ = false;
     if (swap_deferred_) {
         display_.cancel_deferred_swap();
         swap_deferred_ = false;
@@ -252,6 +253,13 @@ bool Coprocessor::step() {
         return false;
     bool progress = false;
     for (;;) {
+        // A traced run goes on after a CC_LIST_SWAP only once its frame is complete, so the
+        // display's lines of that frame never race with the next command's.
+        if (held_by_swap_) {
+            if (display_.hold_after_swap())
+                return progress;
+            held_by_swap_ = false;
+        }
         const uint32_t wp = write_offset_.load(std::memory_order_acquire);
         if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
             fault("REG_FIFO_WRITE", rp_,
@@ -365,6 +373,7 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
     if (swap_requested_) {
         swap_requested_ = false;
         display_.request_swap();
+        held_by_swap_ = true;
     }
     return o;
 }
@@ -420,14 +429,14 @@ Coprocessor::Outcome Coprocessor::list_swap() {
         swap_deferred_ = false;
         return Outcome::Done;
     }
-    if (display_.swap_pending()) {
+    if (display_.swap_incomplete()) {
         if (display_.defer_swap_request()) {
             swap_deferred_ = true;
             return Outcome::Blocked;
         }
         // Not deferred (a traced run), the request goes out after the command's trace line, as
         // any other.
-        if (display_.swap_pending())
+        if (display_.swap_incomplete())
             return Outcome::Blocked;
     }
     // Requested by execute() once the command's trace line is queued: the display's swap line

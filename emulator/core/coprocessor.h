@@ -200,6 +200,7 @@ class Coprocessor {
     const char* trace_note_ = nullptr;
     bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
     bool swap_deferred_ = false;    // CC_LIST_SWAP: the display makes the request (list_swap())
+    bool held_by_swap_ = false;     // CC_LIST_SWAP requested: DisplayPort::hold_after_swap()
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
     // The offsets of the last commands, for a fault's record: a ring, the newest at recent_next_.

@@ -37,7 +37,8 @@ ProcessResult run_demo(const Target& target, const std::vector<std::string>& set
 // frame numbers count real-time pauses and may differ by a frame or two between systems.
 std::map<std::string, fs::path> demo_stages(const Target& target, std::string& output) {
     const fs::path folder =
-        fs::path(testing::TempDir()) / ("cross_target_stages_" + std::string(target.name));
+        fs::path(testing::TempDir()) / ("cross_target_stages_" + std::string(target.name) + "-" +
+                                        std::to_string(test_support::process_id()));
     fs::remove_all(folder);
     ProcessResult run = run_demo(target, {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
                                           "NOVIXEMU_CAPTURE=" + folder_for(target, folder),
@@ -145,7 +146,8 @@ TEST(CrossTargetWindow, TheWindowsWindowOpensShowsThePanelAndEndsAtItsFrameLimit
             continue;
         SCOPED_TRACE(target.name);
         const fs::path folder =
-            fs::path(testing::TempDir()) / ("cross_target_window_" + std::string(target.name));
+            fs::path(testing::TempDir()) / ("cross_target_window_" + std::string(target.name) +
+                                            "-" + std::to_string(test_support::process_id()));
         fs::remove_all(folder);
         ProcessResult run = run_demo(
             target, {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_FRAMES=240", "NOVIXEMU_TOUCH=auto",

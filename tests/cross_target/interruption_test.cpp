@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "environment.h"
 #include "targets.h"
 
@@ -116,7 +117,9 @@ void exec_child(const std::vector<std::string>& arguments) {
 // The demo with the autopilot in real time, capturing every 30th frame, recording and tracing.
 DemoRun start(const Case& c) {
     DemoRun run;
-    run.folder = fs::path(testing::TempDir()) / ("cross_target_ctrl_c_" + std::string(c.name));
+    // Suites of other build folders may run the same case at once.
+    run.folder = fs::path(testing::TempDir()) / ("cross_target_ctrl_c_" + std::string(c.name) +
+                                                 "-" + std::to_string(test_support::process_id()));
     fs::remove_all(run.folder);
     fs::create_directories(run.folder);
     run.output = run.folder.string() + ".out";

@@ -95,7 +95,7 @@ void FrameCaptures::run_ended() {
     last_.clear();
     if (fault_frame_) {
         std::fprintf(stderr,
-                     "novixemu: coprocessor fault: no frame was shown after it, so none "
+                     "novixemu: coprocessor fault: no frame was drawn after it, so none "
                      "is captured\n");
         fault_frame_.reset();
     }
