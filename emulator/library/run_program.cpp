@@ -15,6 +15,7 @@
 #include "session/capture/file_writer.h"
 #include "session/front_end_table.h"
 #include "session/run_session.h"
+#include "session/say.h"
 #include "session/touch/touch_feed.h"
 
 namespace novixemu {
@@ -24,7 +25,7 @@ std::atomic<bool> interrupted{false};
 std::mutex run_mutex;
 
 [[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "novixemu: %s\n", line.c_str());
+    say(line);
     std::exit(2);
 }
 
@@ -35,7 +36,8 @@ std::mutex run_mutex;
 }
 
 // The front end the record asks for: headless, or the window, which `auto` gets when it is
-// available. A window asked for by name that is not there is refused.
+// available (and when it is not, says why it runs headless). A window asked for by name that is
+// not there is refused.
 const FrontEndRow& chosen_front_end(const EmulatorParams& params) {
     const FrontEndRow& headless = front_end_of(FrontEndKind::Headless);
     if (params.frontend == NOVIXEMU_FRONTEND_HEADLESS)
@@ -49,6 +51,7 @@ const FrontEndRow& chosen_front_end(const EmulatorParams& params) {
                ": expected a display and the window module, or NOVIXEMU_FRONTEND=headless or "
                "auto");
     }
+    say("NOVIXEMU_FRONTEND=auto runs headless: " + why);
     return headless;
 }
 

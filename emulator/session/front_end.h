@@ -118,14 +118,16 @@ struct FrontEndRequest {
 };
 
 // The window module's two exported functions (extern "C", looked up by these names).
-// - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count).
+// - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count);
+//   false with one line in `why` (the displays the environment names, SDL's reason), a
+//   NUL-terminated buffer of `why_capacity` bytes, cut to fit.
 // - open: the window, or nullptr with one line in `error` (a NUL-terminated buffer of
 //   `error_capacity` bytes, cut to fit).
 // The module's file is libnovixemu-window.so on Linux, novixemu-window.dll on Windows.
 inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
 inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
 inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
-using WindowProbeFunction = bool (*)();
+using WindowProbeFunction = bool (*)(char* why, size_t why_capacity);
 using WindowOpenFunction = FrontEnd* (*)(const FrontEndRequest* request, char* error,
                                          size_t error_capacity);
 

@@ -29,6 +29,23 @@ using std::chrono::milliseconds;
 constexpr milliseconds PRESENT_PERIOD{16};
 constexpr milliseconds RATE_PERIOD{500};
 
+// Whose touches a touch recording holds, as its first line says it: "a window session", "a
+// headless run, touched by the autopilot".
+std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
+    std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
+                                        : std::string("a ") + policy.front_end + " run";
+    switch (run.touch_source) {
+        case NOVIXEMU_TOUCH_AUTOPILOT:
+            return session + ", touched by the autopilot";
+        case NOVIXEMU_TOUCH_SCRIPT:
+            return session + ", replaying " + printable_excerpt(run.touch_script_path);
+        case NOVIXEMU_TOUCH_NONE:
+            return session + ", without touches";
+        default:
+            return session;
+    }
+}
+
 class RunLoop final : public RunControls {
   public:
     RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
@@ -117,7 +134,7 @@ class RunLoop final : public RunControls {
 
 int RunLoop::run() {
     if (!run_.touch_record_path.empty())
-        touches_.emplace();
+        touches_.emplace(recorded_session(run_, policy_));
     if (!run_.record_path.empty() && !start_recording(run_.record_path))
         return finish("the recording could not be written");
     chip_.set_touch(0, 0, false);

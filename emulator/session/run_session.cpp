@@ -6,6 +6,7 @@
 
 #include "session/run_loop.h"
 #include "session/run_policy.h"
+#include "session/say.h"
 
 namespace novixemu {
 
@@ -16,6 +17,7 @@ int run_session(ChipFace& chip, const RunSettings& run, const FrontEndRow& front
     std::string error;
     std::unique_ptr<FrontEnd> screen = row->open(front_end_request(run, policy), error);
     if (!screen && fall_back && row->kind != FrontEndKind::Headless) {
+        say("NOVIXEMU_FRONTEND=auto runs headless: " + error);
         row = &front_end_of(FrontEndKind::Headless);
         policy = run_policy(run, *row);
         screen = row->open(front_end_request(run, policy), error);

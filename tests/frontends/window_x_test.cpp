@@ -372,6 +372,7 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
     // Frames after the last may or may not be drawn before the chip stops: compare the session.
     const std::vector<uint32_t> window_readings = emulator_test::dot_readings(150);
     const std::string script = file_text(touches);
+    EXPECT_EQ(script.rfind("# touches of a window session: frame, action\n", 0), 0u) << script;
     ASSERT_NE(script.find(" press "), std::string::npos) << script;
     ASSERT_NE(script.find(" move "), std::string::npos) << script;
 

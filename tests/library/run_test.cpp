@@ -373,8 +373,9 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
         "novixemu: NOVIXEMU_FRONTEND=window: .*: expected a display and the window module, or "
         "NOVIXEMU_FRONTEND=headless or auto"
 #else
-        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened: expected a display and "
-        "the window module, or NOVIXEMU_FRONTEND=headless or auto"
+        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened at SDL_VIDEODRIVER=x11 "
+        "\\(SDL: .*\\): expected a display and the window module, or NOVIXEMU_FRONTEND=headless "
+        "or auto"
 #endif
     );
 }
