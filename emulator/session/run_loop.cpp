@@ -248,7 +248,11 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
     }
 }
 
+// Paused, the frame in hand was drawn unrecorded and the display draws no other: one step shows
+// the next, which is recorded.
 void RunLoop::capture_frame() {
+    if (paused_)
+        step_ = true;
     frame_captures_.request([this](const std::string& path) {
         if (!path.empty()) {
             std::fprintf(stderr, "novixemu: frame capture written to %s\n",
