@@ -51,7 +51,8 @@ class Frame final : public InspectedFrame {
     void panel_after(uint32_t index, uint32_t* rgb) const override {
         const inspect::Picture p = in_.panel_after(index, true);
         for (size_t i = 0; i < size_t(p.width) * p.height; ++i)
-            rgb[i] = uint32_t(p.rgb[3 * i]) << 16 | uint32_t(p.rgb[3 * i + 1]) << 8 | p.rgb[3 * i + 2];
+            rgb[i] =
+                uint32_t(p.rgb[3 * i]) << 16 | uint32_t(p.rgb[3 * i + 1]) << 8 | p.rgb[3 * i + 2];
     }
 
   private:

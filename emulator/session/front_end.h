@@ -80,8 +80,8 @@ class FrontEnd {
 struct InspectedWord {
     int32_t index = -1;  // in the list; -1: none
     uint32_t word = 0;
-    char text[96] = {};    // the word decoded: "dl_vertex_fine x=160 y=80 ..."
-    char state[240] = {};  // the graphics state in force after it, one line
+    char text[96] = {};                      // the word decoded: "dl_vertex_fine x=160 y=80 ..."
+    char state[240] = {};                    // the graphics state in force after it, one line
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what its primitive painted (half-open), maybe empty
 };
 

@@ -88,7 +88,8 @@ PointerSample take_pointer() {
 }
 
 KeyRequests key_requests() {
-    return {pause_toggles.load(std::memory_order_relaxed), steps.load(std::memory_order_relaxed),
+    return {pause_toggles.load(std::memory_order_relaxed),
+            steps.load(std::memory_order_relaxed),
             end_requests.load(std::memory_order_relaxed),
             recording_toggles.load(std::memory_order_relaxed),
             captures.load(std::memory_order_relaxed),

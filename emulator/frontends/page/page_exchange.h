@@ -13,7 +13,8 @@
 //   single words, each read and written whole.
 // - Pointer positions are panel pixels (page.js divides by the scale); a position off the panel
 //   with the button down is a finger that has left the glass.
-// - Keys that act on the run are counted (pause, step, end, record, capture) or held (fast-forward); the
+// - Keys that act on the run are counted (pause, step, end, record, capture) or held
+// (fast-forward); the
 //   front end acts once for every count it has not seen.
 #pragma once
 

@@ -4,8 +4,8 @@
 // - Keys go through the key table (key_table.h): what concerns the run (end, pause, step, fast
 //   forward, record, screenshot) goes to the RunControls; what concerns only the window (zoom,
 //   full screen, fit, overlays) to the presentation and the overlay switches; the inspector's
-//   keys to the window's inspection (window_inspection.h), which also follows the mouse. A held key's
-//   repeats are ignored; fast forward lasts from its key's press to its release.
+//   keys to the window's inspection (window_inspection.h), which also follows the mouse. A held
+//   key's repeats are ignored; fast forward lasts from its key's press to its release.
 // - The left mouse button is the touch, mapped through the panel's place in the window: press,
 //   drag, release. Leaving the panel (or the window, or its focus) releases. With another touch
 //   source the mouse only moves the crosshair.

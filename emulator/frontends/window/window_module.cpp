@@ -140,9 +140,7 @@ class SdlWindow final : public FrontEnd {
                               &inspection_.image());
     }
     void capture_written(const char* path) override { inspection_.capture_written(path); }
-    void inspect(const uint8_t* capture, size_t size) override {
-        inspection_.open(capture, size);
-    }
+    void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
 
   private:
     // Destroyed in the reverse order: the window's objects, then SDL, then the leak check again.

@@ -66,9 +66,9 @@ void FrameCaptures::frame_shown(uint64_t number, const std::string& stage) {
         request_pending_ = false;
         std::string path;
         // Asked for by a key or a button: where a key's screenshot goes.
-        const bool ok = write(numbered("capture", number),
-                              chip_.frame_capture(NOVIXEMU_VERSION_STRING, false), true, &path,
-                              folder_for_key_outputs(run_.capture_dir));
+        const bool ok =
+            write(numbered("capture", number), chip_.frame_capture(NOVIXEMU_VERSION_STRING, false),
+                  true, &path, folder_for_key_outputs(run_.capture_dir));
         if (requested_)
             requested_(ok ? path : std::string());
     }
