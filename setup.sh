@@ -304,7 +304,7 @@ run_every_stage() {
     if [ "$selection" = native ]; then
         echo "setup: all $count native stages passed in $total (the normal build, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, and the demo run whole in each); ./setup.sh test adds the fuzzer, the page in a browser, 32-bit Linux and Windows under Wine"
     else
-        echo "setup: all $count stages passed in $total (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, each with whole demo runs, a minute of fuzzing, the page in a browser, 32-bit Linux, Windows 64- and 32-bit under Wine, and the other targets against the normal build)"
+        echo "setup: all $count stages passed in $total (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, each with whole demo runs, a minute and a half of fuzzing, the page in a browser, 32-bit Linux, Windows 64- and 32-bit under Wine, and the other targets against the normal build)"
     fi
 }
 

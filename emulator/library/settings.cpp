@@ -147,7 +147,7 @@ constexpr SettingWord TOUCH_WORDS[] = {{"auto", NOVIXEMU_TOUCH_AUTOPILOT},
                                        {"none", NOVIXEMU_TOUCH_NONE}};
 constexpr SettingWord CAPTURE_FRAMES_WORDS[] = {{"all", NOVIXEMU_CAPTURE_ALL},
                                                 {"stages", NOVIXEMU_CAPTURE_STAGES}};
-constexpr SettingWord STATS_WORDS[] = {{"0", 0}, {"1", 1}};
+constexpr SettingWord ONE_OR_ZERO_WORDS[] = {{"0", 0}, {"1", 1}};
 constexpr SettingWord IDLE_WORDS[] = {{"wait", NOVIXEMU_IDLE_WAIT}, {"spin", NOVIXEMU_IDLE_SPIN}};
 
 bool apply_frontend(std::string_view v, EmulatorParams& p, std::string&) {
@@ -222,7 +222,7 @@ bool apply_trace(std::string_view v, EmulatorParams& p, std::string& why) {
 }
 
 bool apply_stats(std::string_view v, EmulatorParams& p, std::string&) {
-    return choose(v, STATS_WORDS, p.print_stats);
+    return choose(v, ONE_OR_ZERO_WORDS, p.print_stats);
 }
 
 bool apply_record(std::string_view v, EmulatorParams& p, std::string& why) {
@@ -239,7 +239,7 @@ bool apply_boot_ms(std::string_view v, EmulatorParams& p, std::string&) {
 
 bool apply_inspect_capture(std::string_view v, EmulatorParams& p, std::string&) {
     uint8_t on = 0;
-    if (!choose(v, STATS_WORDS, on))
+    if (!choose(v, ONE_OR_ZERO_WORDS, on))
         return false;
     p.flags = on ? p.flags | NOVIXEMU_FLAG_FRAME_CAPTURES : p.flags & ~NOVIXEMU_FLAG_FRAME_CAPTURES;
     return true;
@@ -276,7 +276,8 @@ constexpr Setting SETTINGS[] = {
      "`1`: a frame capture for `novixemu inspect` beside each frame `NOVIXEMU_CAPTURE_FRAMES` "
      "chooses, `0` not",
      "`0` (a coprocessor fault still captures the frame on the panel)",
-     "NOVIXEMU_INSPECT_CAPTURE=1", "1 (write frame captures) or 0", apply_inspect_capture},
+     "NOVIXEMU_INSPECT_CAPTURE=1", "1 (write frame captures) or 0", apply_inspect_capture,
+     ONE_OR_ZERO_WORDS},
     {"NOVIXEMU_FRAMES",
      "stop after this many displayed frames, or as long as they take at 60 frames/s with the "
      "display off; 0 = no limit",
@@ -284,7 +285,7 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_TRACE", "a file for the decoded trace", "none", "NOVIXEMU_TRACE=/tmp/trace.txt",
      "a file's path", apply_trace},
     {"NOVIXEMU_STATS", "`1` print the statistics at the end, `0` not", "`1` headless, `0` window",
-     "NOVIXEMU_STATS=0", "1 (print the statistics) or 0", apply_stats, STATS_WORDS},
+     "NOVIXEMU_STATS=0", "1 (print the statistics) or 0", apply_stats, ONE_OR_ZERO_WORDS},
     {"NOVIXEMU_RECORD", "a file for an animated GIF of the displayed frames", "none",
      "NOVIXEMU_RECORD=/tmp/run.gif", "a file's path", apply_record},
     {"NOVIXEMU_TOUCH_RECORD",

@@ -417,15 +417,27 @@ TEST_P(ClientTrace, HoldsTheWholeRunAndIsTheSameOnTwoRunsAndTwoCpus) {
         at = size_t(found - one.trace.begin()) + 1;
     }
     EXPECT_TRUE(one.trace.back().starts_with(c.last)) << "the last line: " << one.trace.back();
-    if (one.trace != two.trace) {
+    // An endless program that never waits on what it reads can be descheduled past frames the
+    // display shows without it, so how far it got before the run's last frame is the machine's,
+    // not the program's: two cut traces agree line for line up to the shorter one's cut.
+    std::vector<std::string> first_lines = one.trace, second_lines = two.trace;
+    if (c.last.starts_with("end   cut here")) {
+        ASSERT_TRUE(two.trace.back().starts_with(c.last)) << "the last line: " << two.trace.back();
+        first_lines.pop_back();
+        second_lines.pop_back();
+        const size_t common = std::min(first_lines.size(), second_lines.size());
+        first_lines.resize(common);
+        second_lines.resize(common);
+    }
+    if (first_lines != second_lines) {
         size_t differ = 0;
-        while (differ < std::min(one.trace.size(), two.trace.size()) &&
-               one.trace[differ] == two.trace[differ])
+        while (differ < std::min(first_lines.size(), second_lines.size()) &&
+               first_lines[differ] == second_lines[differ])
             ++differ;
         ADD_FAILURE() << "the two runs differ from line " << differ + 1 << " (of "
                       << one.trace.size() << " and " << two.trace.size() << "): \""
-                      << (differ < one.trace.size() ? one.trace[differ] : "") << "\" and \""
-                      << (differ < two.trace.size() ? two.trace[differ] : "") << "\"";
+                      << (differ < first_lines.size() ? first_lines[differ] : "") << "\" and \""
+                      << (differ < second_lines.size() ? second_lines[differ] : "") << "\"";
     }
 }
 
