@@ -248,11 +248,9 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
     }
 }
 
-// Paused, the frame in hand was drawn unrecorded and the display draws no other: one step shows
-// the next, which is recorded.
+// Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
+// otherwise the display draws no other, so one step shows the next, which is recorded.
 void RunLoop::capture_frame() {
-    if (paused_)
-        step_ = true;
     frame_captures_.request([this](const std::string& path) {
         if (!path.empty()) {
             std::fprintf(stderr, "novixemu: frame capture written to %s\n",
@@ -262,6 +260,8 @@ void RunLoop::capture_frame() {
         }
         screen_.capture_written(path.c_str());
     });
+    if (paused_ && !frame_captures_.capture_held(last_number_))
+        step_ = true;
 }
 
 // The frame in hand was drawn before the key: the next one is recorded, and the run pauses on

@@ -447,7 +447,13 @@ TEST_F(WindowTest, IFreezesThePointerNamesThePixelsWordTheStepKeysWalkTheListAnd
     const size_t at = err.find(said);
     ASSERT_NE(at, std::string::npos) << err;
     const std::string capture = err.substr(at + said.size(), err.find('\n', at) - at - said.size());
-    EXPECT_EQ(capture.rfind(dir + "/capture-", 0), 0u) << err;
+    // The frame frozen, not the one after it.
+    const size_t frozen_at = err.find(" frozen for the inspector");
+    const std::string frozen_number = err.substr(err.rfind("frame ", frozen_at) + 6,
+                                                 frozen_at - err.rfind("frame ", frozen_at) - 6);
+    char name[32];
+    std::snprintf(name, sizeof name, "/capture-%06d.vcap", std::atoi(frozen_number.c_str()));
+    EXPECT_EQ(capture, dir + name) << err;
     EXPECT_GT(fs::file_size(capture), 0u);
 }
 

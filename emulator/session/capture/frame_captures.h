@@ -39,6 +39,9 @@ class FrameCaptures {
     void run_ended();
     // The next recorded frame is captured; `written` gets its path (empty if it failed).
     void request(std::function<void(const std::string&)> written);
+    // A request written at once from the frame in hand, `number`, when that frame was recorded
+    // (a paused run's frame frozen for the inspector): true if it was.
+    bool capture_held(uint64_t number);
 
     uint64_t files() const { return files_; }
     bool failed() const { return failed_; }
@@ -47,6 +50,7 @@ class FrameCaptures {
     std::string folder() const;
 
   private:
+    void write_requested(uint64_t number);
     // Into `in`, or folder() when it is empty.
     bool write(const std::string& name, const std::vector<uint8_t>& capture, bool asked_for,
                std::string* path, const std::string& in = {});
