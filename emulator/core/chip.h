@@ -128,6 +128,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     // The bus's port.
     void coprocessor_reset_written() override { coprocessor_.request_reset(); }
     void fifo_write_written(uint32_t offset) override { coprocessor_.publish_write_offset(offset); }
+    bool coprocessor_busy() const override { return coprocessor_.busy(); }
     void list_swap_written() override;
     void panel_timing_written() override {
         display_.timing_changed();

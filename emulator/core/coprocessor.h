@@ -108,6 +108,11 @@ class Coprocessor {
         write_offset_.store(offset, std::memory_order_release);
         wake();
     }
+    // Woken since it last ran dry: it has work it has not finished looking at.
+    bool busy() const {
+        return int32_t(settled_seq_.load(std::memory_order_acquire) -
+                       wake_seq_.load(std::memory_order_acquire)) < 0;
+    }
     uint32_t published_write_offset() const {
         return write_offset_.load(std::memory_order_acquire);
     }

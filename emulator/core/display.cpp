@@ -226,6 +226,9 @@ void Display::render_recorded(Frame& back, FrameRecord& record) {
     record.handles = renderer_.bitmap_handles();
     record.registers = frame_registers(chip_.registers);
     record.origins = active_origins_;
+    // What the front end reads as this frame's touch: sampled as the frame before completed.
+    const ScreenTouch touch = sampled_touch();
+    record.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
     const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
     renderer_.render_frame(record.list, drawn_from, back, &recorder_);
     recorder_.finish(record);

@@ -173,7 +173,7 @@ std::string summary_line(const Inspector& in) {
         "capture of frame %llu (written by novixemu %s): %zu words, %zu bytes of memory "
         "in %zu ranges, touch %s%s\n",
         static_cast<unsigned long long>(c.frame.frame), c.release.c_str(), c.frame.list.size(),
-        memory_bytes(c), c.frame.memory.size(), touch_text(c.touch).c_str(),
+        memory_bytes(c), c.frame.memory.size(), touch_text(c.frame.touch).c_str(),
         c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
 }
 
@@ -225,9 +225,9 @@ std::string list_json(const Inspector& in) {
         .value("memory_bytes", uint64_t(memory_bytes(c)))
         .value("memory_ranges", uint64_t(c.frame.memory.size()))
         .begin_object("touch")
-        .value("pressed", c.touch.pressed)
-        .value("x", int(c.touch.x))
-        .value("y", int(c.touch.y))
+        .value("pressed", c.frame.touch.pressed)
+        .value("x", int(c.frame.touch.x))
+        .value("y", int(c.frame.touch.y))
         .end_object()
         .value("origins", !c.frame.origins.empty());
     fault_json(j, in);
