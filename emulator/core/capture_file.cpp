@@ -342,10 +342,10 @@ bool decode_memory(Reader& r, CaptureFile& c, std::string& error) {
 }
 
 bool decode_touch(Reader& r, CaptureFile& c, std::string& error) {
-    c.touch.x = int16_t(r.u16());
-    c.touch.y = int16_t(r.u16());
+    c.frame.touch.x = int16_t(r.u16());
+    c.frame.touch.y = int16_t(r.u16());
     const uint32_t pressed = r.u8();
-    c.touch.pressed = pressed != 0;
+    c.frame.touch.pressed = pressed != 0;
     if (!r.failed && (pressed > 1 || r.left() != 0)) {
         error = "not a touch (x, y, pressed 0 or 1)";
         return false;
@@ -473,7 +473,7 @@ std::vector<uint8_t> encode_capture(const CaptureFile& c) {
     section(file, TAG_HNDL, handles_section(c.frame));
     section(file, TAG_REGS, registers_section(c.frame));
     section(file, TAG_MEMR, memory_section(c.frame));
-    section(file, TAG_TUCH, touch_section(c.touch));
+    section(file, TAG_TUCH, touch_section(c.frame.touch));
     if (origins)
         section(file, TAG_ORIG, origins_section(c.frame.origins));
     if (c.fault)

@@ -52,15 +52,8 @@ inline constexpr size_t MAX_SECTIONS = 16;
 // The file name extension of a capture.
 inline constexpr const char* CAPTURE_EXTENSION = ".vcap";
 
-struct CaptureTouch {
-    int16_t x = 0;  // screen pixels
-    int16_t y = 0;
-    bool pressed = false;
-};
-
 struct CaptureFile {
     FrameRecord frame;
-    CaptureTouch touch;
     std::optional<FaultRecord> fault;
     std::string release;  // the emulator that wrote it, such as "9.0.0"
 };

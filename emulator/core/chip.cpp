@@ -44,10 +44,7 @@ std::vector<uint8_t> Chip::frame_capture(const char* release, bool with_fault) c
     const FrameRecord* record = display_.frame_record();
     if (!record)
         return {};
-    const ScreenTouch touch = frame_touch();
-    const CaptureFile capture{*record,
-                              {int16_t(touch.x), int16_t(touch.y), touch.pressed},
-                              with_fault ? coprocessor_.last_fault() : std::nullopt,
+    const CaptureFile capture{*record, with_fault ? coprocessor_.last_fault() : std::nullopt,
                               release};
     return encode_capture(capture);
 }

@@ -104,11 +104,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     std::optional<std::chrono::nanoseconds> programmed_frame_period() const override {
         return frame_period(state_.registers);
     }
-    // Requested (REG_LIST_SWAP reads 2), or a CC_LIST_SWAP the display will request as it
-    // completes the frame it holds: either way the program's next list is ready and waits.
-    bool swap_pending() const override {
-        return display_.swap_pending() || display_.swap_deferred();
-    }
+    bool swap_pending() const override { return display_.next_list_waiting(); }
     FaultState fault_state() const override {
         return {coprocessor_.faulted(), coprocessor_.fault_frame(), state_.stats.faults()};
     }

@@ -96,8 +96,8 @@ class ChipFace {
 
     // The programmed frame period; nullopt while the display is off.
     virtual std::optional<std::chrono::nanoseconds> programmed_frame_period() const = 0;
-    // The program's next list waits for the display: a swap is requested (REG_LIST_SWAP reads 2),
-    // or the display will request it as it completes the frame it holds.
+    // The program's next list waits for the display: REG_LIST_SWAP reads 2, or its CC_LIST_SWAP
+    // waits for the frame that took the last swap to complete.
     virtual bool swap_pending() const = 0;
     virtual FaultState fault_state() const = 0;
     virtual StatisticsSnapshot statistics() const = 0;

@@ -96,7 +96,7 @@ bool Display::defer_swap_request() {
     return true;
 }
 
-bool Display::swap_deferred() const {
+bool Display::swap_deferred() {
     std::lock_guard lock(mutex_);
     return deferred_request_;
 }
@@ -113,6 +113,12 @@ bool Display::list_untaken() {
 
 bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
+}
+
+bool Display::next_list_waiting() const {
+    // Under the lock: a deferred request turns into a pending one in one step.
+    std::lock_guard lock(mutex_);
+    return deferred_request_ || swap_pending();
 }
 
 void Display::set_touch(int32_t x, int32_t y, bool pressed) {
@@ -226,6 +232,9 @@ void Display::render_recorded(Frame& back, FrameRecord& record) {
     record.handles = renderer_.bitmap_handles();
     record.registers = frame_registers(chip_.registers);
     record.origins = active_origins_;
+    // What the front end reads as this frame's touch: sampled as the frame before completed.
+    const ScreenTouch touch = sampled_touch();
+    record.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
     const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
     renderer_.render_frame(record.list, drawn_from, back, &recorder_);
     recorder_.finish(record);

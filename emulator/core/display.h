@@ -97,6 +97,9 @@ class Display {
     void timing_changed();
     // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
     bool swap_pending() const;
+    // The program's next list waits for the display: a swap pending, or a CC_LIST_SWAP deferred
+    // to the completion of the frame that took the last one (REG_LIST_SWAP reads 0 meanwhile).
+    bool next_list_waiting() const;
     // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
     // CC_LIST_SWAP deferred to that completion.
     bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
@@ -108,7 +111,7 @@ class Display {
     // can follow at once instead of waiting for the coprocessor's thread to run. False: nothing
     // is pending any more, request it now.
     bool defer_swap_request();
-    bool swap_deferred() const;
+    bool swap_deferred();
     void cancel_deferred_swap();
     // A swap requested and not yet completed (pending, or taken by a frame still being made).
     bool swap_outstanding();

@@ -25,12 +25,10 @@ FrameRecorder::FrameRecorder() = default;
 FrameRecorder::~FrameRecorder() = default;
 
 const ChipMemory& FrameRecorder::begin(const ChipMemory& chip_memory) {
-    if (!copy_) {
+    if (!copy_)
         copy_ = std::make_unique<ChipMemory>();
-        copied_.assign(GRAPHICS_SPACE_SIZE / 64, 0);
-    }
     source_ = &chip_memory;
-    read_.clear();
+    copied_.clear();
     return *copy_;
 }
 
@@ -48,43 +46,42 @@ void FrameRecorder::reading(uint32_t /*handle*/, uint32_t /*cell*/, uint32_t add
 void FrameRecorder::copy_once(uint32_t begin, uint32_t end) {
     if (begin >= end)
         return;
-    read_.push_back({begin, end});
-    for (uint32_t a = begin; a < end; ++a) {
-        uint64_t& word = copied_[a / 64];
-        // Sixty-four bytes none of which was copied yet: in one go.
-        if (a % 64 == 0 && end - a >= 64 && word == 0) {
-            for (uint32_t i = 0; i < 64; ++i)
-                copy_->set_graphics_byte(a + i, source_->graphics_byte(a + i));
-            word = ~uint64_t(0);
-            a += 63;
-            continue;
-        }
-        const uint64_t bit = uint64_t(1) << (a % 64);
-        if ((word & bit) != 0)
-            continue;
-        word |= bit;
-        copy_->set_graphics_byte(a, source_->graphics_byte(a));
+    auto copy = [&](uint32_t from, uint32_t to) {
+        for (uint32_t a = from; a < to; ++a)
+            copy_->set_graphics_byte(a, source_->graphics_byte(a));
+    };
+    // The spans this one meets or touches become one; only the gaps between them are copied now,
+    // what they hold was copied before and stays as this frame first read it.
+    auto first = std::lower_bound(copied_.begin(), copied_.end(), begin,
+                                  [](const Span& s, uint32_t at) { return s.end < at; });
+    auto last = first;
+    uint32_t at = begin;
+    Span merged{begin, end};
+    for (; last != copied_.end() && last->begin <= end; ++last) {
+        if (at < last->begin)
+            copy(at, last->begin);
+        at = std::max(at, last->end);
+        merged.begin = std::min(merged.begin, last->begin);
+        merged.end = std::max(merged.end, last->end);
     }
+    if (at < end)
+        copy(at, end);
+    const auto kept = copied_.erase(first, last);
+    copied_.insert(kept, merged);
 }
 
 void FrameRecorder::finish(FrameRecord& record) {
-    std::sort(read_.begin(), read_.end(),
-              [](const Span& a, const Span& b) { return a.begin < b.begin; });
     record.memory.clear();
-    for (size_t i = 0; i < read_.size();) {
-        uint32_t begin = read_[i].begin, end = read_[i].end;
-        for (++i; i < read_.size() && read_[i].begin <= end; ++i)
-            end = std::max(end, read_[i].end);
-        MemoryRange range{begin, std::vector<uint8_t>(end - begin)};
-        for (uint32_t a = begin; a < end; ++a) {
-            range.bytes[a - begin] = copy_->graphics_byte(a);
-            // Emptied again, so that the next frame reads nothing this one left behind.
+    for (const Span& span : copied_) {
+        MemoryRange range{span.begin, std::vector<uint8_t>(span.end - span.begin)};
+        for (uint32_t a = span.begin; a < span.end; ++a)
+            range.bytes[a - span.begin] = copy_->graphics_byte(a);
+        // Emptied again, so that the next frame reads nothing this one left behind.
+        for (uint32_t a = span.begin; a < span.end; ++a)
             copy_->set_graphics_byte(a, 0);
-            copied_[a / 64] &= ~(uint64_t(1) << (a % 64));
-        }
         record.memory.push_back(std::move(range));
     }
-    read_.clear();
+    copied_.clear();
     source_ = nullptr;
 }
 

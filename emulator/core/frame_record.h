@@ -38,6 +38,13 @@ struct CapturedRegister {
     uint32_t value = 0;
 };
 
+// The touch a frame sampled: the one made while the frame before was on screen (chip_face.h).
+struct CaptureTouch {
+    int16_t x = 0;  // screen pixels
+    int16_t y = 0;
+    bool pressed = false;
+};
+
 struct FrameRecord {
     uint64_t frame = 0;          // the displayed frame's number (from 1); 0: no record
     std::vector<uint32_t> list;  // the active list up to and with its dl_list_end
@@ -45,6 +52,7 @@ struct FrameRecord {
     std::vector<MemoryRange> memory;
     std::vector<CapturedRegister> registers;  // every register but those that move with commands
     ListOrigins origins;                      // empty when the coprocessor did not record them
+    CaptureTouch touch;
 };
 
 // The registers a frame record holds, read now.
@@ -70,11 +78,11 @@ class FrameRecorder final : public RenderObserver {
 
     const ChipMemory* source_ = nullptr;
     std::unique_ptr<ChipMemory> copy_;
-    std::vector<uint64_t> copied_;  // a bit per graphics-space byte
     struct Span {
         uint32_t begin, end;
     };
-    std::vector<Span> read_;
+    // What this frame has copied so far: ascending, apart (a frame reads a few dozen ranges).
+    std::vector<Span> copied_;
 };
 
 }  // namespace novixemu

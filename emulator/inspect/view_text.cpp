@@ -173,11 +173,13 @@ std::string summary_line(const Inspector& in) {
         "capture of frame %llu (written by novixemu %s): %zu words, %zu bytes of memory "
         "in %zu ranges, touch %s%s\n",
         static_cast<unsigned long long>(c.frame.frame), c.release.c_str(), c.frame.list.size(),
-        memory_bytes(c), c.frame.memory.size(), touch_text(c.touch).c_str(),
+        memory_bytes(c), c.frame.memory.size(), touch_text(c.frame.touch).c_str(),
         c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
 }
 
-// The state a word draws with: a cell vertex names its own handle, and its cell is its field.
+}  // namespace
+
+// A cell vertex names its own handle, and its cell is its field.
 std::string state_drawn_with(const WordView& w) {
     if (!w.read)
         return describe_state(w.state);
@@ -185,8 +187,6 @@ std::string state_drawn_with(const WordView& w) {
     s.handle = uint8_t(w.read->handle);
     return describe_state(s, &w.read->definition);
 }
-
-}  // namespace
 
 std::string list_text(const Inspector& in) {
     const ListView& v = in.list();
@@ -225,9 +225,9 @@ std::string list_json(const Inspector& in) {
         .value("memory_bytes", uint64_t(memory_bytes(c)))
         .value("memory_ranges", uint64_t(c.frame.memory.size()))
         .begin_object("touch")
-        .value("pressed", c.touch.pressed)
-        .value("x", int(c.touch.x))
-        .value("y", int(c.touch.y))
+        .value("pressed", c.frame.touch.pressed)
+        .value("x", int(c.frame.touch.x))
+        .value("y", int(c.frame.touch.y))
         .end_object()
         .value("origins", !c.frame.origins.empty());
     fault_json(j, in);

@@ -59,12 +59,7 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
 }
 
 NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
-    if (version != NOVIXEMU_VERSION) {
-        refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
-    }
-    if (!params)
-        refuse("NOVIXEMU_run: the record pointer is NULL: expected the filled record");
-    return novixemu::run_program(*params, nullptr);
+    return novixemu::run_program(version, params, nullptr);
 }
 
 }  // extern "C"

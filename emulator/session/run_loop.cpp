@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
 #include "session/printable_excerpt.h"
+#include "session/run_ending.h"
 #include "session/run_summary.h"
 #include "session/touch/person_touch.h"
 #include "session/touch/touch_feed.h"
@@ -49,12 +51,12 @@ std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
 class RunLoop final : public RunControls {
   public:
     RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
-            const std::atomic<bool>& interrupted)
+            RunEnding& ending)
         : chip_(chip),
           run_(run),
           policy_(policy),
           screen_(screen),
-          interrupted_(interrupted),
+          ending_(ending),
           feed_(chip, run),
           capture_(run),
           frame_captures_(chip, run),
@@ -85,8 +87,13 @@ class RunLoop final : public RunControls {
     }
     void toggle_recording() override { toggle_recording_ = true; }
     void screenshot() override { screenshot_ = true; }
+    void capture_frame() override;
+    void freeze_for_inspection() override;
 
   private:
+    void freeze_if_asked(uint64_t number);
+    const char* run_until_end();
+    bool interrupted() const { return ending_.interrupted.load(std::memory_order_relaxed); }
     const char* take_frame();
     const char* end_rule(const TouchStep& step);
     void act_on_keys(const Frame& frame, uint64_t number);
@@ -103,7 +110,8 @@ class RunLoop final : public RunControls {
     const RunSettings& run_;
     const RunPolicy& policy_;
     FrontEnd& screen_;
-    const std::atomic<bool>& interrupted_;
+    RunEnding& ending_;
+    std::unique_lock<std::mutex>* custody_ = nullptr;  // of the outputs, while run() lasts
     const clock::time_point started_ = clock::now();
     TouchFeed feed_;
     FrameCapture capture_;
@@ -116,6 +124,7 @@ class RunLoop final : public RunControls {
 
     bool paused_ = false, step_ = false, fast_forward_ = false;
     bool end_asked_ = false, screenshot_ = false, toggle_recording_ = false;
+    bool freeze_asked_ = false;
     bool file_failed_ = false;
     uint64_t frames_ = 0, last_number_ = 0;
     std::string last_stage_;                   // the autopilot's stage of the frame in hand
@@ -129,35 +138,42 @@ class RunLoop final : public RunControls {
 };
 
 int RunLoop::run() {
+    std::unique_lock custody = ending_.hold([this] { return finish("interrupted"); });
+    custody_ = &custody;
+    return ending_.finished(finish(run_until_end()));
+}
+
+// Why the run ended.
+const char* RunLoop::run_until_end() {
     if (!run_.touch_record_path.empty())
         touches_.emplace(recorded_session(run_, policy_));
     if (!run_.record_path.empty() && !start_recording(run_.record_path))
-        return finish("the recording could not be written");
+        return "the recording could not be written";
     chip_.set_touch(0, 0, false);
     feed_.before_first_frame();
-    while (!interrupted_.load(std::memory_order_relaxed)) {
+    while (!interrupted()) {
         screen_.poll_input(*this);
         if (end_asked_)
-            return finish("window closed");
+            return "window closed";
         if (!chip_.wait_frame(policy_.frame_wait)) {
             if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
-                return finish(limit);
+                return limit;
             present(false);
             continue;
         }
         if (const char* ended = take_frame())
-            return finish(ended);
+            return ended;
         hold_while_paused();
         chip_.release_frame();
         present(true);
     }
-    return finish("interrupted");
+    return "interrupted";
 }
 
 // Paused (only a front end's keys pause), the frame stays held, so the display draws no other,
 // until a step or going on; the keys still act (a screenshot shows the paused frame).
 void RunLoop::hold_while_paused() {
-    while (paused_ && !step_ && !end_asked_ && !interrupted_.load(std::memory_order_relaxed)) {
+    while (paused_ && !step_ && !end_asked_ && !interrupted()) {
         present(false);
         std::this_thread::sleep_for(policy_.frame_wait);
         screen_.poll_input(*this);
@@ -193,12 +209,14 @@ const char* RunLoop::take_frame() {
     }
     capture_.frame_shown(frame, n, step.stage);
     frame_captures_.frame_shown(n, step.stage);
+    freeze_if_asked(n);
     last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
     act_on_keys(frame, n);
+    // The program's code may never return: meanwhile the outputs can be finished elsewhere.
     if (run_.idle_callback)
-        run_.idle_callback();
+        ending_.while_in_program(*custody_, run_.idle_callback);
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
     if (!ended && policy_.ends_on_capture_failure &&
@@ -241,6 +259,42 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
                          printable_excerpt(gif_.path()).c_str());
         }
     }
+}
+
+// Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
+// otherwise the display draws no other, so one step shows the next, which is recorded.
+void RunLoop::capture_frame() {
+    frame_captures_.request([this](const std::string& path) {
+        if (!path.empty()) {
+            std::fprintf(stderr, "novixemu: frame capture written to %s\n",
+                         printable_excerpt(path).c_str());
+        } else {
+            file_failed_ = true;
+        }
+        screen_.capture_written(path.c_str());
+    });
+    if (paused_ && !frame_captures_.capture_held(last_number_))
+        step_ = true;
+}
+
+// The frame in hand was drawn before the key: the next one is recorded, and the run pauses on
+// it. Already paused, the display draws no other until a step, so the freeze is one.
+void RunLoop::freeze_for_inspection() {
+    freeze_asked_ = true;
+    chip_.record_next_frame();
+    if (paused_)
+        step_ = true;
+}
+
+void RunLoop::freeze_if_asked(uint64_t number) {
+    if (!freeze_asked_ || !chip_.frame_recorded())
+        return;
+    freeze_asked_ = false;
+    paused_ = true;
+    step_ = false;
+    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING, false);
+    std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
+    screen_.inspect(capture.data(), capture.size());
 }
 
 std::string RunLoop::next_recording_path(uint64_t number) const {
@@ -350,8 +404,8 @@ int RunLoop::finish(const char* reason) {
 }  // namespace
 
 int run_loop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
-             const std::atomic<bool>& interrupted) {
-    return RunLoop(chip, run, policy, screen, interrupted).run();
+             RunEnding& ending) {
+    return RunLoop(chip, run, policy, screen, ending).run();
 }
 
 }  // namespace novixemu

@@ -11,7 +11,7 @@
 namespace novixemu {
 
 int run_session(ChipFace& chip, const RunSettings& run, const FrontEndRow& front_end,
-                bool fall_back, const std::atomic<bool>& interrupted) {
+                bool fall_back, RunEnding& ending) {
     const FrontEndRow* row = &front_end;
     RunPolicy policy = run_policy(run, *row);
     std::string error;
@@ -27,7 +27,7 @@ int run_session(ChipFace& chip, const RunSettings& run, const FrontEndRow& front
                      error.c_str());
         return 2;
     }
-    return run_loop(chip, run, policy, *screen, interrupted);
+    return run_loop(chip, run, policy, *screen, ending);
 }
 
 }  // namespace novixemu

@@ -30,7 +30,7 @@ CaptureFile full_capture() {
     rc.frame();
     rc.send({CMD(0x7A)});  // an unknown command: a fault
     CaptureFile c = rc.frame();
-    c.touch = {120, -3, true};
+    c.frame.touch = {120, -3, true};
     EXPECT_TRUE(c.fault.has_value());
     EXPECT_FALSE(c.frame.origins.empty());
     EXPECT_EQ(c.frame.memory.size(), 3u);  // the bitmap, 'O' and 'k'
@@ -104,8 +104,8 @@ TEST(CaptureFormat, ACaptureReadsBackAsWritten) {
     EXPECT_EQ(encode_capture(back), file);
     EXPECT_EQ(back.frame.list, c.frame.list);
     EXPECT_EQ(back.frame.handles, c.frame.handles);
-    EXPECT_EQ(back.touch.x, 120);
-    EXPECT_EQ(back.touch.y, -3);
+    EXPECT_EQ(back.frame.touch.x, 120);
+    EXPECT_EQ(back.frame.touch.y, -3);
     ASSERT_TRUE(back.fault.has_value());
     EXPECT_EQ(back.fault->reason, c.fault->reason);
     EXPECT_EQ(back.fault->fifo, c.fault->fifo);

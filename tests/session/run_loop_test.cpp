@@ -106,9 +106,10 @@ Outcome run(FakeChip& chip, FakeFrontEnd& screen, const RunSettings& settings,
             const FrontEndRow& row) {
     const RunPolicy policy = run_policy(settings, row);
     const std::atomic<bool> interrupted{false};
+    RunEnding ending(interrupted);
     testing::internal::CaptureStderr();
     Outcome r;
-    r.status = run_loop(chip, settings, policy, screen, interrupted);
+    r.status = run_loop(chip, settings, policy, screen, ending);
     r.said = testing::internal::GetCapturedStderr();
     return r;
 }
