@@ -86,6 +86,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     const Frame& frame() const override { return display_.frame(); }
     uint64_t frame_number() const override { return display_.frame_number(); }
     ScreenTouch frame_touch() const override { return display_.sampled_touch(); }
+    SwapPosition frame_position() const override { return display_.shown_position(); }
     std::optional<CalibrationTarget> shown_calibration_target() const override {
         return display_.target_touch().shown();
     }

@@ -46,6 +46,16 @@ struct CalibrationTarget {
     ScreenPoint point;
 };
 
+// Where a displayed frame stands in the program's own progress: the lists it has swapped in, and
+// the frames since the last of them first showed. Frame numbers follow the wall clock wherever
+// the program pauses by it; this position does not, so touch scripts time touches by it.
+struct SwapPosition {
+    uint64_t swap = 0;  // lists swapped in up to this frame (the statistics' swaps); 0: none
+    uint64_t frames_since = 0;  // frames since the frame that took that list (0: this one took it)
+
+    friend bool operator==(const SwapPosition&, const SwapPosition&) = default;
+};
+
 // What the chip has done since the run began, for the summary and the status overlay.
 struct StatisticsSnapshot {
     uint64_t frames = 0;          // displayed frames
@@ -80,6 +90,8 @@ class ChipFace {
     virtual uint64_t frame_number() const = 0;
     // The touch the held frame sampled.
     virtual ScreenTouch frame_touch() const = 0;
+    // The list the held frame shows, counted in the program's swaps.
+    virtual SwapPosition frame_position() const = 0;
     // The calibration target on the held frame; nullopt: none.
     virtual std::optional<CalibrationTarget> shown_calibration_target() const = 0;
     // The CC_PLAY_LOGO animation's frame (0-based) on the panel now, if the logo plays.

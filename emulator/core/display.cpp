@@ -11,6 +11,10 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
+// Fast: how many periods a frame that a pipelined program's list came in waits for that program
+// to ask for its next list before its touch is sampled anyway (a program that stopped swapping).
+constexpr int PIPELINE_PATIENCE = 4;
+
 // While the display is off it looks at the timing registers again this often.
 constexpr auto DISPLAY_OFF_POLL = std::chrono::milliseconds(5);
 
@@ -48,6 +52,8 @@ void Display::reset(const DisplayConfig& config) {
     }
     shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
+    lists_shown_.store(0, std::memory_order_release);
+    frames_since_list_.store(0, std::memory_order_release);
     released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
@@ -61,6 +67,7 @@ void Display::reset(const DisplayConfig& config) {
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
+    swap_waiting_at_completion_ = false;
 }
 
 void Display::request_swap() {
@@ -88,6 +95,8 @@ bool Display::defer_swap_request() {
     if (!swap_pending())
         return false;
     deferred_request_ = true;
+    // A fast frame may be waiting to complete until the program asks for its next list.
+    display_wake_.notify_one();
     return true;
 }
 
@@ -223,6 +232,14 @@ void Display::show_frame(bool swapped) {
     }
     if (const uint64_t repeated = repeated_.frame_shown(swapped))
         chip_.stats.add_repeated_frames(repeated);
+    if (swapped) {
+        lists_shown_.store(lists_shown_.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_release);
+        frames_since_list_.store(0, std::memory_order_release);
+    } else {
+        frames_since_list_.store(frames_since_list_.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_release);
+    }
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
@@ -237,7 +254,8 @@ void Display::complete_frame(bool swapped) {
     // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
     // touch made while its list was on screen is in the registers. A program that reads the
     // touch after its next batch has drained so sees the frame it last saw, and what it reads
-    // after a swap never depends on how far the display has come.
+    // after a swap never depends on how far the display has come (in fast speed too, where the
+    // next frame may follow at once: thread_main).
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
@@ -248,9 +266,14 @@ void Display::complete_frame(bool swapped) {
             } else if (swaps_requested_ == swaps_taken_) {
                 chip_.registers.store(REG_LIST_SWAP, 0);
             }
+            // Asked for before this swap completed, not in answer to it: the next frame takes it
+            // at once (thread_main holds that frame's completion for the program).
+            swap_waiting_at_completion_ = swaps_requested_ != swaps_taken_;
         }
         coprocessor_.swap_completed();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
+    } else {
+        swap_waiting_at_completion_ = false;
     }
     // A swap completed, a new frame count and touch sample: a polling read may go on.
     chip_.changes.changed();
@@ -367,6 +390,9 @@ void Display::thread_main() {
         if (retimed() || (!(fast && swap_pending()) && (frame_ready_ || clock::now() < due)))
             continue;
         lock.unlock();
+        // A list the program asked for before the last frame completed: it keeps one list in
+        // flight and is reading the touch of that frame now (see below).
+        const bool pipelined = swap_waiting_at_completion_;
         const bool swapped = take_swap();
         render_back();
         lock.lock();
@@ -394,6 +420,16 @@ void Display::thread_main() {
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        // Fast, a frame that took a list asked for before the frame ahead of it completed comes
+        // at once, while the program that asked for it is still reading the touch of that frame
+        // (it builds its next list from it). Its own touch is sampled only once the program has
+        // asked for the next list, or PIPELINE_PATIENCE periods on: so the program reads the
+        // touch of the frame before, as in realtime, however the threads run.
+        if (fast && swapped && pipelined) {
+            display_wake_.wait_until(lock, shown + PIPELINE_PATIENCE * *period, [&] {
+                return stop_ || deferred_request_ || swaps_requested_ != swaps_taken_;
+            });
+        }
         if (stop_)
             break;
         lock.unlock();

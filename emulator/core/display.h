@@ -29,9 +29,9 @@
 //   While it holds frame n the front end sets the touch made during it and says so with
 //   touch_given() (release_frame() says it too); only then is that touch sampled and frame n's
 //   swap completed, so touch scripts and the autopilot act in the frames they name at any speed.
-//   The front end reads frame_number() and sampled_touch() for the frame it holds before
-//   touch_given(). Each waiter has its own condition variable: a swap request or a release wakes
-//   only the display, and the front end is woken only by a finished frame.
+//   The front end reads frame_number(), shown_position() and sampled_touch() for the frame it
+//   holds before touch_given(). Each waiter has its own condition variable: a swap request or a
+//   release wakes only the display, and the front end is woken only by a finished frame.
 // - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
 //   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
 //   chip and its bus ask it.
@@ -114,6 +114,11 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
+    // The list the held frame shows, in the frames that took a swap (chip_face.h).
+    SwapPosition shown_position() const {
+        return {lists_shown_.load(std::memory_order_acquire),
+                frames_since_list_.load(std::memory_order_acquire)};
+    }
     // The swaps completed when the front end released its last frame: what the run showed.
     uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
 
@@ -152,6 +157,9 @@ class Display {
     int shown_ = 0;
     uint64_t shown_swaps_ = 0;  // swaps shown as of frames_[shown_]
     std::atomic<uint64_t> frame_number_{0};
+    // shown_position(): written with frame_number_, once the front end has let go of the frame
+    // before.
+    std::atomic<uint64_t> lists_shown_{0}, frames_since_list_{0};
     std::atomic<uint64_t> swaps_completed_{0};
     std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
@@ -176,6 +184,8 @@ class Display {
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
+    // A swap was already asked for when the last frame completed (display thread only).
+    bool swap_waiting_at_completion_ = false;
     bool stop_ = false;
     std::thread thread_;
 };

@@ -139,7 +139,7 @@ TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAS
     EXPECT_NE(err.find("using scale 2"), std::string::npos) << err;
     EXPECT_LT(frames_shown.load(), 1200u) << "Esc did not end the run";
     const std::string script = file_text(touches);
-    EXPECT_NE(script.find(" press 240 136\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" press 240 136 "), std::string::npos) << script;
     // The program read the same touch through the panel (uncalibrated: raw units).
     const RawTouch raw = panel_raw_touch({240, 136, true});
     const uint32_t want = uint32_t(raw.x) << 16 | uint32_t(raw.y);
@@ -301,8 +301,13 @@ TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
     });
     EXPECT_EQ(status, 0) << err;
     const std::string script = file_text(touches);
-    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 4) << script;  // press, release
-    EXPECT_NE(script.find(" press 2 136\n"), std::string::npos) << script;
+    // The press, its release and the end.
+    size_t lines = 0;
+    for (size_t at = script.find("\nafter swap "); at != std::string::npos;
+         at = script.find("\nafter swap ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << script;
+    EXPECT_NE(script.find(" press 2 136 "), std::string::npos) << script;
 }
 
 TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
