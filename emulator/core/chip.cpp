@@ -55,7 +55,7 @@ void Chip::list_swap_written() {
     // In a deterministic chip a request never merges with one the display has yet to take: how
     // many swaps the program's writes make must not depend on how far the display has come.
     settle();
-    display_.request_swap();
+    display_.request_swap(!deterministic_);
 }
 
 std::optional<uint64_t> Chip::settle_before_progress_read() {

@@ -117,9 +117,12 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     void panel_timing_written() override { display_.timing_changed(); }
     std::optional<uint64_t> settle_before_progress_read() override;
     bool fast() const override { return display_.fast(); }
+    void program_acted() override { display_.program_acted(); }
 
     // The coprocessor's port onto the display.
-    void request_swap() override { display_.request_swap(); }
+    // A traced chip settles the program's reads instead of holding frames for it.
+    void request_swap() override { display_.request_swap(!deterministic_); }
+    void request_routine_swap() override { display_.request_swap(false); }
     bool list_untaken() override { return display_.list_untaken(); }
     bool defer_swap_request() override { return !deterministic_ && display_.defer_swap_request(); }
     bool swap_deferred() override { return display_.swap_deferred(); }

@@ -46,12 +46,17 @@ struct CalibrationTarget {
     ScreenPoint point;
 };
 
-// Where a displayed frame stands in the program's own progress: the lists it has swapped in, and
-// the frames since the last of them first showed. Frame numbers follow the wall clock wherever
-// the program pauses by it; this position does not, so touch scripts time touches by it.
+// Where a displayed frame stands in the program's own progress: the swaps it has asked for whose
+// list is on screen, and the frames since the frame that took them. Frame numbers follow the
+// wall clock wherever the program pauses by it; this position does not, so touch scripts time
+// touches by it.
 struct SwapPosition {
-    uint64_t swap = 0;  // lists swapped in up to this frame (the statistics' swaps); 0: none
-    uint64_t frames_since = 0;  // frames since the frame that took that list (0: this one took it)
+    // Swap requests taken up to this frame (writes of 2 to REG_LIST_SWAP, CC_LIST_SWAP, the
+    // calibration's and the logo's lists): the program makes the same ones in the same order
+    // in every run, where two that came before one frame (the statistics count one swap then)
+    // count two. 0: none yet.
+    uint64_t swap = 0;
+    uint64_t frames_since = 0;  // frames since the frame that took it (0: this one did)
 
     friend bool operator==(const SwapPosition&, const SwapPosition&) = default;
 };

@@ -11,9 +11,9 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// Fast: how many periods a frame that a pipelined program's list came in waits for that program
-// to ask for its next list before its touch is sampled anyway (a program that stopped swapping).
-constexpr int PIPELINE_PATIENCE = 4;
+// Fast: how many periods a frame with a program's list waits for the program to go on before its
+// touch is sampled anyway (a program that sleeps or computes after its swap).
+constexpr int PROGRAM_PATIENCE = 4;
 
 // While the display is off it looks at the timing registers again this often.
 constexpr auto DISPLAY_OFF_POLL = std::chrono::milliseconds(5);
@@ -52,8 +52,8 @@ void Display::reset(const DisplayConfig& config) {
     }
     shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
-    lists_shown_.store(0, std::memory_order_release);
-    frames_since_list_.store(0, std::memory_order_release);
+    swaps_shown_.store(0, std::memory_order_release);
+    frames_since_swap_.store(0, std::memory_order_release);
     released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
@@ -67,16 +67,34 @@ void Display::reset(const DisplayConfig& config) {
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
-    swap_waiting_at_completion_ = false;
+    acts_at_request_ = acts_at_take_ = 0;
+    program_request_ = program_take_ = false;
+    program_acts_.store(0, std::memory_order_seq_cst);
 }
 
-void Display::request_swap() {
+void Display::request_swap(bool by_program) {
     std::lock_guard lock(mutex_);
     ++swaps_requested_;
+    note_request(by_program);
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
     if (fast_.load(std::memory_order_relaxed))
         display_wake_.notify_one();
+}
+
+void Display::note_request(bool by_program) {
+    program_request_ = by_program;
+    acts_at_request_ = program_acts_.load(std::memory_order_seq_cst);
+}
+
+void Display::program_acted() {
+    program_acts_.fetch_add(1, std::memory_order_seq_cst);
+    // The display announces its wait before it looks at the count (both seq_cst): either it sees
+    // the new count, or this sees it waiting and wakes it under the lock.
+    if (act_waiter_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        display_wake_.notify_one();
+    }
 }
 
 void Display::timing_changed() {
@@ -132,6 +150,8 @@ bool Display::take_swap() {
         // Requests that come from here on are for the next frame.
         std::lock_guard lock(mutex_);
         swaps_taken_ = swaps_requested_;
+        acts_at_take_ = acts_at_request_;
+        program_take_ = program_request_;
     }
     // The list ends at its first dl_list_end: what lies beyond it is never drawn, so it is not
     // copied either (a gauges list is about a tenth of the 8 KiB).
@@ -233,11 +253,12 @@ void Display::show_frame(bool swapped) {
     if (const uint64_t repeated = repeated_.frame_shown(swapped))
         chip_.stats.add_repeated_frames(repeated);
     if (swapped) {
-        lists_shown_.store(lists_shown_.load(std::memory_order_relaxed) + 1,
-                           std::memory_order_release);
-        frames_since_list_.store(0, std::memory_order_release);
+        // Counted in requests, not in frames that took one: two that came before one frame
+        // (which only the threads' timing decides) still move the count by two.
+        swaps_shown_.store(swaps_taken_, std::memory_order_release);
+        frames_since_swap_.store(0, std::memory_order_release);
     } else {
-        frames_since_list_.store(frames_since_list_.load(std::memory_order_relaxed) + 1,
+        frames_since_swap_.store(frames_since_swap_.load(std::memory_order_relaxed) + 1,
                                  std::memory_order_release);
     }
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
@@ -263,17 +284,15 @@ void Display::complete_frame(bool swapped) {
                 // The coprocessor's CC_LIST_SWAP, made now: REG_LIST_SWAP stays 2.
                 deferred_request_ = false;
                 ++swaps_requested_;
+                note_request(true);
             } else if (swaps_requested_ == swaps_taken_) {
                 chip_.registers.store(REG_LIST_SWAP, 0);
             }
             // Asked for before this swap completed, not in answer to it: the next frame takes it
             // at once (thread_main holds that frame's completion for the program).
-            swap_waiting_at_completion_ = swaps_requested_ != swaps_taken_;
         }
         coprocessor_.swap_completed();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
-    } else {
-        swap_waiting_at_completion_ = false;
     }
     // A swap completed, a new frame count and touch sample: a polling read may go on.
     chip_.changes.changed();
@@ -390,9 +409,6 @@ void Display::thread_main() {
         if (retimed() || (!(fast && swap_pending()) && (frame_ready_ || clock::now() < due)))
             continue;
         lock.unlock();
-        // A list the program asked for before the last frame completed: it keeps one list in
-        // flight and is reading the touch of that frame now (see below).
-        const bool pipelined = swap_waiting_at_completion_;
         const bool swapped = take_swap();
         render_back();
         lock.lock();
@@ -420,15 +436,17 @@ void Display::thread_main() {
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
-        // Fast, a frame that took a list asked for before the frame ahead of it completed comes
-        // at once, while the program that asked for it is still reading the touch of that frame
-        // (it builds its next list from it). Its own touch is sampled only once the program has
-        // asked for the next list, or PIPELINE_PATIENCE periods on: so the program reads the
-        // touch of the frame before, as in realtime, however the threads run.
-        if (fast && swapped && pipelined) {
-            display_wake_.wait_until(lock, shown + PIPELINE_PATIENCE * *period, [&] {
-                return stop_ || deferred_request_ || swaps_requested_ != swaps_taken_;
+        // Fast, a frame with a program's list may follow the frame before at once, while the
+        // program, whose swap came with that frame or was asked for after it, still reads the
+        // touch it answers with. This frame's touch is sampled only once the program has gone
+        // on (program_acted()), or PROGRAM_PATIENCE periods on: so the program reads the touch
+        // of the frame it last saw, as in realtime, however the threads run.
+        if (fast && swapped && program_take_) {
+            act_waiter_.store(true, std::memory_order_seq_cst);
+            display_wake_.wait_until(lock, shown + PROGRAM_PATIENCE * *period, [&] {
+                return stop_ || program_acts_.load(std::memory_order_seq_cst) != acts_at_take_;
             });
+            act_waiter_.store(false, std::memory_order_relaxed);
         }
         if (stop_)
             break;

@@ -17,8 +17,10 @@
 //   half a period after the last frame completed (a front end that gives its touch late, as a
 //   window whose present waits for the screen, moves the frames' phase, not the program's time
 //   to build its list); fast speed shows a frame as soon as a swap is pending, else after the
-//   programmed period. A swap request or a change of the timing registers wakes the display at
-//   once.
+//   programmed period, and completes a frame with a program's list only once the program has
+//   gone on from its last swap (program_acted(); at most PROGRAM_PATIENCE periods), so what the
+//   program reads after a swap never depends on how far the display has come. A swap request or
+//   a change of the timing registers wakes the display at once.
 // - Statistics of what a person would see stutter: a realtime frame handed over a quarter of a
 //   period or more after its time is late (its time: when it was due, or when the front end
 //   let go of the frame before, if that was later, since a front end that holds a frame holds
@@ -81,8 +83,13 @@ class Display {
     void set_fast(bool fast);
     bool fast() const { return fast_.load(std::memory_order_relaxed); }
 
-    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
-    void request_swap();
+    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended; a list
+    // of the calibration or the logo. `by_program`: the program will read the touch once the
+    // swap has gone through and go on from there (fast speed waits for that: thread_main).
+    void request_swap(bool by_program);
+    // The program went on from what it read since its last swap: it wrote to the chip, or polls
+    // a register that only a frame's completion changes (the bus says so).
+    void program_acted();
     // A bus transaction that wrote REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL has ended: the
     // next frame is planned afresh from the last one with the new period, so a long period once
     // programmed never keeps the display asleep.
@@ -114,10 +121,10 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
-    // The list the held frame shows, in the frames that took a swap (chip_face.h).
+    // The swap request whose list the held frame shows (chip_face.h).
     SwapPosition shown_position() const {
-        return {lists_shown_.load(std::memory_order_acquire),
-                frames_since_list_.load(std::memory_order_acquire)};
+        return {swaps_shown_.load(std::memory_order_acquire),
+                frames_since_swap_.load(std::memory_order_acquire)};
     }
     // The swaps completed when the front end released its last frame: what the run showed.
     uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
@@ -143,6 +150,8 @@ class Display {
     // Once the front end has given the touch made while the frame is on screen: that touch
     // sampled against it, its swap completed.
     void complete_frame(bool swapped);
+    // Under mutex_: what a request says about the program (request_swap).
+    void note_request(bool by_program);
     void sample_touch(const Frame& rendered);
     void trace_touch(const TouchRegisters& sampled);
 
@@ -159,7 +168,7 @@ class Display {
     std::atomic<uint64_t> frame_number_{0};
     // shown_position(): written with frame_number_, once the front end has let go of the frame
     // before.
-    std::atomic<uint64_t> lists_shown_{0}, frames_since_list_{0};
+    std::atomic<uint64_t> swaps_shown_{0}, frames_since_swap_{0};
     std::atomic<uint64_t> swaps_completed_{0};
     std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
@@ -184,8 +193,12 @@ class Display {
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
-    // A swap was already asked for when the last frame completed (display thread only).
-    bool swap_waiting_at_completion_ = false;
+    // The last request: the program's (see request_swap), and program_acts_ when it was made;
+    // as of the swap the last frame took.
+    bool program_request_ = false, program_take_ = false;
+    uint64_t acts_at_request_ = 0, acts_at_take_ = 0;
+    std::atomic<uint64_t> program_acts_{0};
+    std::atomic<bool> act_waiter_{false};  // thread_main waits for program_acts_ to move
     bool stop_ = false;
     std::thread thread_;
 };

@@ -14,6 +14,7 @@ add_executable(emulator_recording_tests
     gif_decoder.cpp
     dot_program.cpp
     touch_record_test.cpp
+    touch_read_order_test.cpp
 )
 target_link_libraries(emulator_recording_tests PRIVATE novixemu_static test_support
     GTest::gtest_main GIF::GIF PNG::PNG)

@@ -69,12 +69,12 @@ TEST(TouchRecorder, EachChangeIsOneLineAfterTheSwapOnScreenAndReplaysOnTheSameLi
     text << std::ifstream(path).rdbuf();
     const std::string lines = text.str().substr(text.str().find("\nafter") + 1);
     EXPECT_EQ(lines,
-              "after swap 1 +2 press 10 20      # frame 3\n"
-              "after swap 2 +1 move 11 20       # frame 5\n"
-              "after swap 3 +1 release          # frame 6\n"
-              "after swap 4 +2 press 479 271    # frame 8\n"
-              "after swap 5 +1 release          # frame 9\n"
-              "after swap 7 +0 end              # frame 10\n");
+              "after swap 1 +2 press 10 20          # frame 3\n"
+              "after swap 2 +1 move 11 20           # frame 5\n"
+              "after swap 3 +1 release              # frame 6\n"
+              "after swap 4 +2 press 479 271        # frame 8\n"
+              "after swap 5 +1 release              # frame 9\n"
+              "after swap 7 +0 end                  # frame 10\n");
     EXPECT_EQ(text.str().rfind("# touches of a session", 0), 0u) << text.str();
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "only the script is left in its folder";

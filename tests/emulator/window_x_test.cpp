@@ -20,6 +20,7 @@
 #include "dot_program.h"
 #include "frontends/window/window_loader.h"
 #include "gif_decoder.h"
+#include "xdotool.h"
 
 namespace novixemu {
 namespace {
@@ -30,18 +31,7 @@ using emulator_test::dot_program_log;
 
 std::atomic<uint64_t> frames_shown{0};
 
-// xdotool's output, or "" when it failed (or took more than 10 s).
-std::string xdotool(const std::string& arguments) {
-    std::string out;
-    if (FILE* p = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        if (pclose(p) != 0)
-            out.clear();
-    }
-    return out;
-}
+using test_support::xdotool;
 
 // A key typed into the window: the window takes the keyboard focus first, in the same xdotool
 // run, so the key cannot go to whatever had the focus before.

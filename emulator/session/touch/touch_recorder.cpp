@@ -9,18 +9,18 @@ namespace novixemu {
 namespace {
 
 constexpr const char* HEADER =
-    "# touches of a session: after swap N +F, F frames after the program's N-th list first\n"
-    "# showed (its wall-clock pauses move frame numbers, not this); the session's frame number\n"
-    "# in each comment\n";
+    "# touches of a session, timed by the program's progress: \"after swap N +F\" is F frames\n"
+    "# after the frame that first showed the N-th list the program swapped in, which its\n"
+    "# wall-clock pauses do not move; each comment names the session's frame\n";
 
 // One line: the swap, the frames since, the action, and the session's frame in the comment.
 // Both counts stay far below the script's 2^31 in any run (a day at 60 frames a second is 5.2
 // million frames).
 std::string script_line(uint64_t swap, uint64_t since, const char* action, uint64_t frame) {
-    char line[96];
-    std::snprintf(line, sizeof line,
-                  "after swap %" PRIu64 " +%" PRIu64 " %-16s # frame %" PRIu64 "\n", swap, since,
-                  action, frame);
+    char time_and_action[80], line[112];
+    std::snprintf(time_and_action, sizeof time_and_action, "after swap %" PRIu64 " +%" PRIu64 " %s",
+                  swap, since, action);
+    std::snprintf(line, sizeof line, "%-36s # frame %" PRIu64 "\n", time_and_action, frame);
     return line;
 }
 
