@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "render/frame.h"
 
@@ -71,7 +72,7 @@ struct StatisticsSnapshot {
     uint64_t transactions = 0;    // chip-select periods
     uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
     uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
+    uint64_t unknown_words = 0;   // unknown words in the distinct lists swapped in
     uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
     uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display.h)
     double seconds = 0;            // wall time since the run started
@@ -103,16 +104,29 @@ class ChipFace {
     virtual std::optional<uint32_t> shown_logo_frame() const = 0;
     virtual void touch_given() = 0;
     virtual void release_frame() = 0;
+    // The run is over: the display draws and completes no further frame (the one held stays as
+    // it is), so a program that goes on sees the chip as the run left it.
+    virtual void end_frames() = 0;
 
     virtual void set_touch(int32_t x, int32_t y, bool pressed) = 0;
     virtual void set_fast(bool fast) = 0;
 
     // The programmed frame period; nullopt while the display is off.
     virtual std::optional<std::chrono::nanoseconds> programmed_frame_period() const = 0;
-    // The program's next list waits for the display (REG_LIST_SWAP reads 2).
+    // The program's next list waits for the display: REG_LIST_SWAP reads 2, or its CC_LIST_SWAP
+    // waits for the frame that took the last swap to complete.
     virtual bool swap_pending() const = 0;
     virtual FaultState fault_state() const = 0;
     virtual StatisticsSnapshot statistics() const = 0;
+
+    // Frame captures (core/capture_file.h). frame_recorded(): the held frame was recorded (every
+    // frame while captures are on; otherwise the first drawn after a fault, or after
+    // record_next_frame()). frame_capture(): its capture file, with the touch it sampled and,
+    // with `with_fault`, the last fault's record; `release` names the emulator writing it; empty
+    // when the frame was not recorded.
+    virtual bool frame_recorded() const = 0;
+    virtual std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const = 0;
+    virtual void record_next_frame() = 0;
 
   protected:
     ~ChipFace() = default;

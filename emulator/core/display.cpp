@@ -50,11 +50,14 @@ void Display::reset(const DisplayConfig& config) {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
-    shown_swaps_ = 0;
+    for (FrameRecord& r : records_)
+        r = FrameRecord{};
+    active_origins_ = ListOrigins{};
+    recording_.store(false, std::memory_order_relaxed);
+    record_next_.store(false, std::memory_order_relaxed);
     frame_number_.store(0, std::memory_order_release);
     swaps_shown_.store(0, std::memory_order_release);
     frames_since_swap_.store(0, std::memory_order_release);
-    released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     sampled_touch_ = 0;
@@ -70,6 +73,7 @@ void Display::reset(const DisplayConfig& config) {
     acts_at_request_ = acts_at_take_ = 0;
     program_request_ = program_take_ = false;
     program_acts_.store(0, std::memory_order_seq_cst);
+    incomplete_.store(false, std::memory_order_release);
 }
 
 void Display::request_swap(bool by_program) {
@@ -77,6 +81,7 @@ void Display::request_swap(bool by_program) {
     ++swaps_requested_;
     note_request(by_program);
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
+    incomplete_.store(true, std::memory_order_release);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
     if (fast_.load(std::memory_order_relaxed))
         display_wake_.notify_one();
@@ -110,7 +115,7 @@ bool Display::swap_outstanding() {
 
 bool Display::defer_swap_request() {
     std::lock_guard lock(mutex_);
-    if (!swap_pending())
+    if (!swap_incomplete())
         return false;
     deferred_request_ = true;
     // A fast frame may be waiting to complete until the program asks for its next list.
@@ -135,6 +140,12 @@ bool Display::list_untaken() {
 
 bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
+}
+
+bool Display::next_list_waiting() const {
+    // Under the lock: a deferred request turns into a pending one in one step.
+    std::lock_guard lock(mutex_);
+    return deferred_request_ || swap_pending();
 }
 
 void Display::set_touch(int32_t x, int32_t y, bool pressed) {
@@ -163,9 +174,17 @@ bool Display::take_swap() {
             break;
     }
     active_words_ = n;
+    // Empty unless the coprocessor records origins (frame captures on).
+    active_origins_ = chip_.list_origins.take(n);
     {
+        // Taken: REG_LIST_SWAP reads 0 before the coprocessor, which may wait for the copy in a
+        // CC_LIST_START, goes on, so a program that sees the FIFO drained past such a command
+        // never reads a stale 2. A request made since the take is for the next frame and keeps
+        // it at 2.
         std::lock_guard lock(mutex_);
         swaps_copied_ = swaps_taken_;
+        if (swaps_requested_ == swaps_taken_)
+            chip_.registers.store(REG_LIST_SWAP, 0);
     }
     // The coprocessor may build the next list while this one is rendered and shown (and a logo
     // frame's list is on screen once this frame is finished).
@@ -223,18 +242,39 @@ void Display::sample_touch(const Frame& rendered) {
 
 void Display::render_back() {
     Frame& back = frames_[1 - shown_];
-    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
-    uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
-    uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
-    if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
-        for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
-            uint32_t from = y < visible_h ? visible_w : 0;
-            std::fill(back.rgb.begin() + y * PANEL_WIDTH + from,
-                      back.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
-            std::fill(back.tag.begin() + y * PANEL_WIDTH + from,
-                      back.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
-        }
+    FrameRecord& record = records_[1 - shown_];
+    if (recording_.load(std::memory_order_relaxed) ||
+        (record_next_.load(std::memory_order_relaxed) &&
+         record_next_.exchange(false, std::memory_order_relaxed))) {
+        render_recorded(back, record);
+        return;
     }
+    record.frame = 0;
+    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    blank_outside_visible(back, chip_.registers.load(REG_LINE_VISIBLE),
+                          chip_.registers.load(REG_FRAME_VISIBLE));
+}
+
+void Display::render_recorded(Frame& back, FrameRecord& record) {
+    record.frame = frame_number_.load(std::memory_order_relaxed) + 1;
+    record.list.assign(active_.begin(), active_.begin() + active_words_);
+    record.handles = renderer_.bitmap_handles();
+    record.registers = frame_registers(chip_.registers);
+    record.origins = active_origins_;
+    // What the front end reads as this frame's touch: sampled as the frame before completed.
+    const ScreenTouch touch = sampled_touch();
+    record.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
+    const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
+    renderer_.render_frame(record.list, drawn_from, back, &recorder_);
+    recorder_.finish(record);
+    // From the record's registers, so that a replay blanks exactly the same.
+    blank_outside_visible(back, register_value(record.registers, REG_LINE_VISIBLE),
+                          register_value(record.registers, REG_FRAME_VISIBLE));
+}
+
+const FrameRecord* Display::frame_record() const {
+    const FrameRecord& r = records_[shown_];
+    return r.frame != 0 && r.frame == frame_number() ? &r : nullptr;
 }
 
 void Display::show_frame(bool swapped) {
@@ -268,28 +308,32 @@ void Display::show_frame(bool swapped) {
 }
 
 void Display::complete_frame(bool swapped) {
-    sample_touch(frames_[shown_]);
-    // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
-    // the touch of the frame counted, however soon it reads.
-    chip_.registers.store(REG_FRAME_COUNT, uint32_t(frame_number_.load(std::memory_order_relaxed)));
-    // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
-    // touch made while its list was on screen is in the registers. A program that reads the
-    // touch after its next batch has drained so sees the frame it last saw, and what it reads
-    // after a swap never depends on how far the display has come (in fast speed too, where the
-    // next frame may follow at once: thread_main).
+    {
+        // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count
+        // reads the touch of the frame counted, however soon it reads; a traced read takes both
+        // at once (frame_result).
+        std::lock_guard lock(results_mutex_);
+        sample_touch(frames_[shown_]);
+        chip_.registers.store(REG_FRAME_COUNT,
+                              uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    }
+    // The swap completes only now: the coprocessor's next CC_LIST_SWAP goes on once the touch
+    // made while its list was on screen is in the registers. A program that reads the touch
+    // after its next batch has drained so sees the frame it last saw, and what it reads after a
+    // swap never depends on how far the display has come (in fast speed too, where the next frame
+    // may follow at once: thread_main).
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
             if (deferred_request_) {
-                // The coprocessor's CC_LIST_SWAP, made now: REG_LIST_SWAP stays 2.
+                // The coprocessor's CC_LIST_SWAP, made now: a swap is pending again.
                 deferred_request_ = false;
                 ++swaps_requested_;
                 note_request(true);
+                chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
             } else if (swaps_requested_ == swaps_taken_) {
-                chip_.registers.store(REG_LIST_SWAP, 0);
+                incomplete_.store(false, std::memory_order_release);
             }
-            // Asked for before this swap completed, not in answer to it: the next frame takes it
-            // at once (thread_main holds that frame's completion for the program).
         }
         coprocessor_.swap_completed();
         swaps_completed_.store(swaps_taken_, std::memory_order_release);
@@ -303,11 +347,12 @@ void Display::produce_frame() {
     render_back();
     show_frame(swapped);
     shown_ = 1 - shown_;
-    {
-        std::lock_guard lock(mutex_);
-        shown_swaps_ = swaps_taken_;
-    }
     complete_frame(swapped);
+}
+
+Display::FrameResult Display::frame_result(uint32_t cell) {
+    std::lock_guard lock(results_mutex_);
+    return {chip_.registers.load_cell(cell), chip_.registers.load(REG_FRAME_COUNT)};
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -325,7 +370,6 @@ void Display::touch_given() {
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
     released_at_ = std::chrono::steady_clock::now();
-    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
     // Said once per frame: a touch given already may have been used by the next frame, and
     // must not count again for the one after it.
@@ -335,6 +379,7 @@ void Display::release_frame() {
 }
 
 void Display::start() {
+    frames_ended_.store(false, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
@@ -357,6 +402,13 @@ void Display::set_fast(bool fast) {
 ScreenTouch Display::sampled_touch() const {
     return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
             (sampled_touch_ >> 32 & 1) != 0};
+}
+
+void Display::end_frames() {
+    frames_ended_.store(true, std::memory_order_release);
+    stop();
+    // A read waiting for a swap to complete looks again, and finds the frames ended.
+    chip_.changes.changed();
 }
 
 void Display::stop() {
@@ -420,7 +472,6 @@ void Display::thread_main() {
         show_frame(swapped);
         lock.lock();
         shown_ = 1 - shown_;
-        shown_swaps_ = swaps_taken_;
         frame_ready_ = true;
         touch_given_ = given_this_hold_ = false;
         frame_shown_.notify_one();

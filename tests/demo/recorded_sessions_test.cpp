@@ -1,9 +1,9 @@
 // The demo in its window under X, touched through xdotool as a person touches it, its touches
 // recorded (NOVIXEMU_TOUCH_RECORD) and played back: headless at fast speed, headless in realtime,
-// pinned to two CPUs that two other processes keep busy, and under Wine with the 64-bit Windows
-// build when that is built. A quick person taps each target the moment it shows, which is what
-// touches timed by frame numbers got wrong: the demo's one-second pause at start-up lasts as many
-// frames as the clock gives, 50 to 61 in our runs.
+// pinned to two CPUs that two other processes keep busy, and (with the other targets' tests,
+// label cross_target) under Wine with the 64-bit Windows build. A quick person taps each target the
+// moment it shows, which is what touches timed by frame numbers got wrong: the demo's one-second
+// pause at start-up lasts as many frames as the clock gives, 50 to 61 in our runs.
 //
 // Each replay must give the panel the session's touches (its own recording is the session's,
 // line for line, but for the frame numbers in the comments) and show the same pictures in the
@@ -263,6 +263,8 @@ struct RecordedSessions : ::testing::TestWithParam<Pace> {
             fs::remove_all(dir);
     }
 
+    bool record(std::vector<Stretch>& session);
+
     // The person's session in the window; false with the reason in `why`.
     bool record_session(std::string& why) {
         const fs::path frames = dir / "session";
@@ -334,15 +336,23 @@ struct RecordedSessions : ::testing::TestWithParam<Pace> {
     bool keep_session_ = false;
 };
 
-TEST_P(RecordedSessions, ReplayHeadlessOnBusyCpusAndUnderWineToTheSameScreens) {
+// A session recorded in the window: its script and what it showed; false if it could not be.
+bool RecordedSessions::record(std::vector<Stretch>& session) {
     std::string why;
-    ASSERT_TRUE(record_session(why)) << why;
+    EXPECT_TRUE(record_session(why)) << why;
+    if (!why.empty())
+        return false;
     const std::string script = file_text(dir / "session.txt");
-    ASSERT_NE(script.find(" press 48 34 "), std::string::npos) << script;
-    ASSERT_NE(script.find(" press 240 212 "), std::string::npos) << script;
-    const std::vector<Stretch> session = stretches(dir / "session");
-    ASSERT_GT(session.size(), 100u) << "the session's frames were not captured";
+    EXPECT_NE(script.find(" press 48 34 "), std::string::npos) << script;
+    EXPECT_NE(script.find(" press 240 212 "), std::string::npos) << script;
+    session = stretches(dir / "session");
+    EXPECT_GT(session.size(), 100u) << "the session's frames were not captured";
+    return !::testing::Test::HasFailure();
+}
 
+TEST_P(RecordedSessions, ReplayHeadlessFastRealtimeAndOnBusyCpusToTheSameScreens) {
+    std::vector<Stretch> session;
+    ASSERT_TRUE(record(session));
     std::vector<Replay> replays;
     for (int i = 1; i <= FAST_REPLAYS; ++i)
         replays.push_back({"headless fast, run " + std::to_string(i), {}, "", {}});
@@ -354,12 +364,6 @@ TEST_P(RecordedSessions, ReplayHeadlessOnBusyCpusAndUnderWineToTheSameScreens) {
                            "/usr/bin/taskset",
                            {"-c", cpus}});
     }
-    const cross_target::Target& windows = cross_target::OTHER_TARGETS[1];
-    if (cross_target::built(windows))
-        replays.push_back({"under Wine, " + std::string(windows.name), {}, WINE_RUN, {}, &windows});
-    else
-        std::printf("under Wine: left out, %s is not built\n", windows.gauges.c_str());
-
     for (const Replay& replay : replays) {
         if (replay.wrapper == "/usr/bin/taskset") {
             BusyCpus busy(cpus, dir / "busy");
@@ -368,6 +372,17 @@ TEST_P(RecordedSessions, ReplayHeadlessOnBusyCpusAndUnderWineToTheSameScreens) {
             expect_same_screens(replay, session);
         }
     }
+}
+
+// Under Wine the pause at start-up lasts about 55 frames, where Linux gives it 60.
+TEST_P(RecordedSessions, ReplayUnderWineToTheSameScreens) {
+    const cross_target::Target& windows = cross_target::OTHER_TARGETS[1];
+    if (!cross_target::built(windows))
+        GTEST_SKIP() << windows.gauges << " is not built";
+    std::vector<Stretch> session;
+    ASSERT_TRUE(record(session));
+    expect_same_screens({"under Wine, " + std::string(windows.name), {}, WINE_RUN, {}, &windows},
+                        session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, RecordedSessions, ::testing::Values(QUICK, HUMAN),

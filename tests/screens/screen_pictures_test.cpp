@@ -19,35 +19,12 @@
 
 #include "child_process.h"
 #include "reference_picture.h"
+#include "tour_pictures.h"
 
 namespace {
 
-// The names of the tour's capture lines ("... capture NAME"), each a reference picture.
 std::vector<std::string> tour_pictures() {
-    std::ifstream in(SCREEN_TOUR);
-    std::vector<std::string> names;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        const size_t at = line.find(" capture ");
-        if (at == std::string::npos)
-            continue;
-        std::istringstream name(line.substr(at + 9));
-        std::string word;
-        if (name >> word)
-            names.push_back(word);
-    }
-    return names;
-}
-
-// The stage file a run wrote for `name` (frame-NNNNNN-NAME.png), or "".
-std::string stage_file(const std::string& dir, const std::string& name) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string file = entry.path().filename().string();
-        if (file.starts_with("frame-") && file.ends_with("-" + name + ".png"))
-            return entry.path().string();
-    }
-    return {};
+    return screen_tour::tour_pictures(SCREEN_TOUR);
 }
 
 // A folder of this process's own: several checkouts may run the tests at once.
@@ -89,7 +66,7 @@ TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
               0)
         << log;
     for (const std::string& name : pictures) {
-        const std::string file = stage_file(dir, name);
+        const std::string file = screen_tour::picture_file(dir, name);
         ASSERT_FALSE(file.empty()) << "the tour captured no " << name;
         EXPECT_TRUE(capture_matches(file, name)) << file;
     }
@@ -103,7 +80,7 @@ TEST(ScreenPictures, TheLogoEndsAsReviewed) {
     std::string log;
     ASSERT_EQ(run_demo(dir, {"NOVIXEMU_TOUCH=auto", "NOVIXEMU_CAPTURE_FRAMES=stages"}, log), 0)
         << log;
-    const std::string logo = stage_file(dir, "logo");
+    const std::string logo = screen_tour::picture_file(dir, "logo");
     ASSERT_FALSE(logo.empty()) << "no logo stage captured";
     EXPECT_TRUE(capture_matches(logo, "logo_finished"));
     std::filesystem::remove_all(dir);

@@ -8,10 +8,11 @@
 namespace novixemu {
 namespace {
 
-constexpr const char* HEADER =
-    "# touches of a session, timed by the program's progress: \"after swap N +F\" is F frames\n"
-    "# after the frame that first showed the N-th list the program swapped in, which its\n"
-    "# wall-clock pauses do not move; each comment names the session's frame\n";
+// What follows the first line: how the lines are timed.
+constexpr const char* TIMING =
+    "# \"after swap N +F\": F frames after the frame that first showed the N-th swap the program\n"
+    "# asked for, which its wall-clock pauses do not move; each comment names the frame it acted\n"
+    "# in here\n";
 
 // One line: the swap, the frames since, the action, and the session's frame in the comment.
 // Both counts stay far below the script's 2^31 in any run (a day at 60 frames a second is 5.2
@@ -25,6 +26,9 @@ std::string script_line(uint64_t swap, uint64_t since, const char* action, uint6
 }
 
 }  // namespace
+
+TouchRecorder::TouchRecorder(const std::string& session)
+    : text_("# touches of " + session + ", timed by the program's swaps\n" + TIMING) {}
 
 void TouchRecorder::add_line(uint64_t number, const SwapPosition& position, const char* action) {
     // `position` is that of frame last_number_, which is frames_since after the one that took it.
@@ -52,7 +56,7 @@ void TouchRecorder::frame_sampled(uint64_t number, const SwapPosition& position,
 }
 
 std::string TouchRecorder::script() const {
-    return HEADER + text_ +
+    return text_ +
            script_line(last_position_.swap, last_position_.frames_since, "end", last_number_);
 }
 

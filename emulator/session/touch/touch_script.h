@@ -37,12 +37,12 @@
 //   TAP_TARGET_PATIENCE frames the run ends with "line N: no calibration target appeared ...".
 // - Lines act in order, each in its frame or as soon after as the lines before it allow; no line
 //   acts during a tap-target's tap. Timed by swaps, a press and a release never act in one frame:
-//   a tap whose lines fall due together is still pressed for a frame (moves catch up at once). Timed by frame numbers, a tap-target moves every later line
-//   by as many frames as it took (the wait and the tap), so the lines keep their spacing; timed
-//   by swaps, later lines follow the program and need no moving. A line waiting for a swap that
-//   has not come while the program shows no new list for SWAP_PATIENCE frames ends the run with
-//   "line N: swap ... did not come ...". Without an end line the run ends once the last line has
-//   acted and its frame has been shown.
+//   a tap whose lines fall due together is still pressed for a frame (moves catch up at once).
+//   Timed by frame numbers, a tap-target moves every later line by as many frames as it took (the
+//   wait and the tap), so the lines keep their spacing; timed by swaps, later lines follow the
+//   program and need no moving. A line waiting for a swap that has not come while the program shows
+//   no new list for SWAP_PATIENCE frames ends the run with "line N: swap ... did not come ...".
+//   Without an end line the run ends once the last line has acted and its frame has been shown.
 // - Malformed input is refused whole, before the run starts, with "line N: what is wrong"; so is
 //   a script without a single action. Words quoted in a message are cut to 200 bytes, with
 //   control characters escaped.
