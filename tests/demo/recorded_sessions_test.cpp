@@ -3,7 +3,7 @@
 // pinned to two CPUs that two other processes keep busy, and (with the other targets' tests,
 // label cross_target) under Wine with the 64-bit Windows build. A quick person taps each target the
 // moment it shows, which is what touches timed by frame numbers got wrong: the demo's one-second
-// pause at start-up lasts as many frames as the clock gives, 50 to 61 in our runs.
+// pause at start-up lasts as many frames as the clock gives, 57 to 62 in our runs (55 under Wine).
 //
 // Each replay must give the panel the session's touches (its own recording is the session's,
 // line for line, but for the frame numbers in the comments) and show the same pictures in the

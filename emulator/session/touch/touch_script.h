@@ -10,21 +10,21 @@
 //   420  release
 //   600  end
 //
-//   # the same kind of touches, tied to the lists the program swapped in
-//   after swap 63 +1  press 48 34
-//   after swap 67 +1  release
-//   after swap 402 +30 capture title
-//   after swap 980 +0 end
+//   # touches tied to the program's swaps
+//   after swap 8 +1   press 48 34
+//   after swap 13 +1  release
+//   after swap 160 +30 capture title
+//   after swap 465 +0 end
 //
 // - A line is its time, an action and the action's arguments, separated by blanks; `#` starts a
 //   comment; blank lines are ignored. A script keeps to one of two clocks:
 //   - A frame number (1 = the first displayed frame; 0 acts from it too). Frame numbers never go
 //     down from one line to the next.
-//   - `after swap N +F`: F frames after the frame that first showed swap N, the N-th list the
-//     program swapped in (as the statistics count swaps; swap 0 is the panel before the first,
-//     from the run's start); if the program swaps in a later list first, as soon as that one is
-//     shown. A program's wall-clock pauses move frame numbers, but not where it is in its swaps,
-//     so such a script touches the same screens at any speed, on any machine. Positions never go
+//   - `after swap N +F`: F frames after the frame that first showed swap N, the N-th swap the
+//     program asked for (SwapPosition, chip_face.h; swap 0 is the panel before the first, from
+//     the run's start); if a later swap is on screen first, as soon as that one is. A program's
+//     wall-clock pauses move frame numbers, but not where it is in its swaps, so such a script
+//     touches the same screens at any speed, on any machine. Positions never go
 //     down (a larger N, or the same N and a larger F). A touch comes from +1 on: +0 is the frame
 //     that takes the swap, drawn before anything could answer it.
 // - press X Y: the finger goes down at pixel (X, Y), 0..479 and 0..271. move X Y: it slides
