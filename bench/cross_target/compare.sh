@@ -16,7 +16,8 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${RUNS:-3}
 cpus=${CPUS:-$(sh "$repo/tests/demo/first_two_cpus.sh")}
 tour=$repo/tests/screens/screen_tour.txt
-# The tour ends itself at frame 1080; the limit only stops a run that lost its way.
+# The tour ends itself at its 1021st swap (frame 1080 on Linux); the limit only stops a run that
+# lost its way.
 frame_limit=1200
 
 # target|program|bus benchmark|under Wine

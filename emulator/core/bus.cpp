@@ -58,6 +58,15 @@ bool shows_chip_progress(uint32_t cell) {
            cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
 }
 
+// Registers that only a frame's completion changes: a program that polls one waits for the frame.
+// (REG_LIST_SWAP reads 0 once the frame has taken the list, before it completes.)
+bool waits_for_a_frame(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_FRAME_COUNT) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_RAW) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_POSITION) ||
+           cell == RegisterFile::cell_index(REG_TOUCHED_TAG);
+}
+
 }  // namespace
 
 void Bus::reset(const BusConfig& config) {
@@ -171,6 +180,8 @@ void Bus::latch_register(BusState& bus, uint32_t cell) {
     // The count is taken before the load: a change between the two shows as a new count next time.
     uint32_t changes = chip_.changes.count();
     uint32_t v = load_register(cell);
+    if (waits_for_a_frame(cell) && bus.polls.repeats(cell, v, changes))
+        port_.program_acted();
     std::chrono::steady_clock::time_point deadline;
     if (poll_should_wait(bus, cell, v, changes, deadline)) {
         chip_.changes.wait_for_change(changes, deadline);
@@ -198,6 +209,9 @@ void Bus::latch_register(BusState& bus, uint32_t cell) {
 }
 
 void Bus::end_transaction(BusState& bus) {
+    // Before what it sets off: a swap it asks for is asked after the program went on.
+    if (bus.write)
+        port_.program_acted();
     commit_register(bus);
     if (bus.effects & EFFECT_COPRO_RESET)
         port_.coprocessor_reset_written();

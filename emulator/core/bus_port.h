@@ -37,6 +37,9 @@ class BusPort {
     virtual uint32_t frame_result(uint32_t cell, uint32_t& frames) = 0;
     // Fast speed now: a poll spins longer before it waits (poll_wait.h).
     virtual bool fast() const = 0;
+    // The program went on from what it read since its last swap: a transaction that writes (told
+    // before what it sets off), or a poll of a register that only a frame's completion changes.
+    virtual void program_acted() = 0;
 
   protected:
     ~BusPort() = default;

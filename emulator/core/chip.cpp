@@ -68,7 +68,7 @@ void Chip::list_swap_written() {
     // the transaction ends only once the swap's frame is complete, so the display's lines of
     // that frame come before whatever the program has the coprocessor do next.
     settle();
-    display_.request_swap();
+    display_.request_swap(!deterministic_);
     while (settling() && frames_to_wait_for() && display_.swap_incomplete())
         std::this_thread::yield();
 }

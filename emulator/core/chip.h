@@ -85,6 +85,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     const Frame& frame() const override { return display_.frame(); }
     uint64_t frame_number() const override { return display_.frame_number(); }
     ScreenTouch frame_touch() const override { return display_.sampled_touch(); }
+    SwapPosition frame_position() const override { return display_.shown_position(); }
     std::optional<CalibrationTarget> shown_calibration_target() const override {
         return display_.target_touch().shown();
     }
@@ -141,10 +142,13 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
         return r.value;
     }
     bool fast() const override { return display_.fast(); }
+    void program_acted() override { display_.program_acted(); }
 
     // The coprocessor's port onto the display.
     bool swap_incomplete() const override { return display_.swap_incomplete(); }
-    void request_swap() override { display_.request_swap(); }
+    // A traced chip settles the program's reads instead of holding frames for it.
+    void request_swap() override { display_.request_swap(!deterministic_); }
+    void request_routine_swap() override { display_.request_swap(false); }
     bool list_untaken() override { return display_.list_untaken(); }
     bool defer_swap_request() override { return !deterministic_ && display_.defer_swap_request(); }
     bool hold_after_swap() const override {

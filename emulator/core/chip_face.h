@@ -47,6 +47,21 @@ struct CalibrationTarget {
     ScreenPoint point;
 };
 
+// Where a displayed frame stands in the program's own progress: the swaps it has asked for whose
+// list is on screen, and the frames since the frame that took them. Frame numbers follow the
+// wall clock wherever the program pauses by it; this position does not, so touch scripts time
+// touches by it.
+struct SwapPosition {
+    // Swap requests taken up to this frame (writes of 2 to REG_LIST_SWAP, CC_LIST_SWAP, the
+    // calibration's and the logo's lists): the program makes the same ones in the same order
+    // in every run, where two that came before one frame (the statistics count one swap then)
+    // count two. 0: none yet.
+    uint64_t swap = 0;
+    uint64_t frames_since = 0;  // frames since the frame that took it (0: this one did)
+
+    friend bool operator==(const SwapPosition&, const SwapPosition&) = default;
+};
+
 // What the chip has done since the run began, for the summary and the status overlay.
 struct StatisticsSnapshot {
     uint64_t frames = 0;          // displayed frames
@@ -81,6 +96,8 @@ class ChipFace {
     virtual uint64_t frame_number() const = 0;
     // The touch the held frame sampled.
     virtual ScreenTouch frame_touch() const = 0;
+    // The list the held frame shows, counted in the program's swaps.
+    virtual SwapPosition frame_position() const = 0;
     // The calibration target on the held frame; nullopt: none.
     virtual std::optional<CalibrationTarget> shown_calibration_target() const = 0;
     // The CC_PLAY_LOGO animation's frame (0-based) on the panel now, if the logo plays.

@@ -12,7 +12,7 @@ class ChipFramePort final : public FramePort {
     explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()), display_(c.display()) {}
 
     bool swap_incomplete() const override { return display_.swap_incomplete(); }
-    void request_swap() override { display_.request_swap(); }
+    void request_swap() override { display_.request_routine_swap(); }
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }
     void write_list(uint32_t byte_offset, std::span<const uint32_t> words) override {

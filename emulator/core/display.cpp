@@ -11,6 +11,10 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
+// Fast: how many periods a frame with a program's list waits for the program to go on before its
+// touch is sampled anyway (a program that sleeps or computes after its swap).
+constexpr int PROGRAM_PATIENCE = 4;
+
 // While the display is off it looks at the timing registers again this often.
 constexpr auto DISPLAY_OFF_POLL = std::chrono::milliseconds(5);
 
@@ -52,6 +56,8 @@ void Display::reset(const DisplayConfig& config) {
     recording_.store(false, std::memory_order_relaxed);
     record_next_.store(false, std::memory_order_relaxed);
     frame_number_.store(0, std::memory_order_release);
+    swaps_shown_.store(0, std::memory_order_release);
+    frames_since_swap_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     sampled_touch_ = 0;
@@ -64,17 +70,36 @@ void Display::reset(const DisplayConfig& config) {
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
+    acts_at_request_ = acts_at_take_ = 0;
+    program_request_ = program_take_ = false;
+    program_acts_.store(0, std::memory_order_seq_cst);
     incomplete_.store(false, std::memory_order_release);
 }
 
-void Display::request_swap() {
+void Display::request_swap(bool by_program) {
     std::lock_guard lock(mutex_);
     ++swaps_requested_;
+    note_request(by_program);
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
     incomplete_.store(true, std::memory_order_release);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
     if (fast_.load(std::memory_order_relaxed))
         display_wake_.notify_one();
+}
+
+void Display::note_request(bool by_program) {
+    program_request_ = by_program;
+    acts_at_request_ = program_acts_.load(std::memory_order_seq_cst);
+}
+
+void Display::program_acted() {
+    program_acts_.fetch_add(1, std::memory_order_seq_cst);
+    // The display announces its wait before it looks at the count (both seq_cst): either it sees
+    // the new count, or this sees it waiting and wakes it under the lock.
+    if (act_waiter_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        display_wake_.notify_one();
+    }
 }
 
 void Display::timing_changed() {
@@ -93,6 +118,8 @@ bool Display::defer_swap_request() {
     if (!swap_incomplete())
         return false;
     deferred_request_ = true;
+    // A fast frame may be waiting to complete until the program asks for its next list.
+    display_wake_.notify_one();
     return true;
 }
 
@@ -134,6 +161,8 @@ bool Display::take_swap() {
         // Requests that come from here on are for the next frame.
         std::lock_guard lock(mutex_);
         swaps_taken_ = swaps_requested_;
+        acts_at_take_ = acts_at_request_;
+        program_take_ = program_request_;
     }
     // The list ends at its first dl_list_end: what lies beyond it is never drawn, so it is not
     // copied either (a gauges list is about a tenth of the 8 KiB).
@@ -263,6 +292,15 @@ void Display::show_frame(bool swapped) {
     }
     if (const uint64_t repeated = repeated_.frame_shown(swapped))
         chip_.stats.add_repeated_frames(repeated);
+    if (swapped) {
+        // Counted in requests, not in frames that took one: two that came before one frame
+        // (which only the threads' timing decides) still move the count by two.
+        swaps_shown_.store(swaps_taken_, std::memory_order_release);
+        frames_since_swap_.store(0, std::memory_order_release);
+    } else {
+        frames_since_swap_.store(frames_since_swap_.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_release);
+    }
     uint64_t n = frame_number_.load(std::memory_order_relaxed) + 1;
     chip_.stats.add_frame();
     chip_.trace.set_frame(n);
@@ -282,7 +320,8 @@ void Display::complete_frame(bool swapped) {
     // The swap completes only now: the coprocessor's next CC_LIST_SWAP goes on once the touch
     // made while its list was on screen is in the registers. A program that reads the touch
     // after its next batch has drained so sees the frame it last saw, and what it reads after a
-    // swap never depends on how far the display has come.
+    // swap never depends on how far the display has come (in fast speed too, where the next frame
+    // may follow at once: thread_main).
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
@@ -290,6 +329,7 @@ void Display::complete_frame(bool swapped) {
                 // The coprocessor's CC_LIST_SWAP, made now: a swap is pending again.
                 deferred_request_ = false;
                 ++swaps_requested_;
+                note_request(true);
                 chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
             } else if (swaps_requested_ == swaps_taken_) {
                 incomplete_.store(false, std::memory_order_release);
@@ -447,6 +487,18 @@ void Display::thread_main() {
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
+        // Fast, a frame with a program's list may follow the frame before at once, while the
+        // program, whose swap came with that frame or was asked for after it, still reads the
+        // touch it answers with. This frame's touch is sampled only once the program has gone
+        // on (program_acted()), or PROGRAM_PATIENCE periods on: so the program reads the touch
+        // of the frame it last saw, as in realtime, however the threads run.
+        if (fast && swapped && program_take_) {
+            act_waiter_.store(true, std::memory_order_seq_cst);
+            display_wake_.wait_until(lock, shown + PROGRAM_PATIENCE * *period, [&] {
+                return stop_ || program_acts_.load(std::memory_order_seq_cst) != acts_at_take_;
+            });
+            act_waiter_.store(false, std::memory_order_relaxed);
+        }
         if (stop_)
             break;
         lock.unlock();

@@ -19,8 +19,10 @@
 //   half a period after the last frame completed (a front end that gives its touch late, as a
 //   window whose present waits for the screen, moves the frames' phase, not the program's time
 //   to build its list); fast speed shows a frame as soon as a swap is pending, else after the
-//   programmed period. A swap request or a change of the timing registers wakes the display at
-//   once.
+//   programmed period, and completes a frame with a program's list only once the program has
+//   gone on from its last swap (program_acted(); at most PROGRAM_PATIENCE periods), so what the
+//   program reads after a swap never depends on how far the display has come. A swap request or
+//   a change of the timing registers wakes the display at once.
 // - Statistics of what a person would see stutter: a realtime frame handed over a quarter of a
 //   period or more after its time is late (its time: when it was due, or when the front end
 //   let go of the frame before, if that was later, since a front end that holds a frame holds
@@ -31,9 +33,9 @@
 //   While it holds frame n the front end sets the touch made during it and says so with
 //   touch_given() (release_frame() says it too); only then is that touch sampled and frame n's
 //   swap completed, so touch scripts and the autopilot act in the frames they name at any speed.
-//   The front end reads frame_number() and sampled_touch() for the frame it holds before
-//   touch_given(). Each waiter has its own condition variable: a swap request or a release wakes
-//   only the display, and the front end is woken only by a finished frame.
+//   The front end reads frame_number(), shown_position() and sampled_touch() for the frame it
+//   holds before touch_given(). Each waiter has its own condition variable: a swap request or a
+//   release wakes only the display, and the front end is woken only by a finished frame.
 // - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
 //   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
 //   chip and its bus ask it.
@@ -89,8 +91,13 @@ class Display {
     void set_fast(bool fast);
     bool fast() const { return fast_.load(std::memory_order_relaxed); }
 
-    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
-    void request_swap();
+    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended; a list
+    // of the calibration or the logo. `by_program`: the program will read the touch once the
+    // swap has gone through and go on from there (fast speed waits for that: thread_main).
+    void request_swap(bool by_program);
+    // The program went on from what it read since its last swap: it wrote to the chip, or polls
+    // a register that only a frame's completion changes (the bus says so).
+    void program_acted();
     // A bus transaction that wrote REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL has ended: the
     // next frame is planned afresh from the last one with the new period, so a long period once
     // programmed never keeps the display asleep.
@@ -129,6 +136,11 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
+    // The swap request whose list the held frame shows (chip_face.h).
+    SwapPosition shown_position() const {
+        return {swaps_shown_.load(std::memory_order_acquire),
+                frames_since_swap_.load(std::memory_order_acquire)};
+    }
 
     // The register cell `cell` that a frame's completion sets (the touch registers,
     // REG_FRAME_COUNT) read together with REG_FRAME_COUNT: `frames` is the frame whose results
@@ -169,6 +181,8 @@ class Display {
     // Once the front end has given the touch made while the frame is on screen: that touch
     // sampled against it, its swap completed.
     void complete_frame(bool swapped);
+    // Under mutex_: what a request says about the program (request_swap).
+    void note_request(bool by_program);
     void sample_touch(const Frame& rendered);
     void trace_touch(const TouchRegisters& sampled);
 
@@ -186,6 +200,9 @@ class Display {
     ListOrigins active_origins_;  // of active_, when the coprocessor recorded them
     int shown_ = 0;
     std::atomic<uint64_t> frame_number_{0};
+    // shown_position(): written with frame_number_, once the front end has let go of the frame
+    // before.
+    std::atomic<uint64_t> swaps_shown_{0}, frames_since_swap_{0};
     std::atomic<uint64_t> swaps_completed_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
@@ -210,7 +227,13 @@ class Display {
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
-    std::atomic<bool> incomplete_{false};             // swap_incomplete(); set under mutex_
+    // The last request: the program's (see request_swap), and program_acts_ when it was made;
+    // as of the swap the last frame took.
+    bool program_request_ = false, program_take_ = false;
+    uint64_t acts_at_request_ = 0, acts_at_take_ = 0;
+    std::atomic<uint64_t> program_acts_{0};
+    std::atomic<bool> act_waiter_{false};  // thread_main waits for program_acts_ to move
+    std::atomic<bool> incomplete_{false};  // swap_incomplete(); set under mutex_
     bool stop_ = false;
     std::atomic<bool> frames_ended_{false};
     std::thread thread_;

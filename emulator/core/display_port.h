@@ -26,6 +26,8 @@ class DisplayPort {
     virtual bool swap_incomplete() const = 0;
     // As CC_LIST_SWAP: the display shows MEM_DISPLAY_LIST from its next frame on.
     virtual void request_swap() = 0;
+    // The same for a list of the calibration or the logo, which the program does not wait on.
+    virtual void request_routine_swap() = 0;
     // A swap requested whose list the display has not copied yet: until it has, display-list
     // memory must keep the list as it was requested.
     virtual bool list_untaken() = 0;

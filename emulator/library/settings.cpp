@@ -268,7 +268,9 @@ constexpr Setting SETTINGS[] = {
      "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-XXXXXX`, named in the "
      "summary",
      "NOVIXEMU_CAPTURE=/tmp/frames", "a folder", apply_capture},
-    {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",
+    {"NOVIXEMU_CAPTURE_FRAMES",
+     "`all`, `every:N`, frame numbers `120,300`, `stages` (the autopilot's, or a touch script's "
+     "`capture` lines)",
      "`stages` with the autopilot, else `every:60`", "NOVIXEMU_CAPTURE_FRAMES=every:30",
      "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames,
      CAPTURE_FRAMES_WORDS},
@@ -289,7 +291,8 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_RECORD", "a file for an animated GIF of the displayed frames", "none",
      "NOVIXEMU_RECORD=/tmp/run.gif", "a file's path", apply_record},
     {"NOVIXEMU_TOUCH_RECORD",
-     "a file for a touch script of the run's touches (a window session's, to replay it headless)",
+     "a file for a touch script of the run's touches (a window session's, to replay it headless), "
+     "timed by the program's swaps",
      "none", "NOVIXEMU_TOUCH_RECORD=/tmp/session.txt", "a file's path", apply_touch_record},
     {"NOVIXEMU_BOOT_MS", "how long the chip takes to boot, in milliseconds, 0 to 10000", "20",
      "NOVIXEMU_BOOT_MS=0", "a whole number of milliseconds from 0 to 10000", apply_boot_ms},

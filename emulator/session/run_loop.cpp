@@ -193,7 +193,7 @@ const char* RunLoop::take_frame() {
         emulated_time_ += *period;
     const ScreenTouch sampled = chip_.frame_touch();
     if (touches_)
-        touches_->frame_sampled(n, sampled);
+        touches_->frame_sampled(n, chip_.frame_position(), sampled);
     person_.frame_held(sampled);
     screen_.take_picture(frame.rgb.data());
     const TouchStep step = feed_.after_frame();
@@ -376,7 +376,7 @@ int RunLoop::finish(const char* reason) {
         stop_recording();
     if (touches_) {
         std::string error;
-        if (touches_->write(run_.touch_record_path, last_number_, error)) {
+        if (touches_->write(run_.touch_record_path, error)) {
             std::fprintf(stderr, "novixemu: touches written to %s\n",
                          printable_excerpt(run_.touch_record_path).c_str());
         } else {

@@ -20,6 +20,7 @@
 #include "dot_program.h"
 #include "frontends/window/window_loader.h"
 #include "gif_decoder.h"
+#include "xdotool.h"
 
 namespace novixemu {
 namespace {
@@ -30,18 +31,7 @@ using emulator_test::dot_program_log;
 
 std::atomic<uint64_t> frames_shown{0};
 
-// xdotool's output, or "" when it failed (or took more than 10 s).
-std::string xdotool(const std::string& arguments) {
-    std::string out;
-    if (FILE* p = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        if (pclose(p) != 0)
-            out.clear();
-    }
-    return out;
-}
+using test_support::xdotool;
 
 // A key typed into the window: the window takes the keyboard focus first, in the same xdotool
 // run, so the key cannot go to whatever had the focus before.
@@ -139,7 +129,7 @@ TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAS
     EXPECT_NE(err.find("using scale 2"), std::string::npos) << err;
     EXPECT_LT(frames_shown.load(), 1200u) << "Esc did not end the run";
     const std::string script = file_text(touches);
-    EXPECT_NE(script.find(" press 240 136\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" press 240 136 "), std::string::npos) << script;
     // The program read the same touch through the panel (uncalibrated: raw units).
     const RawTouch raw = panel_raw_touch({240, 136, true});
     const uint32_t want = uint32_t(raw.x) << 16 | uint32_t(raw.y);
@@ -301,8 +291,13 @@ TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
     });
     EXPECT_EQ(status, 0) << err;
     const std::string script = file_text(touches);
-    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 4) << script;  // press, release
-    EXPECT_NE(script.find(" press 2 136\n"), std::string::npos) << script;
+    // The press, its release and the end.
+    size_t lines = 0;
+    for (size_t at = script.find("\nafter swap "); at != std::string::npos;
+         at = script.find("\nafter swap ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << script;
+    EXPECT_NE(script.find(" press 2 136 "), std::string::npos) << script;
 }
 
 TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
@@ -372,7 +367,8 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
     // Frames after the last may or may not be drawn before the chip stops: compare the session.
     const std::vector<uint32_t> window_readings = emulator_test::dot_readings(150);
     const std::string script = file_text(touches);
-    EXPECT_EQ(script.rfind("# touches of a window session: frame, action\n", 0), 0u) << script;
+    EXPECT_EQ(script.rfind("# touches of a window session, timed by the program's swaps\n", 0), 0u)
+        << script;
     ASSERT_NE(script.find(" press "), std::string::npos) << script;
     ASSERT_NE(script.find(" move "), std::string::npos) << script;
 

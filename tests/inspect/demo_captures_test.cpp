@@ -22,16 +22,8 @@ namespace {
 using namespace novixemu;
 using namespace novixemu::inspect;
 
-using screen_tour::TourPicture;
-
-std::vector<TourPicture> tour_pictures() {
-    return screen_tour::tour_pictures(SCREEN_TOUR_PICTURES);
-}
-
-std::string capture_name(unsigned frame) {
-    char name[40];
-    std::snprintf(name, sizeof name, "/frame-%06u.vcap", frame);
-    return name;
+std::vector<std::string> tour_pictures() {
+    return screen_tour::tour_pictures(SCREEN_TOUR);
 }
 
 // One run of the tour for the whole suite, its captures in a folder of this process.
@@ -42,13 +34,11 @@ class DemoCaptures : public ::testing::Test {
                                std::to_string(test_support::process_id()));
         std::filesystem::remove_all(*dir_);
         std::filesystem::create_directories(*dir_);
-        std::string frames;
-        for (const TourPicture& p : tour_pictures())
-            frames += (frames.empty() ? "" : ",") + std::to_string(p.frame);
+        // The tour's capture lines name its pictures: frame-NNNNNN-NAME.vcap beside each PNG.
         const test_support::ProcessResult r = test_support::run_child(
             SCREEN_PROGRAM, {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_STATS=0",
                              "NOVIXEMU_CAPTURE=" + *dir_, "NOVIXEMU_TOUCH=" SCREEN_TOUR,
-                             "NOVIXEMU_CAPTURE_FRAMES=" + frames, "NOVIXEMU_INSPECT_CAPTURE=1"});
+                             "NOVIXEMU_CAPTURE_FRAMES=stages", "NOVIXEMU_INSPECT_CAPTURE=1"});
         status_ = r.status;
         log_ = new std::string(r.output);
     }
@@ -59,19 +49,18 @@ class DemoCaptures : public ::testing::Test {
     }
     void SetUp() override { ASSERT_EQ(status_, 0) << *log_; }
 
-    static Inspector open(unsigned frame) {
+    // The capture of the tour's picture `reference`.
+    static std::string capture_of(const std::string& reference) {
+        const std::string file = screen_tour::picture_file(*dir_, reference, ".vcap");
+        if (file.empty())
+            ADD_FAILURE() << "no capture of " << reference << " in " << *dir_;
+        return file;
+    }
+    static Inspector open(const std::string& reference) {
         Inspector in;
         std::string error;
-        EXPECT_TRUE(Inspector::open(*dir_ + capture_name(frame), in, error)) << error;
+        EXPECT_TRUE(Inspector::open(capture_of(reference), in, error)) << error;
         return in;
-    }
-    static unsigned frame_of(const std::string& reference) {
-        for (const TourPicture& p : tour_pictures()) {
-            if (p.reference == reference)
-                return p.frame;
-        }
-        ADD_FAILURE() << "no " << reference << " in the tour";
-        return 0;
     }
 
     static std::string* dir_;
@@ -83,29 +72,28 @@ std::string* DemoCaptures::log_ = nullptr;
 int DemoCaptures::status_ = -1;
 
 TEST_F(DemoCaptures, EveryReferenceScreenReplaysFromItsCaptureByteForByte) {
-    const std::vector<TourPicture> pictures = tour_pictures();
+    const std::vector<std::string> pictures = tour_pictures();
     ASSERT_FALSE(pictures.empty());
-    for (const TourPicture& p : pictures) {
-        Inspector in = open(p.frame);
+    for (const std::string& reference : pictures) {
+        Inspector in = open(reference);
         std::vector<uint8_t> expected;
         std::string error;
         ASSERT_TRUE(reference_picture::read_png(
-            std::string(SCREEN_REFERENCE_DIR) + "/" + p.reference + ".png", expected, error))
+            std::string(SCREEN_REFERENCE_DIR) + "/" + reference + ".png", expected, error))
             << error;
         const inspect::Picture replayed = in.panel();
         size_t first = 0;
         while (first < expected.size() && replayed.rgb[first] == expected[first])
             ++first;
         EXPECT_EQ(first, expected.size())
-            << p.reference << ": the replay differs first at pixel " << first / 3 % PANEL_WIDTH
-            << "," << first / 3 / PANEL_WIDTH;
-        EXPECT_EQ(in.capture().frame.frame, p.frame);
+            << reference << ": the replay differs first at pixel " << first / 3 % PANEL_WIDTH << ","
+            << first / 3 / PANEL_WIDTH;
+        EXPECT_EQ(in.capture().frame.frame, screen_tour::picture_frame(capture_of(reference)));
     }
 }
 
 TEST_F(DemoCaptures, AGaugesFramesCaptureStaysSmall) {
-    const uint64_t bytes =
-        std::filesystem::file_size(*dir_ + capture_name(frame_of("gauges_x130")));
+    const uint64_t bytes = std::filesystem::file_size(capture_of("gauges_x130"));
     EXPECT_LT(bytes, 8u * 1024) << "a gauges frame's capture";
 }
 
@@ -113,7 +101,7 @@ TEST_F(DemoCaptures, AGaugesFramesCaptureStaysSmall) {
 // needle's primitive, the reading's digits by cells of the digit font, and the needle's clip
 // (the dial's upper part) keeps the clear of the reading's box off the dial.
 TEST_F(DemoCaptures, GaugePixelsNameTheNeedlesLineTheDigitsCellAndTheClip) {
-    Inspector in = open(frame_of("gauges_x130"));
+    Inspector in = open("gauges_x130");
     const ListView& v = in.list();
     // The needle: the white lines drawn within the dial's clip after the dial's own ticks.
     int needle_group = -1;
@@ -189,8 +177,8 @@ TEST_F(DemoCaptures, GaugePixelsNameTheNeedlesLineTheDigitsCellAndTheClip) {
 // The tool on the same captures: the views as text and JSON, pictures written, and one line with
 // a non-zero status for what it cannot do.
 TEST_F(DemoCaptures, TheToolReadsTheCapturesAndRefusesWhatItCannotDo) {
-    const std::string capture = *dir_ + capture_name(frame_of("gauges_x130"));
-    const std::string other = *dir_ + capture_name(frame_of("gauges_x240"));
+    const std::string capture = capture_of("gauges_x130");
+    const std::string other = capture_of("gauges_x240");
     const std::string png = *dir_ + "/after.png";
     struct Run {
         std::vector<std::string> args;
@@ -213,7 +201,7 @@ TEST_F(DemoCaptures, TheToolReadsTheCapturesAndRefusesWhatItCannotDo) {
         {{capture, "--frobnicate"}, 2, "unknown option --frobnicate"},
         {{}, 2, "no capture named"},
         {{*dir_ + "/frame-000001.png"}, 2, "frame-000001.png: cannot be read"},
-        {{*dir_ + capture_name(frame_of("title")).substr(0, 5)}, 2, "cannot be read"},
+        {{*dir_ + "/fram"}, 2, "cannot be read"},
         {{capture, "--png", *dir_}, 3, "cannot write the picture"},  // a folder
     };
     for (const Run& r : runs) {

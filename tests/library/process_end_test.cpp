@@ -199,7 +199,12 @@ TEST_P(SignalEndsTheRun, WithItsStatusItsSummaryAndWholeFilesWithinThreeSeconds)
     const std::string gif = file_text(dir / "run.gif");
     EXPECT_TRUE(gif.starts_with("GIF89a") && gif.ends_with("\x3B")) << "the recording is cut";
     EXPECT_TRUE(file_text(dir / "trace.txt").ends_with("\n")) << "the trace's last line is cut";
-    EXPECT_TRUE(file_text(dir / "touches.txt").ends_with(" end\n")) << "the touch script is cut";
+    // Its last line is the end (timed by swaps, the frame in its comment).
+    const std::string touches = file_text(dir / "touches.txt");
+    const size_t last_line = touches.rfind("\nafter swap ");
+    EXPECT_TRUE(touches.ends_with("\n") && last_line != std::string::npos &&
+                touches.find(" end ", last_line) != std::string::npos)
+        << "the touch script is cut";
     fs::remove_all(dir);
     std::remove(err.c_str());
 }

@@ -1,11 +1,12 @@
 // Every screen of the demo as a person sees it: the program runs on libnovixemu.so, headless, a
-// touch script (screen_tour.txt) or the autopilot touches it, the emulator captures chosen
-// frames, and each is compared exactly with a reviewed picture in ref_imgs/.
+// touch script (screen_tour.txt) or the autopilot touches it, the emulator captures the frames
+// they name (`stages`), and each is compared exactly with a reviewed picture in ref_imgs/.
 //
-// Each picture is taken where its screen stands still: while a calibration target is held (the
-// dot stops pulsing), on the logo's finished last frames, on the title screen before and while
-// its button is held, and on the gauges 20 frames after the touch reached each position, with
-// the random gauge at rest. So the pictures do not depend on how fast the machine runs.
+// The tour's touches and pictures are timed by the program's swaps, so they fall on the same
+// lists on every target, however long its start-up pause lasts in frames. Each picture is taken
+// where its screen stands still: while a calibration target is held (the dot stops pulsing), on
+// the logo's finished last frames, on the title screen before and while its button is held, and
+// on the gauges 20 frames after the touch reached each position, with the random gauge at rest.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,10 +23,8 @@
 
 namespace {
 
-using Picture = screen_tour::TourPicture;
-
-std::vector<Picture> tour_pictures() {
-    return screen_tour::tour_pictures(SCREEN_TOUR_PICTURES);
+std::vector<std::string> tour_pictures() {
+    return screen_tour::tour_pictures(SCREEN_TOUR);
 }
 
 // A folder of this process's own: several checkouts may run the tests at once.
@@ -60,19 +59,16 @@ testing::AssertionResult capture_matches(const std::string& path, const std::str
 
 TEST(ScreenPictures, TheTourShowsEveryScreenAsReviewed) {
     const std::string dir = scratch_dir("tour");
-    const std::vector<Picture> pictures = tour_pictures();
-    ASSERT_FALSE(pictures.empty()) << SCREEN_TOUR_PICTURES << " lists no pictures";
-    std::string frames;
-    for (const Picture& p : pictures)
-        frames += (frames.empty() ? "" : ",") + std::to_string(p.frame);
+    const std::vector<std::string> pictures = tour_pictures();
+    ASSERT_FALSE(pictures.empty()) << SCREEN_TOUR << " captures no pictures";
     std::string log;
-    ASSERT_EQ(
-        run_demo(dir, {"NOVIXEMU_TOUCH=" SCREEN_TOUR, "NOVIXEMU_CAPTURE_FRAMES=" + frames}, log), 0)
+    ASSERT_EQ(run_demo(dir, {"NOVIXEMU_TOUCH=" SCREEN_TOUR, "NOVIXEMU_CAPTURE_FRAMES=stages"}, log),
+              0)
         << log;
-    for (const Picture& p : pictures) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06u.png", p.frame);
-        EXPECT_TRUE(capture_matches(dir + name, p.reference)) << "frame " << p.frame;
+    for (const std::string& name : pictures) {
+        const std::string file = screen_tour::picture_file(dir, name);
+        ASSERT_FALSE(file.empty()) << "the tour captured no " << name;
+        EXPECT_TRUE(capture_matches(file, name)) << file;
     }
     std::filesystem::remove_all(dir);
 }
@@ -84,12 +80,7 @@ TEST(ScreenPictures, TheLogoEndsAsReviewed) {
     std::string log;
     ASSERT_EQ(run_demo(dir, {"NOVIXEMU_TOUCH=auto", "NOVIXEMU_CAPTURE_FRAMES=stages"}, log), 0)
         << log;
-    std::string logo;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.ends_with("-logo.png"))
-            logo = entry.path().string();
-    }
+    const std::string logo = screen_tour::picture_file(dir, "logo");
     ASSERT_FALSE(logo.empty()) << "no logo stage captured";
     EXPECT_TRUE(capture_matches(logo, "logo_finished"));
     std::filesystem::remove_all(dir);

@@ -252,8 +252,11 @@ bool is_gif(const std::string& bytes) {
     return bytes.starts_with("GIF89a") && bytes.ends_with(";") && bytes.size() > 1000;
 }
 bool is_touch_script(const std::string& text) {
-    return text.starts_with("# touches") && text.find(" press 100 100\n") != std::string::npos &&
-           text.ends_with(" end\n");
+    // A recorded script: its header, the press, and the end as its last line.
+    const size_t last = text.rfind("\nafter swap ");
+    return text.starts_with("# touches") && text.find(" press 100 100 ") != std::string::npos &&
+           last != std::string::npos && text.find(" end ", last) != std::string::npos &&
+           text.ends_with("\n");
 }
 bool is_trace(const std::string& text) {
     return text.starts_with("bus   ") && text.ends_with("\n") &&

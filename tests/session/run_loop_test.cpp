@@ -31,6 +31,7 @@ class FakeChip final : public ChipFace {
     const Frame& frame() const override { return *frame_; }
     uint64_t frame_number() const override { return number_; }
     ScreenTouch frame_touch() const override { return {}; }
+    SwapPosition frame_position() const override { return {number_, 0}; }  // a list a frame
     std::optional<CalibrationTarget> shown_calibration_target() const override { return {}; }
     std::optional<uint32_t> shown_logo_frame() const override { return {}; }
     void touch_given() override {}

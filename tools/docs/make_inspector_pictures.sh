@@ -2,7 +2,7 @@
 # Remakes the pictures of the inspector's section of emulator/README.md in docs/inspector/, with
 # the inspector itself: the demo runs headless on libnovixemu.so through the screen tour
 # (tests/screens/screen_tour.txt) with NOVIXEMU_INSPECT_CAPTURE=1, and `novixemu inspect` makes
-# every picture from the captures of three of its frames.
+# every picture from the captures of three of its pictures.
 #
 #   tools/docs/make_inspector_pictures.sh     builds what it needs in build/default, remakes
 set -euo pipefail
@@ -11,16 +11,14 @@ cd "$(dirname "$0")/../.."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target screen_program novixemu_tool
 tool=./build/default/tools/novixemu/novixemu
-frame_of() {
-    awk -v name="$1" '$1 !~ /^#/ && $2 == name { print $1 }' tests/screens/screen_tour_pictures.txt
-}
-title=$(frame_of title) x130=$(frame_of gauges_x130) x240=$(frame_of gauges_x240)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The tour's capture lines name its pictures: frame-NNNNNN-NAME.vcap.
 NOVIXEMU_FRONTEND=headless NOVIXEMU_STATS=0 NOVIXEMU_TOUCH=tests/screens/screen_tour.txt \
-    NOVIXEMU_CAPTURE="$work" NOVIXEMU_CAPTURE_FRAMES="$title,$x130,$x240" \
+    NOVIXEMU_CAPTURE="$work" NOVIXEMU_CAPTURE_FRAMES=stages \
     NOVIXEMU_INSPECT_CAPTURE=1 ./build/default/tests/screens/screen_program
-capture() { printf '%s/frame-%06d.vcap' "$work" "$1"; }
+capture() { ls "$work"/frame-*-"$1".vcap; }
+title=title x130=gauges_x130 x240=gauges_x240
 out=docs/inspector
 mkdir -p "$out"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures in docs/ from the demo itself: the program runs headless on
 # libnovixemu.so through the screen tour (tests/screens/screen_tour.txt), the emulator captures
-# the chosen frames, and tools/picture_strip composes them into docs/screens.png; then the demo
+# the frames its capture lines name, and tools/picture_strip composes them into docs/screens.png; then the demo
 # plays through with the autopilot while the emulator records docs/autopilot.gif.
 #
 #   tools/docs/make_pictures.sh                  builds what it needs in build/default, remakes
@@ -28,21 +28,15 @@ fi
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target gauges screen_program picture_strip
-frame_of() {
-    awk -v name="$1" '$1 !~ /^#/ && $2 == name { print $1 }' tests/screens/screen_tour_pictures.txt
-}
-frames=()
-for name in "${strip[@]}"; do
-    frames+=("$(frame_of "$name")")
-done
 capture=$(mktemp -d)
 trap 'rm -rf "$capture"' EXIT
+# The tour's capture lines name its pictures (frame-NNNNNN-NAME.png).
 NOVIXEMU_FRONTEND=headless NOVIXEMU_STATS=0 NOVIXEMU_TOUCH=tests/screens/screen_tour.txt \
-    NOVIXEMU_CAPTURE="$capture" NOVIXEMU_CAPTURE_FRAMES="$(IFS=,; echo "${frames[*]}")" \
+    NOVIXEMU_CAPTURE="$capture" NOVIXEMU_CAPTURE_FRAMES=stages \
     ./build/default/tests/screens/screen_program
 shots=()
-for frame in "${frames[@]}"; do
-    shots+=("$capture/$(printf 'frame-%06d.png' "$frame")")
+for name in "${strip[@]}"; do
+    shots+=("$(ls "$capture"/frame-*-"$name".png)")
 done
 mkdir -p docs
 ./build/default/tools/picture_strip/picture_strip docs/screens.png "${shots[@]}"

@@ -5,7 +5,8 @@
 //   number of the frame about to be shown (the first frame of a run is 1, as in capture frame
 //   numbers) and what the last frame showed (nullptr before the first). The touch it returns holds
 //   for that frame and those after it until the next step; it is what the panel samples.
-// - Frame numbers are the only clock, so a run does the same at any speed.
+// - Its clocks are the frame numbers and the program's swaps (`position`), which the program's
+//   wall-clock pauses do not move; either way a run does the same at any speed.
 // - `stage`, when not empty, asks the front end to capture the frame in `shown` under that name
 //   (capture selection `stages`). `end` asks the front end to end the run without showing
 //   `next_frame`; with a `failure` line too, the run failed (status 1) and the front end says why.
@@ -24,6 +25,7 @@ struct Frame;
 struct ShownFrame {
     uint64_t number = 0;
     const Frame* frame = nullptr;                         // its picture and tag buffer
+    SwapPosition position;                                // the program's list it shows
     std::optional<CalibrationTarget> calibration_target;  // the target CC_TOUCH_CALIBRATE shows
     std::optional<uint32_t> logo_frame;                   // the CC_PLAY_LOGO frame being shown
 };

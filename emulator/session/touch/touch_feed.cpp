@@ -41,6 +41,7 @@ TouchStep TouchFeed::after_frame() {
     ShownFrame shown;
     shown.number = chip_.frame_number();
     shown.frame = &chip_.frame();
+    shown.position = chip_.frame_position();
     shown.calibration_target = chip_.shown_calibration_target();
     shown.logo_frame = chip_.shown_logo_frame();
     TouchStep s = driver_->step(shown.number + 1, &shown);

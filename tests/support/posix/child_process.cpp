@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@ namespace test_support {
 ProcessResult run_child(const std::string& program, const std::vector<std::string>& settings,
                         const std::vector<std::string>& arguments) {
     ProcessResult result;
+    // Closed on exec: a child that another thread starts meanwhile must not keep this pipe open,
+    // or the read below would wait for that child to end.
     int output[2];
-    if (pipe(output) != 0)
+    if (pipe2(output, O_CLOEXEC) != 0)
         return result;
     pid_t pid = fork();
     if (pid == 0) {
