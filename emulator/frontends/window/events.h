@@ -23,8 +23,12 @@ namespace novixemu {
 
 class WindowEvents {
   public:
-    WindowEvents(Presentation& presentation, OverlaySwitches& switches, bool person_touches)
-        : presentation_(presentation), switches_(switches), person_touches_(person_touches) {}
+    WindowEvents(Presentation& presentation, OverlaySwitches& switches, NoticeBoard& notices,
+                 bool person_touches)
+        : presentation_(presentation),
+          switches_(switches),
+          notices_(notices),
+          person_touches_(person_touches) {}
 
     void poll(RunControls& controls);
 
@@ -35,9 +39,11 @@ class WindowEvents {
     void key(const SDL_KeyboardEvent& e, RunControls& controls);
     void pointer(int window_x, int window_y, bool button_down, RunControls& controls);
     void lift(RunControls& controls);
+    void zoom(int steps);
 
     Presentation& presentation_;
     OverlaySwitches& switches_;
+    NoticeBoard& notices_;
     const bool person_touches_;
     std::optional<PanelPoint> mouse_;  // the panel pixel under the mouse
     bool touching_ = false;

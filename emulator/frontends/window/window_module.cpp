@@ -4,6 +4,7 @@
 // interface of session/front_end.h.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -64,7 +65,7 @@ struct SdlVideo {
 class SdlWindow final : public FrontEnd {
   public:
     explicit SdlWindow(const FrontEndRequest& request)
-        : events_(presentation_, switches_, request.person_touches) {
+        : events_(presentation_, switches_, notices_, request.person_touches) {
         switches_.status = request.status_overlay;
     }
 
@@ -88,7 +89,11 @@ class SdlWindow final : public FrontEnd {
     void poll_input(RunControls& controls) override { events_.poll(controls); }
     void take_picture(const uint32_t* rgb) override { presentation_.take_picture(rgb); }
     void present(const RunStatus& status) override {
-        presentation_.present(status, switches_, events_.mouse(), events_.touching());
+        notices_.update(std::chrono::steady_clock::now());
+        presentation_.present(status, switches_, events_.mouse(), events_.touching(), notices_);
+    }
+    void notice(const char* line, NoticeKind kind) override {
+        notices_.show(line, kind, std::chrono::steady_clock::now());
     }
 
   private:
@@ -97,6 +102,7 @@ class SdlWindow final : public FrontEnd {
     SdlVideo video_;
     Presentation presentation_;
     OverlaySwitches switches_;
+    NoticeBoard notices_;
     WindowEvents events_;
 };
 
