@@ -302,6 +302,9 @@ RunStatus RunLoop::status() const {
 }
 
 int RunLoop::finish(const char* reason) {
+    // The frame that ended the run (a frame limit, the script's end) was taken but not shown yet:
+    // the screen ends on it, and its status line counts it.
+    screen_.present(status());
     if (fast_forward_)
         chip_.set_fast(false);
     capture_.run_ended();
