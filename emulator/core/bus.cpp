@@ -44,6 +44,14 @@ void pace(BusState& bus) {
     bus.next_byte_ns += BYTE_TIME_NS;
 }
 
+// Set when a frame completes, with REG_FRAME_COUNT (BusPort::frame_result).
+bool shows_frame_results(uint32_t cell) {
+    return cell == RegisterFile::cell_index(REG_FRAME_COUNT) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_RAW) ||
+           cell == RegisterFile::cell_index(REG_TOUCH_POSITION) ||
+           cell == RegisterFile::cell_index(REG_TOUCHED_TAG);
+}
+
 bool shows_chip_progress(uint32_t cell) {
     return cell == RegisterFile::cell_index(REG_FIFO_READ) ||
            cell == RegisterFile::cell_index(REG_LIST_FILL) || cell == LIST_SWAP_CELL;
@@ -145,10 +153,7 @@ bool Bus::poll_should_wait(BusState& bus, uint32_t cell, uint32_t value, uint32_
 void Bus::latch_register(BusState& bus, uint32_t cell) {
     if (shows_chip_progress(cell)) {
         // A traced chip settles first, so the program's answer never depends on thread timing.
-        if (const std::optional<uint64_t> swaps = port_.settle_before_progress_read()) {
-            bus.observes_chip = true;
-            bus.settled_swaps = *swaps;
-        }
+        bus.observes_chip = port_.settle_before_progress_read();
     }
     bus.latched_cell = int32_t(cell);
     // The count is taken before the load: a change between the two shows as a new count next time.
@@ -159,6 +164,12 @@ void Bus::latch_register(BusState& bus, uint32_t cell) {
         chip_.changes.wait_for_change(changes, deadline);
         changes = chip_.changes.count();
         v = load_register(cell);
+    }
+    if (chip_.trace.enabled() && shows_frame_results(cell)) {
+        // The answer and the frame it belongs to, taken together, so that the trace puts that
+        // frame's touch line before this read and never after it.
+        v = port_.frame_result(cell, bus.observed_frames);
+        bus.observes_frames = true;
     }
     bus.polls.record(cell, v, changes);
     bus.latched_value = v;
@@ -185,7 +196,9 @@ void Bus::end_transaction(BusState& bus) {
         t.address = bus.start;
         t.count = bus.data_bytes;
         t.observes_chip = bus.observes_chip;
-        t.settled_swaps = bus.settled_swaps;
+        t.frames_completed = chip_.registers.load(REG_FRAME_COUNT);
+        t.observes_frames = bus.observes_frames;
+        t.observed_frames = bus.observed_frames;
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip_.trace.bus_transaction(t);

@@ -68,8 +68,10 @@ struct BusState {
     uint32_t latched_value = 0;
     int64_t next_byte_ns = 0;    // bus pacing: when the next byte may go
     bool observes_chip = false;  // a register that shows the chip's progress was read
-    uint64_t settled_swaps = 0;  // ... and the swaps completed once the chip had settled
-    PollDetector polls;          // idle-loop detection (poll_wait.h)
+    // Traced: a register a frame's completion sets was read, as of this many frames.
+    bool observes_frames = false;
+    uint32_t observed_frames = 0;
+    PollDetector polls;  // idle-loop detection (poll_wait.h)
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };
 
@@ -133,7 +135,7 @@ inline void Bus::select(BusState& bus, uint32_t select) {
     bus.address = bus.start = 0;
     bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
     bus.pending_cell = bus.latched_cell = -1;
-    bus.observes_chip = false;
+    bus.observes_chip = bus.observes_frames = false;
 }
 
 // One byte of the address phase (ADDRESS_0 .. DUMMY): picks the data phase at its end.

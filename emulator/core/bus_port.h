@@ -9,7 +9,10 @@
 // - settle_before_progress_read(): before a read of a register that shows the chip's progress
 //   (REG_FIFO_READ, REG_LIST_FILL, REG_LIST_SWAP). A chip that settles (a traced run, fixed when
 //   the chip is reset) first lets its threads do all they can, so the answer never depends on
-//   thread timing, and gives the swaps completed then; any other chip gives nullopt at once.
+//   thread timing, and says true; any other chip says false at once.
+// - frame_result(): a traced read of a register that a frame's completion sets (the touch
+//   registers, REG_FRAME_COUNT): the register's value and, in `frames`, the REG_FRAME_COUNT of
+//   the same completion, taken together.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,8 @@ class BusPort {
     virtual void list_swap_written() = 0;
     // REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL written.
     virtual void panel_timing_written() = 0;
-    virtual std::optional<uint64_t> settle_before_progress_read() = 0;
+    virtual bool settle_before_progress_read() = 0;
+    virtual uint32_t frame_result(uint32_t cell, uint32_t& frames) = 0;
     // Fast speed now: a poll spins longer before it waits (poll_wait.h).
     virtual bool fast() const = 0;
 

@@ -58,11 +58,11 @@ void Chip::list_swap_written() {
     display_.request_swap();
 }
 
-std::optional<uint64_t> Chip::settle_before_progress_read() {
+bool Chip::settle_before_progress_read() {
     if (!deterministic_)
-        return std::nullopt;
+        return false;
     settle();
-    return display_.swaps_completed();
+    return true;
 }
 
 void Chip::settle() {
@@ -77,12 +77,13 @@ void Chip::settle() {
         const uint64_t swaps = display_.swaps_completed();
         // Outstanding, not merely pending: a swap the display has taken but whose coprocessor
         // wake-up is still to come counts too.
-        if (!fast || !frame_period(state_.registers) || !display_.swap_outstanding()) {
+        if (!fast || !frame_period(state_.registers) || display_.frames_ended() ||
+            !display_.swap_outstanding()) {
             if (coprocessor_.wakes() == wakes)
                 return;
             continue;
         }
-        while (display_.swaps_completed() == swaps && settling())
+        while (display_.swaps_completed() == swaps && settling() && !display_.frames_ended())
             std::this_thread::yield();
     }
 }

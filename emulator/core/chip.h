@@ -62,8 +62,6 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
 
     Bus& bus() { return bus_; }
     Trace& trace() { return state_.trace; }
-    // The swaps completed when the front end released its last frame: what the run showed.
-    uint64_t swaps_shown() const { return display_.swaps_when_released(); }
 
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
     bool run_coprocessor();
@@ -94,6 +92,7 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     }
     void touch_given() override { display_.touch_given(); }
     void release_frame() override { display_.release_frame(); }
+    void end_frames() override { display_.end_frames(); }
     void set_touch(int32_t x, int32_t y, bool pressed) override {
         display_.set_touch(x, y, pressed);
     }
@@ -114,10 +113,16 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     void fifo_write_written(uint32_t offset) override { coprocessor_.publish_write_offset(offset); }
     void list_swap_written() override;
     void panel_timing_written() override { display_.timing_changed(); }
-    std::optional<uint64_t> settle_before_progress_read() override;
+    bool settle_before_progress_read() override;
+    uint32_t frame_result(uint32_t cell, uint32_t& frames) override {
+        const Display::FrameResult r = display_.frame_result(cell);
+        frames = r.frames;
+        return r.value;
+    }
     bool fast() const override { return display_.fast(); }
 
     // The coprocessor's port onto the display.
+    bool swap_incomplete() const override { return display_.swap_incomplete(); }
     void request_swap() override { display_.request_swap(); }
     bool list_untaken() override { return display_.list_untaken(); }
     bool defer_swap_request() override { return !deterministic_ && display_.defer_swap_request(); }
@@ -138,8 +143,9 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     void swap_completed() override { coprocessor_.wake(); }
 
     // Waits until the coprocessor has done all it can and, in fast speed with the display on,
-    // until no swap is outstanding (a calibration or the logo: until it has ended). Does nothing
-    // but in a deterministic chip with its threads running, and once end_waits() is called.
+    // until no swap is outstanding (a calibration or the logo: until it has ended); once the run
+    // has ended the frames (end_frames), for the coprocessor only. Does nothing but in a
+    // deterministic chip with its threads running, and once end_waits() is called.
     void settle();
     bool settling() const { return settling_.load(std::memory_order_acquire); }
 

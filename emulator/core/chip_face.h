@@ -56,7 +56,7 @@ struct StatisticsSnapshot {
     uint64_t transactions = 0;    // chip-select periods
     uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
     uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
+    uint64_t unknown_words = 0;   // unknown words in the distinct lists swapped in
     uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
     uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display.h)
     double seconds = 0;            // wall time since the run started
@@ -86,6 +86,9 @@ class ChipFace {
     virtual std::optional<uint32_t> shown_logo_frame() const = 0;
     virtual void touch_given() = 0;
     virtual void release_frame() = 0;
+    // The run is over: the display draws and completes no further frame (the one held stays as
+    // it is), so a program that goes on sees the chip as the run left it.
+    virtual void end_frames() = 0;
 
     virtual void set_touch(int32_t x, int32_t y, bool pressed) = 0;
     virtual void set_fast(bool fast) = 0;

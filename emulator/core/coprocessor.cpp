@@ -341,14 +341,14 @@ Coprocessor::Outcome Coprocessor::list_swap() {
         swap_deferred_ = false;
         return Outcome::Done;
     }
-    if (display_.swap_pending()) {
+    if (display_.swap_incomplete()) {
         if (display_.defer_swap_request()) {
             swap_deferred_ = true;
             return Outcome::Blocked;
         }
         // Not deferred (a traced run), the request goes out after the command's trace line, as
         // any other.
-        if (display_.swap_pending())
+        if (display_.swap_incomplete())
             return Outcome::Blocked;
     }
     // Requested by execute() once the command's trace line is queued: the display's swap line

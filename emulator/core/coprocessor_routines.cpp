@@ -11,7 +11,7 @@ class ChipFramePort final : public FramePort {
   public:
     explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()), display_(c.display()) {}
 
-    bool swap_pending() const override { return display_.swap_pending(); }
+    bool swap_incomplete() const override { return display_.swap_incomplete(); }
     void request_swap() override { display_.request_swap(); }
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }

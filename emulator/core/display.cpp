@@ -46,9 +46,7 @@ void Display::reset(const DisplayConfig& config) {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
-    shown_swaps_ = 0;
     frame_number_.store(0, std::memory_order_release);
-    released_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
     sampled_touch_ = 0;
@@ -61,12 +59,14 @@ void Display::reset(const DisplayConfig& config) {
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
+    incomplete_.store(false, std::memory_order_release);
 }
 
 void Display::request_swap() {
     std::lock_guard lock(mutex_);
     ++swaps_requested_;
     chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
+    incomplete_.store(true, std::memory_order_release);
     // Only fast speed shows a frame because a swap is pending; realtime keeps to its clock.
     if (fast_.load(std::memory_order_relaxed))
         display_wake_.notify_one();
@@ -85,7 +85,7 @@ bool Display::swap_outstanding() {
 
 bool Display::defer_swap_request() {
     std::lock_guard lock(mutex_);
-    if (!swap_pending())
+    if (!swap_incomplete())
         return false;
     deferred_request_ = true;
     return true;
@@ -135,8 +135,14 @@ bool Display::take_swap() {
     }
     active_words_ = n;
     {
+        // Taken: REG_LIST_SWAP reads 0 before the coprocessor, which may wait for the copy in a
+        // CC_LIST_START, goes on, so a program that sees the FIFO drained past such a command
+        // never reads a stale 2. A request made since the take is for the next frame and keeps
+        // it at 2.
         std::lock_guard lock(mutex_);
         swaps_copied_ = swaps_taken_;
+        if (swaps_requested_ == swaps_taken_)
+            chip_.registers.store(REG_LIST_SWAP, 0);
     }
     // The coprocessor may build the next list while this one is rendered and shown (and a logo
     // frame's list is on screen once this frame is finished).
@@ -230,23 +236,29 @@ void Display::show_frame(bool swapped) {
 }
 
 void Display::complete_frame(bool swapped) {
-    sample_touch(frames_[shown_]);
-    // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count reads
-    // the touch of the frame counted, however soon it reads.
-    chip_.registers.store(REG_FRAME_COUNT, uint32_t(frame_number_.load(std::memory_order_relaxed)));
-    // The swap completes only now: REG_LIST_SWAP reads 0 and the coprocessor goes on once the
-    // touch made while its list was on screen is in the registers. A program that reads the
-    // touch after its next batch has drained so sees the frame it last saw, and what it reads
-    // after a swap never depends on how far the display has come.
+    {
+        // REG_FRAME_COUNT moves with the touch registers, so a program that polls the count
+        // reads the touch of the frame counted, however soon it reads; a traced read takes both
+        // at once (frame_result).
+        std::lock_guard lock(results_mutex_);
+        sample_touch(frames_[shown_]);
+        chip_.registers.store(REG_FRAME_COUNT,
+                              uint32_t(frame_number_.load(std::memory_order_relaxed)));
+    }
+    // The swap completes only now: the coprocessor's next CC_LIST_SWAP goes on once the touch
+    // made while its list was on screen is in the registers. A program that reads the touch
+    // after its next batch has drained so sees the frame it last saw, and what it reads after a
+    // swap never depends on how far the display has come.
     if (swapped) {
         {
             std::lock_guard lock(mutex_);
             if (deferred_request_) {
-                // The coprocessor's CC_LIST_SWAP, made now: REG_LIST_SWAP stays 2.
+                // The coprocessor's CC_LIST_SWAP, made now: a swap is pending again.
                 deferred_request_ = false;
                 ++swaps_requested_;
+                chip_.registers.store(REG_LIST_SWAP, LIST_SWAP_FRAME);
             } else if (swaps_requested_ == swaps_taken_) {
-                chip_.registers.store(REG_LIST_SWAP, 0);
+                incomplete_.store(false, std::memory_order_release);
             }
         }
         coprocessor_.swap_completed();
@@ -261,11 +273,12 @@ void Display::produce_frame() {
     render_back();
     show_frame(swapped);
     shown_ = 1 - shown_;
-    {
-        std::lock_guard lock(mutex_);
-        shown_swaps_ = swaps_taken_;
-    }
     complete_frame(swapped);
+}
+
+Display::FrameResult Display::frame_result(uint32_t cell) {
+    std::lock_guard lock(results_mutex_);
+    return {chip_.registers.load_cell(cell), chip_.registers.load(REG_FRAME_COUNT)};
 }
 
 bool Display::wait_frame(std::chrono::milliseconds timeout) {
@@ -283,7 +296,6 @@ void Display::touch_given() {
 void Display::release_frame() {
     std::lock_guard lock(mutex_);
     released_at_ = std::chrono::steady_clock::now();
-    released_.store(shown_swaps_, std::memory_order_release);
     frame_ready_ = false;
     // Said once per frame: a touch given already may have been used by the next frame, and
     // must not count again for the one after it.
@@ -293,6 +305,7 @@ void Display::release_frame() {
 }
 
 void Display::start() {
+    frames_ended_.store(false, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
@@ -315,6 +328,13 @@ void Display::set_fast(bool fast) {
 ScreenTouch Display::sampled_touch() const {
     return {int16_t(sampled_touch_ >> 16), int16_t(sampled_touch_),
             (sampled_touch_ >> 32 & 1) != 0};
+}
+
+void Display::end_frames() {
+    frames_ended_.store(true, std::memory_order_release);
+    stop();
+    // A read waiting for a swap to complete looks again, and finds the frames ended.
+    chip_.changes.changed();
 }
 
 void Display::stop() {
@@ -378,7 +398,6 @@ void Display::thread_main() {
         show_frame(swapped);
         lock.lock();
         shown_ = 1 - shown_;
-        shown_swaps_ = swaps_taken_;
         frame_ready_ = true;
         touch_given_ = given_this_hold_ = false;
         frame_shown_.notify_one();

@@ -5,7 +5,9 @@
 //   of 0 turns the display off: no frames, and a requested swap stays pending.
 // - A swap is pending while REG_LIST_SWAP reads 2. At the next frame the display copies
 //   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
-//   again and the coprocessor is woken.
+//   again and the coprocessor is woken, in that order. The swap is complete only once that
+//   frame is (below): until then swap_incomplete() holds back the coprocessor's next
+//   CC_LIST_SWAP and the routines that show a list a frame.
 // - Every frame: take a pending swap (MEM_DISPLAY_LIST copied up to its dl_list_end), render the
 //   active list, black out what lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE, count the
 //   frame and hand the picture to the front end; then sample the touch made while it is on
@@ -77,6 +79,11 @@ class Display {
     void reset(const DisplayConfig& config);
     void start();
     void stop();
+    // The run has ended: the display draws no further frame and completes none (the frame the
+    // front end holds stays as it is, its touch unsampled), so what a program can still observe
+    // is the chip as the run left it. stop() follows later; start() begins anew.
+    void end_frames();
+    bool frames_ended() const { return frames_ended_.load(std::memory_order_acquire); }
     // Fast-forward: switches between the two speeds while the display runs.
     void set_fast(bool fast);
     bool fast() const { return fast_.load(std::memory_order_relaxed); }
@@ -87,7 +94,11 @@ class Display {
     // next frame is planned afresh from the last one with the new period, so a long period once
     // programmed never keeps the display asleep.
     void timing_changed();
+    // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
     bool swap_pending() const;
+    // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
+    // CC_LIST_SWAP deferred to that completion.
+    bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
     // A swap requested whose list the display has not copied yet: until it has, display-list
     // memory must keep the list as it was requested.
     bool list_untaken();
@@ -114,8 +125,15 @@ class Display {
     void release_frame();
     const Frame& frame() const { return frames_[shown_]; }
     uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
-    // The swaps completed when the front end released its last frame: what the run showed.
-    uint64_t swaps_when_released() const { return released_.load(std::memory_order_acquire); }
+
+    // The register cell `cell` that a frame's completion sets (the touch registers,
+    // REG_FRAME_COUNT) read together with REG_FRAME_COUNT: `frames` is the frame whose results
+    // `value` is, for a trace that places the frame's touch line before the read that saw it.
+    struct FrameResult {
+        uint32_t value;
+        uint32_t frames;
+    };
+    FrameResult frame_result(uint32_t cell);
 
     void set_touch(int32_t x, int32_t y, bool pressed);
     // The touch in the registers while the front end holds its frame: the one made during the
@@ -150,10 +168,8 @@ class Display {
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
     std::array<Frame, 2> frames_;
     int shown_ = 0;
-    uint64_t shown_swaps_ = 0;  // swaps shown as of frames_[shown_]
     std::atomic<uint64_t> frame_number_{0};
     std::atomic<uint64_t> swaps_completed_{0};
-    std::atomic<uint64_t> released_{0};
     // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
     std::atomic<uint64_t> touch_{0};
     // touch_ as the last completed frame sampled it: written once the front end has given it,
@@ -165,6 +181,7 @@ class Display {
     RepeatedFrames repeated_;
 
     std::mutex mutex_;
+    std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop
     bool frame_ready_ = false;              // the front end holds frames_[shown_]
@@ -176,7 +193,9 @@ class Display {
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
     uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
     bool deferred_request_ = false;                   // defer_swap_request() not yet made
+    std::atomic<bool> incomplete_{false};             // swap_incomplete(); set under mutex_
     bool stop_ = false;
+    std::atomic<bool> frames_ended_{false};
     std::thread thread_;
 };
 

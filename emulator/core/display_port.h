@@ -1,7 +1,8 @@
-// What the coprocessor asks of the display: whether a swap is pending and the display has copied
-// its list, requesting a swap (now, or once the frame of the last one is complete), the frames
-// displayed, and the calibration target shown with a list (target_touch.h). The chip implements it
-// over the display (chip.h); a test gives the coprocessor's routines a fake (frame_port.h).
+// What the coprocessor asks of the display: whether the last swap's frame is complete and the
+// display has copied its list, requesting a swap (now, or once the frame of the last one is
+// complete), the frames displayed, and the calibration target shown with a list (target_touch.h).
+// The chip implements it over the display (chip.h); a test gives the coprocessor's routines a fake
+// (frame_port.h).
 //
 // Contract
 // - Called on the coprocessor thread.
@@ -20,7 +21,9 @@ namespace novixemu {
 
 class DisplayPort {
   public:
-    virtual bool swap_pending() const = 0;
+    // A swap requested whose frame the display has not completed yet (Display::swap_incomplete):
+    // what the next CC_LIST_SWAP and the routines that show a list a frame wait for.
+    virtual bool swap_incomplete() const = 0;
     // As CC_LIST_SWAP: the display shows MEM_DISPLAY_LIST from its next frame on.
     virtual void request_swap() = 0;
     // A swap requested whose list the display has not copied yet: until it has, display-list

@@ -4,15 +4,12 @@
 // Contract
 // - write() takes bytes in order; false once anything could not be written, after which nothing
 //   more is written and finish() fails.
-// - cuttable(): the output is a new file (not a device or a pipe), so cut() can shorten what was
-//   written to `size` bytes.
 // - finish() completes the file under its name; false when it could not, and then no empty or
 //   truncated file is left. error() is then one line: what, which file, the system's reason.
 // - One thread at a time (the trace holds its own mutex around every call).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace novixemu {
@@ -21,8 +18,6 @@ class OutputPort {
   public:
     virtual ~OutputPort() = default;
     virtual bool write(const void* bytes, size_t size) = 0;
-    virtual bool cuttable() const = 0;
-    virtual bool cut(uint64_t size) = 0;
     virtual bool finish() = 0;
     virtual const std::string& error() const = 0;
 };

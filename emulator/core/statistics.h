@@ -27,7 +27,7 @@ class Statistics {
     // Single writer: the display.
     void add_frame() { bump(frames_, 1); }
     void add_swap() { bump(swaps_, 1); }
-    void add_unknown_word() { bump(unknown_words_, 1); }
+    void add_unknown_words(uint64_t n) { bump(unknown_words_, n); }
     void add_late_frame() { bump(late_frames_, 1); }
     void add_repeated_frames(uint64_t n) { bump(repeated_frames_, n); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
@@ -87,29 +88,42 @@ void Trace::open(std::unique_ptr<OutputPort> file) {
     queued_.clear();
     released_.clear();
     poll_.clear();
-    poll_observed_swaps_ = 0;
-    bytes_written_ = 0;
-    end_points_.clear();
+    poll_frames_ = 0;
+    tail_.clear();
+    cut_point_ = cut_point_lost_ = false;
+    cut_frames_ = 0;
     enabled_.store(true, std::memory_order_relaxed);
 }
 
-bool Trace::close(std::string& error, uint64_t last_swaps) {
+bool Trace::close(std::string& error, const TraceEnding& ending) {
     std::lock_guard lock(mutex_);
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
         return true;
-    release_chip_lines();
+    // What the program never observed goes before its last poll, which it was in meanwhile.
+    for (Queued& q : queued_)
+        released_.push_back(std::move(q));
+    queued_.clear();
     flush_poll();
-    // The last poll that observed fewer swaps than the front end showed: the program had to
-    // pass it to ask for the last one, so it is where every run of the program gets to. What
-    // went to a device or a pipe is gone already and stays whole.
-    const EndPoint* end = nullptr;
-    for (const EndPoint& e : end_points_) {
-        if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
-            end = &e;
+    if (ending.program_busy && cut_point_ && !cut_point_lost_) {
+        // What the program did from its first look at the chip as the run left it on depends
+        // on how long it was let go on: left out.
+        tail_.clear();
+        write_line("end",
+                   format("cut here: the program was still at work after the run ended "
+                          "at frame %" PRIu64 "; left out is all from its first read "
+                          "with REG_FRAME_COUNT at %u on",
+                          ending.last_frame, cut_frames_),
+                   "");
+    } else if (ending.program_busy) {
+        write_line("end",
+                   format("not cut: the program was still at work after the run ended at "
+                          "frame %" PRIu64 ", and no read of it marks a place every run "
+                          "reaches",
+                          ending.last_frame),
+                   "");
     }
-    if (end && file_->cuttable())
-        file_->cut(end->bytes);
+    keep_tail();
     const bool written = file_->finish();
     if (!written)
         error = file_->error();
@@ -124,19 +138,52 @@ std::string Trace::frame_column() const {
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
     char padded_source[8];
     std::snprintf(padded_source, sizeof padded_source, "%-5s ", source);
-    std::string line = padded_source + text + "\t" + timing + "\n";
-    // After a failure nothing more is written, and close() says why.
-    file_->write(line.data(), line.size());
-    bytes_written_ += line.size();
+    tail_ += padded_source;
+    tail_ += text;
+    tail_ += '\t';
+    tail_ += timing;
+    tail_ += '\n';
+    if (tail_.size() > MAX_TAIL_BYTES) {
+        keep_tail();
+        cut_point_lost_ = cut_point_;
+    }
 }
 
-void Trace::release_chip_lines() {
+void Trace::write_file(const std::string& bytes) {
+    // After a failure nothing more is written, and close() says why.
+    if (!bytes.empty())
+        file_->write(bytes.data(), bytes.size());
+}
+
+void Trace::keep_tail() {
+    write_file(tail_);
+    tail_.clear();
+}
+
+void Trace::release_chip_lines(bool touch_only, uint32_t frames) {
+    auto released = [&](const Queued& q) {
+        return !touch_only || (std::strcmp(q.source, "touch") == 0 && q.frame <= frames);
+    };
+    if (std::none_of(queued_.begin(), queued_.end(), released))
+        return;
+    // Lines released now follow the reads the poll made before.
+    if (!poll_.empty())
+        flush_poll();
+    std::vector<Queued> kept;
     for (Queued& q : queued_)
-        released_.push_back(std::move(q));
-    queued_.clear();
+        (released(q) ? released_ : kept).push_back(std::move(q));
+    queued_ = std::move(kept);
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::flush_poll() {
+    // The first poll that saw a new frame count: every run gets to it, so all before it stays.
+    if (!poll_.empty() && (!cut_point_ || poll_frames_ != cut_frames_)) {
+        keep_tail();
+        cut_point_ = true;
+        cut_point_lost_ = false;
+        cut_frames_ = poll_frames_;
+    }
     for (const Queued& q : released_)
         write_line(q.source, q.text, format("frame %" PRIu64, q.frame));
     released_.clear();
@@ -146,8 +193,6 @@ void Trace::flush_poll() {
             timing += format(" x%" PRIu64, r.count);
         write_line("bus", r.text, timing);
     }
-    if (!poll_.empty() && (end_points_.empty() || poll_observed_swaps_ > end_points_.back().swaps))
-        end_points_.push_back({poll_observed_swaps_, bytes_written_});
     poll_.clear();
 }
 
@@ -156,6 +201,7 @@ void Trace::chip_line(const char* source, const std::string& text) {
     if (!file_)
         return;
     queued_.push_back({source, text, frame_.load(std::memory_order_relaxed)});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::bus_transaction(const BusTransactionRecord& t) {
@@ -166,22 +212,27 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
     if (t.write || t.address_bytes != 3) {
         flush_poll();
         write_line("bus", text, frame_column());
+        activity_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    // What the chip did before this read goes before the poll it belongs to.
-    if (t.observes_chip) {
-        release_chip_lines();
-        poll_observed_swaps_ = std::max(poll_observed_swaps_, t.settled_swaps);
-    }
+    // What the chip did before this read goes before it.
+    if (t.observes_chip)
+        release_chip_lines(false);
+    else if (t.observes_frames)
+        release_chip_lines(true, t.observed_frames);
+    // Frame counts only grow: the poll's latest is the most it saw.
+    poll_frames_ = t.frames_completed;
     for (PollRead& r : poll_) {
         if (r.text == text) {
             ++r.count;
+            repeats_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
     if (poll_.size() == MAX_POLL_READS)
         flush_poll();
     poll_.push_back({std::move(text), frame_.load(std::memory_order_relaxed), 1});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace novixemu

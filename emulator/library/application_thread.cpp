@@ -28,6 +28,7 @@ namespace novixemu {
 struct BusMaster {
     BusState bus;
     std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
+    std::atomic<bool> entry_returned{false};
     BusMaster* older = nullptr;
 };
 
@@ -120,9 +121,14 @@ ApplicationThread::ApplicationThread(Chip& chip, void (*entry)())
         name_this_thread("app");
         if (entry)
             entry();
+        master->entry_returned.store(true, std::memory_order_release);
     }).detach();
     // While the program starts up: the barrier at the end of the run is then quick.
     platform::prepare_barrier_on_every_thread();
+}
+
+const std::atomic<bool>& ApplicationThread::entry_returned() const {
+    return master_->entry_returned;
 }
 
 void ApplicationThread::let_go() {

@@ -15,6 +15,7 @@
 
 #include <novixemu.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/chip.h"
@@ -35,6 +36,8 @@ class ApplicationThread {
     ApplicationThread(const ApplicationThread&) = delete;
     ApplicationThread& operator=(const ApplicationThread&) = delete;
 
+    // The program has returned from `entry`.
+    const std::atomic<bool>& entry_returned() const;
     void let_go();
 
   private:

@@ -9,6 +9,7 @@
 
 #include "library/application_thread.h"
 #include "library/interrupt_signals.h"
+#include "library/program_finish.h"
 #include "library/settings.h"
 #include "platform/timer_resolution.h"
 #include "session/capture/file_writer.h"
@@ -90,9 +91,9 @@ void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConf
 // The trace written, and then whether a signal cut the run short. A file that could not be
 // written (the trace here, a capture or recording in the run loop: status 3) outranks how the run
 // ended.
-int finish(Chip& chip, const InterruptSignals& signals, int status) {
+int finish(Chip& chip, const InterruptSignals& signals, int status, const TraceEnding& ending) {
     std::string error;
-    if (!chip.trace().close(error, chip.swaps_shown())) {
+    if (!chip.trace().close(error, ending)) {
         std::fprintf(stderr, "novixemu: %s\n", error.c_str());
         return 3;
     }
@@ -122,9 +123,14 @@ int run_program(const EmulatorParams& params, void (*adjust_chip)(ChipConfig&)) 
     ApplicationThread application(chip, params.entry_callback);
     const int status =
         run_session(chip, run, front_end, params.frontend == NOVIXEMU_FRONTEND_AUTO, interrupted);
+    // Traced, the program goes on against the chip as the run left it until it is quiet, so
+    // that its trace holds all it did (an endless one's is cut where every run gets).
+    const TraceEnding ending =
+        chip.trace().enabled() ? let_program_finish(chip, application.entry_returned(), interrupted)
+                               : TraceEnding{};
     application.let_go();
     chip.stop_threads();
-    return finish(chip, signals, status);
+    return finish(chip, signals, status, ending);
 }
 
 }  // namespace novixemu

@@ -20,7 +20,6 @@
 //   truncating anything; commit() and discard() close it.
 // - write() writes every byte or fails with the system's reason; a pipe whose reader has gone
 //   is EPIPE's "Broken pipe" (the library keeps SIGPIPE from ending the process during a run).
-// - cut() shortens a new file (replaces_target()) to `size` bytes; writing goes on from there.
 // - create_private_folder() makes a new folder, `prefix` followed by random letters, inside
 //   `parent`, that nobody else can enter (mode 0700 on POSIX), never an existing one.
 // - Reasons are the system's own words (strerror, FormatMessage), one line.
@@ -56,8 +55,6 @@ class OutputFile {
     // `where` from locate_output(), of kind missing, regular or stream; its folder exists.
     bool open(const OutputLocation& where, std::string& reason);
     bool write(const void* bytes, size_t size, std::string& reason);
-    bool replaces_target() const { return replaces_target_; }
-    bool cut(uint64_t size, std::string& reason);
     bool commit(std::string& reason);
     void discard();
 

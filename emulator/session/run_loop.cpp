@@ -130,10 +130,8 @@ int RunLoop::run() {
             present(false);
             continue;
         }
-        if (const char* ended = take_frame()) {
-            chip_.release_frame();
+        if (const char* ended = take_frame())
             return finish(ended);
-        }
         hold_while_paused();
         chip_.release_frame();
         present(true);
@@ -305,6 +303,10 @@ int RunLoop::finish(const char* reason) {
     // The frame that ended the run (a frame limit, the script's end) was taken but not shown yet:
     // the screen ends on it, and its status line counts it.
     screen_.present(status());
+    // The frame the run ended on is its last: the display draws and completes no other, so a
+    // program that goes on sees the chip as the run left it (a frame in hand stays unsampled).
+    chip_.end_frames();
+    chip_.release_frame();
     if (fast_forward_)
         chip_.set_fast(false);
     capture_.run_ended();

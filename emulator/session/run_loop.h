@@ -15,7 +15,8 @@
 //   end presents it.
 // - Paused (RunControls::toggle_pause), the loop keeps holding the frame, so the display draws no
 //   other and the frame counter stands; step_one_frame() lets exactly one more through.
-// - At the end: the last frame of a `stages` capture, the recording and the touch script are
+// - At the end: the display draws no further frame (Chip::end_frames: the one in hand is the
+//   run's last), the last frame of a `stages` capture, the recording and the touch script are
 //   completed, and the summary goes to stderr.
 // - Result: 3 if a file could not be written (one line said which), else 1 if the touch input
 //   failed or the coprocessor faulted during the run (even if the program recovered), else 0.

@@ -200,15 +200,6 @@ bool OutputFile::write(const void* bytes, size_t size, std::string& reason) {
     return true;
 }
 
-bool OutputFile::cut(uint64_t size, std::string& reason) {
-    if (::ftruncate(int(handle_), off_t(size)) != 0 ||
-        ::lseek(int(handle_), off_t(size), SEEK_SET) < 0) {
-        reason = reason_of(errno);
-        return false;
-    }
-    return true;
-}
-
 bool OutputFile::commit(std::string& reason) {
     // A file system that writes late (NFS, a full disk found at the last block) says so here.
     const bool closed = ::close(int(handle_)) == 0;

@@ -197,17 +197,6 @@ bool OutputFile::write(const void* bytes, size_t size, std::string& reason) {
     return true;
 }
 
-bool OutputFile::cut(uint64_t size, std::string& reason) {
-    LARGE_INTEGER position;
-    position.QuadPart = LONGLONG(size);
-    if (!SetFilePointerEx(as_handle(handle_), position, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(as_handle(handle_))) {
-        reason = reason_of(GetLastError());
-        return false;
-    }
-    return true;
-}
-
 bool OutputFile::commit(std::string& reason) {
     bool ok = CloseHandle(as_handle(handle_)) != 0;
     if (!ok)

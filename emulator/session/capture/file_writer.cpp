@@ -134,13 +134,6 @@ bool FileWriter::write(const void* bytes, size_t size) {
     return true;
 }
 
-bool FileWriter::cut(uint64_t size) {
-    std::string reason;
-    if (!cuttable() || !flush())
-        return false;
-    return file_.cut(size, reason) || fail(reason);
-}
-
 bool FileWriter::finish() {
     if (!open_)
         return error_.empty() ? fail("it was never opened") : false;

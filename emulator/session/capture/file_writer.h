@@ -56,8 +56,6 @@ class FileWriter final : public OutputPort {
 
     bool open(const std::string& path);
     bool write(const void* bytes, size_t size) override;
-    bool cuttable() const override { return open_ && file_.replaces_target(); }
-    bool cut(uint64_t size) override;
     bool finish() override;
     void discard();
     const std::string& error() const override { return error_; }

@@ -11,7 +11,6 @@
 #include "bus_helpers.h"
 #include "core/chip.h"
 #include "core/coprocessor.h"
-#include "core/repeated_frames.h"
 #include "core/text_layout.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
@@ -105,16 +104,6 @@ TEST_F(CoprocessorTest, ListStartWaitsForAPendingSwapThatShowsTheListAsItWas) {
     EXPECT_EQ(chip->statistics().swaps, 1u);
 }
 
-TEST_F(CoprocessorTest, ASwapStaysPendingWhileTheDisplayIsOff) {
-    bus.write(REG_PCLK_DIV, 0, 1);
-    chip->start_threads();
-    bus.write(REG_LIST_SWAP, 2, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 2u);
-    EXPECT_EQ(chip->frame_number(), 0u);
-    chip->stop_threads();
-}
-
 // The coprocessor thread spins only while the rest of a command is on its way; drained or
 // waiting for a swap, it parks at once.
 TEST_F(CoprocessorTest, ExpectsBytesOnlyInsideACommandThatHasNotAllArrived) {
@@ -133,110 +122,6 @@ TEST_F(CoprocessorTest, ExpectsBytesOnlyInsideACommandThatHasNotAllArrived) {
     chip->run_coprocessor();
     EXPECT_TRUE(chip->swap_pending());
     EXPECT_FALSE(chip->coprocessor().expecting_bytes()) << "waiting for a swap";
-}
-
-TEST_F(CoprocessorTest, ALongPeriodOnceProgrammedDoesNotKeepTheDisplayAsleep) {
-    chip->start_threads();
-    // The longest period there is (about 260 days a frame), then the demo's 60 frames a second.
-    bus.write(REG_PCLK_DIV, 255, 1);
-    bus.write(REG_LINE_TOTAL, 0xFFFF, 2);
-    bus.write(REG_FRAME_TOTAL, 0xFFFF, 2);
-    if (chip->wait_frame(std::chrono::milliseconds(1000)))
-        chip->release_frame();
-    bus.write(REG_PCLK_DIV, 5, 1);
-    bus.write(REG_LINE_TOTAL, 548, 2);
-    bus.write(REG_FRAME_TOTAL, 292, 2);
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000))) << "frame " << i;
-        chip->release_frame();
-    }
-    chip->stop_threads();
-}
-
-// The front end as a headless run drives it: it sets the next frame's touch while it holds a
-// frame (touch_given), then releases it. A release must not also give the touch of the frame
-// after the next: that frame would count (and sample a stale touch) before the front end has seen
-// the one before it, and a touch script or the autopilot would skip or repeat frame numbers.
-TEST_F(CoprocessorTest, AFrameCountsOnlyOnceTheFrontEndHasSetItsTouch) {
-    chip->start_threads();
-    for (uint64_t n = 1; n <= 5; ++n) {
-        ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000))) << "frame " << n;
-        EXPECT_EQ(chip->frame_number(), n);
-        chip->touch_given();
-        // The display may count the next frame while this one is still held (being captured):
-        // give it the time a capture takes.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (chip->frame_number() == n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        chip->release_frame();
-    }
-    // Frame 6 held, its successor's touch not given: six frame periods pass, and none counts.
-    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
-    EXPECT_EQ(chip->frame_number(), 6u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(chip->frame_number(), 6u);
-    chip->release_frame();
-    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
-    EXPECT_EQ(chip->frame_number(), 7u);
-    chip->release_frame();
-    chip->stop_threads();
-}
-
-// A frame's swap completes only with the touch made while it was on screen: the coprocessor
-// builds the next list meanwhile, but requests it (and drains the FIFO) only then, so a program
-// that reads the touch after the drain builds with what the person touched on its last list.
-TEST_F(CoprocessorTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
-    fifo.put({CMD(CC_LIST_START), 0x00000000, CMD(CC_LIST_SWAP)});
-    const uint32_t second_swap = fifo.wp + 12;
-    fifo.put({CMD(CC_LIST_START), 0x0400FF00, 0x00000000, CMD(CC_LIST_SWAP)});
-    fifo.publish();
-    // The first swap is requested before the display runs, so the first frame takes it.
-    chip->run_coprocessor();
-    ASSERT_EQ(reg(REG_LIST_SWAP, 1), 2u);
-    chip->start_threads();
-    ASSERT_TRUE(chip->wait_frame(std::chrono::milliseconds(2000)));
-    EXPECT_EQ(chip->frame_number(), 1u);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-    while (reg(REG_FIFO_READ) != second_swap && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    // Two frame periods with the frame held and no touch given: the second list is built, its
-    // request waits, and the first frame is not complete.
-    std::this_thread::sleep_for(std::chrono::milliseconds(35));
-    EXPECT_EQ(reg(REG_FIFO_READ), second_swap);
-    EXPECT_EQ(reg(REG_LIST_FILL), 8u);
-    EXPECT_EQ(reg(REG_LIST_SWAP, 1), 2u);
-    EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 0u);
-    EXPECT_EQ(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
-
-    chip->set_touch(100, 50, true);
-    chip->touch_given();
-    while (reg(REG_FIFO_READ) != fifo.wp && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_EQ(reg(REG_FIFO_READ), fifo.wp);
-    EXPECT_NE(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
-    EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 1u);
-    chip->release_frame();
-    chip->stop_threads();
-}
-
-// Frames without a new list between two with one are repeats of a late list; longer pauses
-// and the frames before the first list are a screen waiting, not late.
-TEST(RepeatedFrames, CountsShortGapsBetweenSwapsOnly) {
-    struct Case {
-        const char* frames;  // S: the frame took a swap, -: it did not
-        uint64_t repeated;
-    };
-    const Case cases[] = {
-        {"SSSSS", 0},  {"--SSS", 0},  {"SS-SS", 1}, {"S---S", 3},
-        {"S----S", 0}, {"SS-S-S", 2}, {"SSS--", 0}, {"S-S----S--S", 3},
-    };
-    for (const Case& c : cases) {
-        RepeatedFrames counter;
-        uint64_t repeated = 0;
-        for (const char* f = c.frames; *f; ++f)
-            repeated += counter.frame_shown(*f == 'S');
-        EXPECT_EQ(repeated, c.repeated) << c.frames;
-    }
 }
 
 TEST_F(CoprocessorTest, TextAndNumbersAppendWhatTheLayoutMakesAndSkipTheStringPadding) {

@@ -131,7 +131,7 @@ TEST(CalibrationRoutine, ShowsThePromptWithTheAnimatedDotAfterIt) {
     chip.set_list_fill(sizeof prompt);
     CalibrationRoutine routine;
     ASSERT_EQ(routine.step(chip), RoutineStep::Waiting);
-    EXPECT_TRUE(chip.swap_pending());
+    EXPECT_TRUE(chip.swap_incomplete());
     chip.display_frame({});
     std::vector<uint32_t> first = chip.words_until_end(chip.shown, 0);
     EXPECT_EQ(first[0], prompt[0]);

@@ -50,7 +50,7 @@ TEST(Logo, EndsWithTheLastListInDisplayListMemory) {
     }
     ASSERT_EQ(s, RoutineStep::Finished);
     EXPECT_EQ(chip.swaps, LOGO_FRAMES + 1);
-    EXPECT_FALSE(chip.swap_pending());
+    EXPECT_FALSE(chip.swap_incomplete());
     EXPECT_FALSE(routine.status().frame());
     std::vector<uint32_t> last = logo_frame_words(LOGO_FRAMES - 1);
     EXPECT_EQ(chip.list_fill(), last.size() * 4);

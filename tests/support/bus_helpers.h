@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "core/bus.h"
 #include "core/chip.h"
 #include "quiet_run.h"
+#include "session/capture/file_writer.h"
 
 namespace emulator_test {
 
@@ -126,6 +128,17 @@ inline void boot_and_start_display(BusPort& bus) {
     bus.write(novixemu::REG_LINE_VISIBLE, 480, 2);
     bus.write(novixemu::REG_FRAME_VISIBLE, 272, 2);
     bus.write(novixemu::REG_PCLK_DIV, 5, 1);
+}
+
+// The trace into `path`, opened as a run opens it.
+inline bool open_trace(novixemu::Chip& chip, const std::string& path, std::string& error) {
+    auto file = std::make_unique<novixemu::FileWriter>("the trace");
+    if (!file->open(path)) {
+        error = file->error();
+        return false;
+    }
+    chip.trace().open(std::move(file));
+    return true;
 }
 
 inline std::vector<uint8_t> text_bytes(const char* s) {

@@ -15,7 +15,7 @@ namespace novixemu::testing {
 
 class FakeChip final : public FramePort {
   public:
-    bool swap_pending() const override { return swap_pending_; }
+    bool swap_incomplete() const override { return swap_pending_; }
     void request_swap() override { swap_pending_ = true; }
     uint32_t list_fill() const override { return fill_; }
     void set_list_fill(uint32_t bytes) override { fill_ = bytes; }

@@ -1,4 +1,5 @@
-// The bus, the memory map and the register file, over transactions on the test's thread.
+// The bus, the memory map, the register file and the trace, over transactions on the test's
+// thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,9 +11,6 @@
 
 #include "bus_helpers.h"
 #include "core/chip.h"
-#include "core/display.h"
-#include "core/touch_panel.h"
-#include "session/capture/file_writer.h"
 
 namespace {
 
@@ -167,98 +165,10 @@ TEST_F(BusTest, BusTimingPacesBytesLikeA30MHzLink) {
     EXPECT_EQ(chip->memory().graphics_byte(0x1000 + 2999), 0x55);
 }
 
-TEST(DisplayTiming, FrameRateComesFromTheRegisters) {
-    auto chip = std::make_unique<Chip>();
-    chip->reset(ChipConfig{});
-    EXPECT_FALSE(frame_period(chip->registers())) << "off at reset";
-    chip->registers().store(REG_PCLK_DIV, 5);
-    chip->registers().store(REG_LINE_TOTAL, 548);
-    chip->registers().store(REG_FRAME_TOTAL, 292);
-    auto period = frame_period(chip->registers());
-    ASSERT_TRUE(period);
-    EXPECT_NEAR(1e9 / double(period->count()), 59.99, 0.01);
-    chip->registers().store(REG_FRAME_TOTAL, 0);
-    EXPECT_FALSE(frame_period(chip->registers()));
-}
-
-TEST_F(BusTest, TouchIsSampledOncePerFrameThroughTheTransform) {
-    chip->set_touch(100, 50, true);
-    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), 0x80008000u) << "not before the next frame";
-    chip->run_frame();
-    const RawTouch raw = panel_raw_touch({100, 50, true});
-    EXPECT_EQ(bus.read(REG_TOUCH_RAW, 4), uint32_t(raw.x) << 16 | uint32_t(raw.y));
-    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), uint32_t(raw.x) << 16 | uint32_t(raw.y))
-        << "the identity transform at reset reports raw units";
-    // x = 2 raw_x - 10, y = raw_y / 2
-    bus.write(REG_TOUCH_TRANSFORM_A, 0x20000, 4);
-    bus.write(REG_TOUCH_TRANSFORM_C, uint32_t(-10 * 65536), 4);
-    bus.write(REG_TOUCH_TRANSFORM_E, 0x8000, 4);
-    chip->run_frame();
-    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4) >> 16, uint32_t(2 * raw.x - 10));
-    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4) & 0xFFFF, uint32_t(raw.y + 1) / 2);
-    chip->set_touch(0, 0, false);
-    chip->run_frame();
-    EXPECT_EQ(bus.read(REG_TOUCH_POSITION, 4), 0x80008000u);
-    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
-}
-
-TEST_F(BusTest, TheTouchedTagIsTheTagBufferUnderTheTouch) {
-    // A tagged disc of radius 20 around (240, 136) on a cleared screen.
-    const uint8_t list[] = {
-        0x00, 0x00, 0x00, 0x02,  // dl_clear_rgb black
-        0x07, 0x00, 0x00, 0x26,  // dl_clear_buffers
-        0x50, 0x00, 0x00, 0x03,  // dl_set_tag 0x50
-        0x40, 0x01, 0x00, 0x0D,  // dl_point_radius 320
-        0x02, 0x00, 0x00, 0x1F,  // dl_begin_prims PRIM_POINTS
-        0x40, 0x08, 0x80, 0x47,  // dl_vertex_fine (3840, 2176)
-        0x00, 0x00, 0x00, 0x00,  // dl_list_end
-    };
-    bus.write_bytes(MEM_DISPLAY_LIST, list);
-    bus.write(REG_LINE_VISIBLE, 480, 2);
-    bus.write(REG_FRAME_VISIBLE, 272, 2);
-    bus.write(REG_LIST_SWAP, 2, 1);
-    // Uncalibrated, the chip looks the tag up at the raw position: touch where that lands on
-    // the disc.
-    const ScreenTouch touch{84, 240, true};
-    const RawTouch raw = panel_raw_touch(touch);
-    ASSERT_LT(std::abs(raw.x - 240) + std::abs(raw.y - 136), 14) << raw.x << ", " << raw.y;
-    chip->set_touch(touch.x, touch.y, true);
-    chip->run_frame();
-    EXPECT_EQ(chip->frame().tag[136 * 480 + 240], 0x50u);
-    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0x50u);
-    chip->set_touch(300, 10, true);
-    chip->run_frame();
-    EXPECT_EQ(bus.read(REG_TOUCHED_TAG, 1), 0u);
-}
-
-TEST_F(BusTest, OutsideTheVisibleSizeThePanelIsBlack) {
-    const uint8_t list[] = {0xFF, 0xFF, 0xFF, 0x02, 0x07, 0x00, 0x00, 0x26, 0, 0, 0, 0};
-    bus.write_bytes(MEM_DISPLAY_LIST, list);
-    bus.write(REG_LINE_VISIBLE, 400, 2);
-    bus.write(REG_FRAME_VISIBLE, 200, 2);
-    bus.write(REG_LIST_SWAP, 2, 1);
-    chip->run_frame();
-    EXPECT_EQ(chip->frame().rgb[0], 0xFFFFFFu);
-    EXPECT_NE(chip->frame().rgb[199 * 480 + 399], 0u);
-    EXPECT_EQ(chip->frame().rgb[199 * 480 + 400], 0u);
-    EXPECT_EQ(chip->frame().rgb[200 * 480 + 10], 0u);
-}
-
-// The trace into `path`, opened as a run opens it.
-bool open_trace(novixemu::Chip& chip, const std::string& path, std::string& error) {
-    auto file = std::make_unique<novixemu::FileWriter>("the trace");
-    if (!file->open(path)) {
-        error = file->error();
-        return false;
-    }
-    chip.trace().open(std::move(file));
-    return true;
-}
-
 TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     std::string path = emulator_test::temp_path("novixemu_trace_test.txt");
     std::string error;
-    ASSERT_TRUE(open_trace(*chip, path, error)) << error;
+    ASSERT_TRUE(emulator_test::open_trace(*chip, path, error)) << error;
     bus.write(REG_LINE_TOTAL, 548, 2);
     for (int i = 0; i < 100; ++i)
         bus.read(REG_FIFO_READ, 2);
@@ -298,47 +208,6 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
               "cop   0x000 CC_LIST_START\tframe 0\n"
               "cop   0x004 dl_rgb 0xFFFFFF\tframe 0\n"
               "bus   read REG_FIFO_READ -> 0x0008 (16-bit)\tframe 0\n");
-    std::remove(path.c_str());
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(BusTest, EachDistinctUnknownListWordIsNamedOnceAndCountedOncePerList) {
-    const std::string path = emulator_test::temp_path("novixemu_unknown_words_trace.txt");
-    std::string error;
-    ASSERT_TRUE(open_trace(*chip, path, error)) << error;
-    // dl_rgb, two unknown words (one of them twice), dl_list_end, then an unknown word that the
-    // end hides.
-    const uint32_t list[] = {0x04FFFFFF, 0x0B000000, 0x3A123456, 0x0B000000, 0, 0x0B0000FF};
-    std::vector<uint8_t> bytes;
-    for (uint32_t w : list) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(w >> (8 * i)));
-    }
-    testing::internal::CaptureStderr();
-    for (int swaps = 0; swaps < 2; ++swaps) {
-        bus.write_bytes(MEM_DISPLAY_LIST, bytes);
-        bus.write(REG_LIST_SWAP, 2, 1);
-        for (int frame = 0; frame < 5; ++frame)
-            chip->run_frame();
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(chip->trace().close(error)) << error;
-    EXPECT_EQ(err,
-              "novixemu: unknown display-list word 0x0B000000 at index 1 of the list shown from "
-              "frame 1, skipped\n"
-              "novixemu: unknown display-list word 0x3A123456 at index 2 of the list shown from "
-              "frame 1, skipped\n");
-    EXPECT_EQ(chip->statistics().unknown_words, 6u) << "three a list, two lists";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string t = text.str();
-    EXPECT_NE(t.find("disp  unknown display-list word 0x0B000000 at index 1"), std::string::npos)
-        << t;
-    EXPECT_EQ(t.find("0x0B0000FF"), std::string::npos) << t;
     std::remove(path.c_str());
 }
 

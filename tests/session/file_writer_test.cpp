@@ -65,15 +65,8 @@ TEST_F(FileWriterTest, AnOutputGivenUpLeavesTheOldFileAsItWas) {
         ASSERT_TRUE(file.write("half", 4));
         // Destroyed unfinished, as when a run is cut short.
     }
-    FileWriter cut("the test");
-    ASSERT_TRUE(cut.open((dir / "cut.txt").string())) << cut.error();
-    ASSERT_TRUE(cut.cuttable());
-    ASSERT_TRUE(cut.write("0123456789", 10));
-    ASSERT_TRUE(cut.cut(4));
-    ASSERT_TRUE(cut.finish()) << cut.error();
     EXPECT_EQ(read_file(dir / "kept.txt"), "kept");
-    EXPECT_EQ(read_file(dir / "cut.txt"), "0123");
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cut.txt", "kept.txt"}));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"kept.txt"}));
 }
 
 TEST_F(FileWriterTest, WhatCannotBeWrittenIsOneLineAndLeavesNothing) {
