@@ -231,9 +231,13 @@ function download(name, blob) {
   window.novixemuPage.onDownload?.(name, blob);
 }
 
+// The canvas holds the frame as the emulator made it (the overlays are elements above it).
 function saveScreenshot() {
   const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
-  canvas.toBlob((blob) => download(name, blob), 'image/png');
+  canvas.toBlob((blob) => {
+    download(name, blob);
+    showNotice(`screenshot downloaded as ${name}`, false);
+  }, 'image/png');
 }
 
 // The run loop writes a recording into the module's memory file system and says where when it
