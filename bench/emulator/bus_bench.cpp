@@ -15,38 +15,12 @@
 #include <chrono>
 #include <vector>
 
+#include "exported_bus.h"
 #include "quiet_run.h"
 
 namespace {
 
-constexpr uint32_t REG_CHIP_ID = 0x102400;
-constexpr uint32_t REG_FIFO_READ = 0x1024E4;
-constexpr uint32_t REG_FIFO_WRITE = 0x1024E8;
-constexpr uint32_t MEM_COMMAND_FIFO = 0x108000;
-
-void begin(uint32_t address, bool write) {
-    NOVIXEMU_cs(1);
-    NOVIXEMU_transfer((address >> 16) | (write ? 0x80 : 0));
-    NOVIXEMU_transfer(address >> 8);
-    NOVIXEMU_transfer(address);
-    if (!write)
-        NOVIXEMU_transfer(0);
-}
-
-uint32_t read16(uint32_t address) {
-    begin(address, false);
-    uint32_t v = NOVIXEMU_transfer(0) & 0xFF;
-    v |= (NOVIXEMU_transfer(0) & 0xFF) << 8;
-    NOVIXEMU_cs(0);
-    return v;
-}
-
-void write16(uint32_t address, uint32_t value) {
-    begin(address, true);
-    NOVIXEMU_transfer(value);
-    NOVIXEMU_transfer(value >> 8);
-    NOVIXEMU_cs(0);
-}
+using namespace exported_bus;
 
 void FifoByte(benchmark::State& state) {
     begin(MEM_COMMAND_FIFO, true);

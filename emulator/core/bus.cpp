@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
@@ -139,10 +140,21 @@ bool Bus::poll_should_wait(BusState& bus, uint32_t cell, uint32_t value, uint32_
     const int64_t now = now_ns();
     if (bus.polls.polling_since_ns == 0)
         bus.polls.polling_since_ns = now;
-    const auto spin = port_.fast() ? POLL_SPIN_FAST : POLL_SPIN;
-    if (now - bus.polls.polling_since_ns < std::chrono::nanoseconds(spin).count())
+    const bool busy = port_.coprocessor_busy();
+    const int64_t polled = now - bus.polls.polling_since_ns;
+    auto spin = std::chrono::nanoseconds(port_.fast() ? POLL_SPIN_FAST : POLL_SPIN);
+    if (busy)
+        spin = std::max(spin, std::chrono::nanoseconds(POLL_SPIN_WHILE_BUSY));
+    if (polled < spin.count()) {
+        // Past the short spin, the coprocessor may be waiting for this very CPU.
+        if (busy && polled >= std::chrono::nanoseconds(POLL_SPIN).count())
+            std::this_thread::yield();
         return false;
-    int64_t until = now + std::chrono::nanoseconds(POLL_WAIT_LIMIT).count();
+    }
+    // A coprocessor that was handed work and has not run since may be queued behind another
+    // thread on this very CPU: a short wait lets the timer's wake-up hand the CPU back to it.
+    const auto limit = port_.coprocessor_busy() ? POLL_WAIT_WHILE_BUSY : POLL_WAIT_LIMIT;
+    int64_t until = now + std::chrono::nanoseconds(limit).count();
     // REG_CHIP_ID changes at the boot, which nothing counts.
     if (!booted())
         until = std::min(until, boot_at_ns());
@@ -163,13 +175,23 @@ void Bus::latch_register(BusState& bus, uint32_t cell) {
     if (poll_should_wait(bus, cell, v, changes, deadline)) {
         chip_.changes.wait_for_change(changes, deadline);
         changes = chip_.changes.count();
-        v = load_register(cell);
+        const uint32_t after = load_register(cell);
+        // A new answer ends the poll: the next read that repeats it is a new poll and spins
+        // first. Kept running, the next repeat (the host's own first look, before it hands
+        // over more work) would wait at once for a change that only the host can bring.
+        if (after != v)
+            bus.polls.polling_since_ns = 0;
+        v = after;
     }
     if (chip_.trace.enabled() && shows_frame_results(cell)) {
         // The answer and the frame it belongs to, taken together, so that the trace puts that
         // frame's touch line before this read and never after it.
         v = port_.frame_result(cell, bus.observed_frames);
         bus.observes_frames = true;
+    }
+    if (cell == CHIP_ID_CELL) {
+        bus.reads_identity = true;
+        bus.before_boot = v == 0 && !booted();
     }
     bus.polls.record(cell, v, changes);
     bus.latched_value = v;
@@ -199,6 +221,8 @@ void Bus::end_transaction(BusState& bus) {
         t.frames_completed = chip_.registers.load(REG_FRAME_COUNT);
         t.observes_frames = bus.observes_frames;
         t.observed_frames = bus.observed_frames;
+        t.reads_identity = bus.reads_identity;
+        t.before_boot = bus.before_boot;
         for (uint32_t i = 0; i < TRACE_DATA_BYTES; ++i)
             t.data[i] = bus.trace_data[i];
         chip_.trace.bus_transaction(t);
@@ -228,6 +252,7 @@ uint32_t Bus::transfer_general(BusState& bus, uint32_t value) {
                 break;
             case Region::DisplayList:
                 chip_.memory.set_list_byte(a - MEM_DISPLAY_LIST, b);
+                chip_.list_origins.bus_wrote((a - MEM_DISPLAY_LIST) / 4, 1);
                 break;
             case Region::Registers:
                 write_register_byte(bus, a, b);

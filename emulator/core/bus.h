@@ -71,6 +71,8 @@ struct BusState {
     // Traced: a register a frame's completion sets was read, as of this many frames.
     bool observes_frames = false;
     uint32_t observed_frames = 0;
+    // Traced: REG_CHIP_ID was read, and answered 0 because the chip had not booted yet.
+    bool reads_identity = false, before_boot = false;
     PollDetector polls;  // idle-loop detection (poll_wait.h)
     uint8_t trace_data[TRACE_DATA_BYTES] = {};
 };
@@ -135,7 +137,7 @@ inline void Bus::select(BusState& bus, uint32_t select) {
     bus.address = bus.start = 0;
     bus.data_bytes = bus.bus_bytes = bus.ignored = 0;
     bus.pending_cell = bus.latched_cell = -1;
-    bus.observes_chip = bus.observes_frames = false;
+    bus.observes_chip = bus.observes_frames = bus.reads_identity = bus.before_boot = false;
 }
 
 // One byte of the address phase (ADDRESS_0 .. DUMMY): picks the data phase at its end.

@@ -26,6 +26,9 @@ class BusPort {
     virtual void coprocessor_reset_written() = 0;
     // REG_FIFO_WRITE written: `offset` is its new value, for the coprocessor to act on.
     virtual void fifo_write_written(uint32_t offset) = 0;
+    // The coprocessor has been handed something it has not looked at yet: a poll waits for it
+    // only briefly (POLL_WAIT_WHILE_BUSY).
+    virtual bool coprocessor_busy() const = 0;
     // REG_LIST_SWAP written with 2.
     virtual void list_swap_written() = 0;
     // REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL written.

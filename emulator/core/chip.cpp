@@ -15,6 +15,8 @@ void Chip::reset(const ChipConfig& config) {
     install_builtin_fonts(state_.memory);
     state_.registers.reset();
     state_.stats.reset();
+    state_.list_origins.set_recording(false);
+    state_.list_origins.reset();
     display_.reset({config.touch, config.fast});
     coprocessor_.reset(config.coprocessor_step_hook);
     started_ = std::chrono::steady_clock::now();
@@ -38,6 +40,15 @@ void Chip::end_waits() {
     state_.changes.close();
 }
 
+std::vector<uint8_t> Chip::frame_capture(const char* release, bool with_fault) const {
+    const FrameRecord* record = display_.frame_record();
+    if (!record)
+        return {};
+    const CaptureFile capture{*record, with_fault ? coprocessor_.last_fault() : std::nullopt,
+                              release};
+    return encode_capture(capture);
+}
+
 bool Chip::run_coprocessor() {
     const bool progress = coprocessor_.step();
     if (progress)
@@ -53,9 +64,13 @@ void Chip::start_fifo_at(uint32_t offset) {
 
 void Chip::list_swap_written() {
     // In a deterministic chip a request never merges with one the display has yet to take: how
-    // many swaps the program's writes make must not depend on how far the display has come.
+    // many swaps the program's writes make must not depend on how far the display has come. And
+    // the transaction ends only once the swap's frame is complete, so the display's lines of
+    // that frame come before whatever the program has the coprocessor do next.
     settle();
     display_.request_swap();
+    while (settling() && frames_to_wait_for() && display_.swap_incomplete())
+        std::this_thread::yield();
 }
 
 bool Chip::settle_before_progress_read() {
@@ -70,15 +85,13 @@ void Chip::settle() {
     // since, and (in fast speed with the display on) no swap is outstanding. A routine that shows
     // a list every frame (a calibration, the logo) keeps a swap outstanding until it ends, so the
     // read answers once it has: how far the routine got never shows.
-    const bool fast = display_.fast();
     while (settling()) {
         const uint32_t wakes = coprocessor_.wakes();
         coprocessor_.wait_settled(wakes, [this] { return settling(); });
         const uint64_t swaps = display_.swaps_completed();
         // Outstanding, not merely pending: a swap the display has taken but whose coprocessor
         // wake-up is still to come counts too.
-        if (!fast || !frame_period(state_.registers) || display_.frames_ended() ||
-            !display_.swap_outstanding()) {
+        if (!frames_to_wait_for() || !display_.swap_outstanding()) {
             if (coprocessor_.wakes() == wakes)
                 return;
             continue;

@@ -24,6 +24,7 @@
 
 #include "core/bus.h"
 #include "core/bus_port.h"
+#include "core/capture_file.h"
 #include "core/chip_face.h"
 #include "core/chip_state.h"
 #include "core/coprocessor.h"
@@ -92,7 +93,10 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     }
     void touch_given() override { display_.touch_given(); }
     void release_frame() override { display_.release_frame(); }
-    void end_frames() override { display_.end_frames(); }
+    void end_frames() override {
+        display_.end_frames();
+        coprocessor_.wake();
+    }
     void set_touch(int32_t x, int32_t y, bool pressed) override {
         display_.set_touch(x, y, pressed);
     }
@@ -100,19 +104,36 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     std::optional<std::chrono::nanoseconds> programmed_frame_period() const override {
         return frame_period(state_.registers);
     }
-    bool swap_pending() const override { return display_.swap_pending(); }
+    bool swap_pending() const override { return display_.next_list_waiting(); }
     FaultState fault_state() const override {
         return {coprocessor_.faulted(), coprocessor_.fault_frame(), state_.stats.faults()};
     }
     StatisticsSnapshot statistics() const override;
+    bool frame_recorded() const override { return display_.frame_record() != nullptr; }
+    std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const override;
+    // The face's, and the coprocessor's port's: a fault asks for the next frame's record too.
+    void record_next_frame() override { display_.record_next_frame(); }
     bool faulted() const { return coprocessor_.faulted(); }
+
+    // Frame records for the library, the tests and the inspector's: on, every frame is recorded
+    // and the coprocessor notes which command built each list word (frame_record.h).
+    void set_frame_recording(bool on) {
+        state_.list_origins.set_recording(on);
+        display_.set_recording(on);
+    }
+    const FrameRecord* frame_record() const { return display_.frame_record(); }
+    std::optional<FaultRecord> last_fault() const { return coprocessor_.last_fault(); }
 
   private:
     // The bus's port.
     void coprocessor_reset_written() override { coprocessor_.request_reset(); }
     void fifo_write_written(uint32_t offset) override { coprocessor_.publish_write_offset(offset); }
+    bool coprocessor_busy() const override { return coprocessor_.busy(); }
     void list_swap_written() override;
-    void panel_timing_written() override { display_.timing_changed(); }
+    void panel_timing_written() override {
+        display_.timing_changed();
+        coprocessor_.wake();
+    }
     bool settle_before_progress_read() override;
     uint32_t frame_result(uint32_t cell, uint32_t& frames) override {
         const Display::FrameResult r = display_.frame_result(cell);
@@ -126,6 +147,9 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     void request_swap() override { display_.request_swap(); }
     bool list_untaken() override { return display_.list_untaken(); }
     bool defer_swap_request() override { return !deterministic_ && display_.defer_swap_request(); }
+    bool hold_after_swap() const override {
+        return deterministic_ && frames_to_wait_for() && display_.swap_incomplete();
+    }
     bool swap_deferred() override { return display_.swap_deferred(); }
     void cancel_deferred_swap() override { display_.cancel_deferred_swap(); }
     uint64_t displayed_frames() const override { return display_.frame_number(); }
@@ -148,6 +172,11 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     // deterministic chip with its threads running, and once end_waits() is called.
     void settle();
     bool settling() const { return settling_.load(std::memory_order_acquire); }
+    // Fast speed with the display on and still drawing: a swap requested will complete by
+    // itself, so a settling chip may wait for it.
+    bool frames_to_wait_for() const {
+        return display_.fast() && frame_period(state_.registers) && !display_.frames_ended();
+    }
 
     ChipState state_;
     Bus bus_;

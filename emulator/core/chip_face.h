@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "render/frame.h"
 
@@ -95,10 +96,20 @@ class ChipFace {
 
     // The programmed frame period; nullopt while the display is off.
     virtual std::optional<std::chrono::nanoseconds> programmed_frame_period() const = 0;
-    // The program's next list waits for the display (REG_LIST_SWAP reads 2).
+    // The program's next list waits for the display: REG_LIST_SWAP reads 2, or its CC_LIST_SWAP
+    // waits for the frame that took the last swap to complete.
     virtual bool swap_pending() const = 0;
     virtual FaultState fault_state() const = 0;
     virtual StatisticsSnapshot statistics() const = 0;
+
+    // Frame captures (core/capture_file.h). frame_recorded(): the held frame was recorded (every
+    // frame while captures are on; otherwise the first drawn after a fault, or after
+    // record_next_frame()). frame_capture(): its capture file, with the touch it sampled and,
+    // with `with_fault`, the last fault's record; `release` names the emulator writing it; empty
+    // when the frame was not recorded.
+    virtual bool frame_recorded() const = 0;
+    virtual std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const = 0;
+    virtual void record_next_frame() = 0;
 
   protected:
     ~ChipFace() = default;

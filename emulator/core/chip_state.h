@@ -7,6 +7,7 @@
 // statistics.h, trace.h, poll_wait.h).
 #pragma once
 
+#include "core/list_origins.h"
 #include "core/poll_wait.h"
 #include "core/registers.h"
 #include "core/statistics.h"
@@ -22,6 +23,9 @@ struct ChipState {
     Trace trace;
     // What a polling read waits on (poll_wait.h).
     ChipChanges changes;
+    // Which command built each display-list word, while frame captures are on: the bus and the
+    // coprocessor write it, the display takes it with a swap.
+    ListOriginRecorder list_origins;
 };
 
 }  // namespace novixemu

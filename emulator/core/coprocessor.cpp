@@ -62,6 +62,11 @@ void Coprocessor::reset(CoprocessorStepHook step_hook) {
     rp_ = 0;
     cmd_ = 0;
     fill_ = 0;
+    recent_next_ = recent_count_ = 0;
+    {
+        std::lock_guard lock(fault_mutex_);
+        last_fault_.reset();
+    }
     swap_deferred_ = false;
     faulted_.store(false, std::memory_order_release);
     inflating_ = false;
@@ -78,6 +83,53 @@ void Coprocessor::reset(CoprocessorStepHook step_hook) {
 void Coprocessor::set_list_fill(uint32_t bytes) {
     fill_ = bytes;
     chip_.registers.store(REG_LIST_FILL, bytes);
+    if (bytes == 0)
+        chip_.list_origins.list_started();
+}
+
+std::vector<uint8_t> Coprocessor::command_bytes() const {
+    // A stream's bytes are not the command's: only its word and arguments are kept.
+    const CommandInfo* command = find_command(chip_.memory.fifo_word(cmd_));
+    const uint32_t count = command && command->follows == Follows::Stream
+                               ? 4 + 4 * uint32_t(command->argument_words)
+                               : consumed_;
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t i = 0; i < count; ++i)
+        bytes[i] = chip_.memory.fifo_byte(cmd_ + i);
+    return bytes;
+}
+
+void Coprocessor::note_memory_write(uint64_t address, uint64_t count) {
+    if (!chip_.list_origins.recording())
+        return;
+    const uint64_t begin = std::max<uint64_t>(address, MEM_DISPLAY_LIST);
+    const uint64_t end =
+        std::min<uint64_t>(address + count, MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE);
+    if (begin >= end)
+        return;
+    const uint32_t first = uint32_t(begin - MEM_DISPLAY_LIST) / 4;
+    const uint32_t last = uint32_t(end - MEM_DISPLAY_LIST - 1) / 4;
+    chip_.list_origins.command_wrote(first, last - first + 1, cmd_, command_bytes());
+}
+
+void Coprocessor::routine_wrote_list(uint32_t first, uint32_t count) {
+    if (chip_.list_origins.recording())
+        chip_.list_origins.command_wrote(first, count, cmd_, command_bytes());
+}
+
+void Coprocessor::remember_command_offset(uint32_t offset) {
+    const uint32_t newest = (recent_next_ + FAULT_RECENT_COMMANDS - 1) % FAULT_RECENT_COMMANDS;
+    // A command whose bytes are still arriving is tried again from the same offset.
+    if (recent_count_ > 0 && recent_[newest] == offset)
+        return;
+    recent_[recent_next_] = uint16_t(offset);
+    recent_next_ = (recent_next_ + 1) % FAULT_RECENT_COMMANDS;
+    recent_count_ = std::min<uint32_t>(recent_count_ + 1, FAULT_RECENT_COMMANDS);
+}
+
+std::optional<FaultRecord> Coprocessor::last_fault() const {
+    std::lock_guard lock(fault_mutex_);
+    return last_fault_;
 }
 
 void Coprocessor::set_read_offset(uint32_t offset) {
@@ -102,6 +154,28 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
     fault_frame_.store(display_.displayed_frames(), std::memory_order_relaxed);
     // Last: once faulted() is seen, this thread touches no register until it is reset.
     faulted_.store(true, std::memory_order_release);
+    {
+        FaultRecord r;
+        r.command = command;
+        r.fifo_offset = fifo_offset & FIFO_MASK;
+        r.reason = reason;
+        r.frame = display_.displayed_frames();
+        r.write_offset = write_offset_.load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < recent_count_; ++i) {
+            const uint16_t o = recent_[(recent_next_ + FAULT_RECENT_COMMANDS - recent_count_ + i) %
+                                       FAULT_RECENT_COMMANDS];
+            if (o != r.fifo_offset)
+                r.recent_commands.push_back(o);
+        }
+        for (uint32_t i = 0; i < MEM_COMMAND_FIFO_SIZE; ++i)
+            r.fifo[i] = chip_.memory.fifo_byte(i);
+        for (uint32_t w = 0; w < fill_ / 4; ++w)
+            r.list_building.push_back(chip_.memory.list_word(w));
+        std::lock_guard lock(fault_mutex_);
+        last_fault_ = std::move(r);
+    }
+    // The frame on the panel now is the last the program's list made: a capture shows it.
+    display_.record_next_frame();
     std::string text =
         format("%s at FIFO offset 0x%03X: ", command, fifo_offset & FIFO_MASK) + reason;
     std::fprintf(stderr, "novixemu: coprocessor fault: %s\n", text.c_str());
@@ -130,6 +204,8 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
               format("display list past 8 KiB (REG_LIST_FILL %u, %zu more words)", fill_, count));
         return false;
     }
+    if (chip_.list_origins.recording())
+        chip_.list_origins.command_wrote(fill_ / 4, uint32_t(count), cmd_, command_bytes());
     for (size_t i = 0; i < count; ++i) {
         uint32_t w = words[i];
         for (uint32_t b = 0; b < 4; ++b)
@@ -153,6 +229,7 @@ void Coprocessor::request_reset() {
 
 void Coprocessor::reset_after_request() {
     rp_ = cmd_ = fill_ = 0;
+    held_by_swap_ = false;
     if (swap_deferred_) {
         display_.cancel_deferred_swap();
         swap_deferred_ = false;
@@ -176,6 +253,13 @@ bool Coprocessor::step() {
         return false;
     bool progress = false;
     for (;;) {
+        // A traced run goes on after a CC_LIST_SWAP only once its frame is complete, so the
+        // display's lines of that frame never race with the next command's.
+        if (held_by_swap_) {
+            if (display_.hold_after_swap())
+                return progress;
+            held_by_swap_ = false;
+        }
         const uint32_t wp = write_offset_.load(std::memory_order_acquire);
         if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
             fault("REG_FIFO_WRITE", rp_,
@@ -196,6 +280,7 @@ bool Coprocessor::step() {
         if (available < 4)
             return progress;
         cmd_ = rp_;
+        remember_command_offset(rp_);
         uint32_t word = chip_.memory.fifo_word(rp_);
         if (!is_coprocessor_command(word)) {
             if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
@@ -237,6 +322,7 @@ uint32_t Coprocessor::pass_list_words(uint32_t available) {
     // published once for the run: the host polls REG_FIFO_READ all the while, and a store per
     // word would bounce that cache line between the two threads for every word.
     uint32_t n = 0;
+    const uint32_t first_word = fill_ / 4;
     for (; n * 4 < available; ++n) {
         uint32_t word = chip_.memory.fifo_word(rp_ + n * 4);
         if (is_coprocessor_command(word))
@@ -257,6 +343,7 @@ uint32_t Coprocessor::pass_list_words(uint32_t available) {
         }
     }
     chip_.registers.store(REG_LIST_FILL, fill_);
+    chip_.list_origins.words_passed(first_word, n, rp_);
     set_read_offset(rp_ + n * 4);
     return n;
 }
@@ -286,6 +373,7 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
     if (swap_requested_) {
         swap_requested_ = false;
         display_.request_swap();
+        held_by_swap_ = true;
     }
     return o;
 }
@@ -367,6 +455,7 @@ Coprocessor::Outcome Coprocessor::fill() {
         return Outcome::Blocked;
     for (uint32_t i = 0; i < count; ++i)
         coprocessor_write_byte(chip_.memory, address + i, uint8_t(value));
+    note_memory_write(address, count);
     return Outcome::Done;
 }
 
@@ -395,6 +484,7 @@ Coprocessor::Outcome Coprocessor::copy() {
                                    coprocessor_read_byte(chip_.memory, src + i));
         }
     }
+    note_memory_write(dst, count);
     return Outcome::Done;
 }
 
@@ -424,6 +514,7 @@ Coprocessor::Outcome Coprocessor::append_list() {
         bytes[i] = coprocessor_read_byte(chip_.memory, src + i);
     for (uint32_t i = 0; i < count; ++i)
         chip_.memory.set_list_byte(fill_ + i, bytes[i]);
+    note_memory_write(MEM_DISPLAY_LIST + fill_, count);
     set_list_fill(fill_ + count);
     return Outcome::Done;
 }
@@ -522,8 +613,10 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
     auto sink = [&](std::span<const uint8_t> out) {
         if (inflate_next_ + uint64_t(out.size()) > inflate_end_)
             return false;
+        const uint32_t from = inflate_next_;
         for (uint8_t b : out)
             coprocessor_write_byte(chip_.memory, inflate_next_++, b);
+        note_memory_write(from, out.size());
         return true;
     };
     InflateStream::Status s = inflate_.feed(input, used, sink);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "core/chip_state.h"
 #include "core/command_table.h"
 #include "core/display_port.h"
+#include "core/fault_record.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
 #include "platform/address_wait.h"
@@ -106,6 +108,11 @@ class Coprocessor {
         write_offset_.store(offset, std::memory_order_release);
         wake();
     }
+    // Woken since it last ran dry: it has work it has not finished looking at.
+    bool busy() const {
+        return int32_t(settled_seq_.load(std::memory_order_acquire) -
+                       wake_seq_.load(std::memory_order_acquire)) < 0;
+    }
     uint32_t published_write_offset() const {
         return write_offset_.load(std::memory_order_acquire);
     }
@@ -127,6 +134,11 @@ class Coprocessor {
     void set_read_offset(uint32_t offset);
     // The program's error: stops the coprocessor.
     void fault(const char* command, uint32_t fifo_offset, const std::string& reason);
+    // What the last fault left (fault_record.h); nullopt before any since reset.
+    std::optional<FaultRecord> last_fault() const;
+    // A routine (CC_TOUCH_CALIBRATE, CC_PLAY_LOGO) wrote `count` list words from word `first`
+    // itself, under the command being executed.
+    void routine_wrote_list(uint32_t first, uint32_t count);
     // Our limitation, not the program's error: a line on stderr and in the trace.
     void report_unimplemented(const std::string& what);
     ChipState& chip() { return chip_; }
@@ -165,6 +177,11 @@ class Coprocessor {
     Outcome print_words(const char* command, Layout layout);
 
     bool list_write_must_wait(uint64_t address, uint64_t count) const;
+    // For frame captures, while they are on: the current command's bytes in the FIFO (its word,
+    // arguments and string), and the list words a write of chip memory reached.
+    std::vector<uint8_t> command_bytes() const;
+    void note_memory_write(uint64_t address, uint64_t count);
+    void remember_command_offset(uint32_t offset);
     uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
     void trace_command(const std::string& text);
     void trace_command(const CommandInfo& command);
@@ -188,8 +205,14 @@ class Coprocessor {
     const char* trace_note_ = nullptr;
     bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
     bool swap_deferred_ = false;    // CC_LIST_SWAP: the display makes the request (list_swap())
+    bool held_by_swap_ = false;     // CC_LIST_SWAP requested: DisplayPort::hold_after_swap()
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
+    // The offsets of the last commands, for a fault's record: a ring, the newest at recent_next_.
+    std::array<uint16_t, FAULT_RECENT_COMMANDS> recent_{};
+    uint32_t recent_next_ = 0, recent_count_ = 0;
+    mutable std::mutex fault_mutex_;
+    std::optional<FaultRecord> last_fault_;
     std::atomic<uint64_t> fault_frame_{0};
     std::atomic<bool> reset_requested_{false};
 

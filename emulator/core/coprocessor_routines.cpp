@@ -16,6 +16,7 @@ class ChipFramePort final : public FramePort {
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }
     void write_list(uint32_t byte_offset, std::span<const uint32_t> words) override {
+        c_.routine_wrote_list(byte_offset / 4, uint32_t(words.size()));
         for (size_t i = 0; i < words.size(); ++i) {
             for (uint32_t b = 0; b < 4; ++b) {
                 chip_.memory.set_list_byte(byte_offset + uint32_t(4 * i) + b,

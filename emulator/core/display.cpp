@@ -46,6 +46,11 @@ void Display::reset(const DisplayConfig& config) {
         f.rgb.fill(0);
         f.tag.fill(0);
     }
+    for (FrameRecord& r : records_)
+        r = FrameRecord{};
+    active_origins_ = ListOrigins{};
+    recording_.store(false, std::memory_order_relaxed);
+    record_next_.store(false, std::memory_order_relaxed);
     frame_number_.store(0, std::memory_order_release);
     swaps_completed_.store(0, std::memory_order_release);
     touch_.store(0, std::memory_order_relaxed);
@@ -110,6 +115,12 @@ bool Display::swap_pending() const {
     return chip_.registers.load(REG_LIST_SWAP) == LIST_SWAP_FRAME;
 }
 
+bool Display::next_list_waiting() const {
+    // Under the lock: a deferred request turns into a pending one in one step.
+    std::lock_guard lock(mutex_);
+    return deferred_request_ || swap_pending();
+}
+
 void Display::set_touch(int32_t x, int32_t y, bool pressed) {
     uint64_t v =
         uint64_t(pressed) << 32 | uint64_t(uint16_t(saturate16(x))) << 16 | uint16_t(saturate16(y));
@@ -134,6 +145,8 @@ bool Display::take_swap() {
             break;
     }
     active_words_ = n;
+    // Empty unless the coprocessor records origins (frame captures on).
+    active_origins_ = chip_.list_origins.take(n);
     {
         // Taken: REG_LIST_SWAP reads 0 before the coprocessor, which may wait for the copy in a
         // CC_LIST_START, goes on, so a program that sees the FIFO drained past such a command
@@ -200,18 +213,39 @@ void Display::sample_touch(const Frame& rendered) {
 
 void Display::render_back() {
     Frame& back = frames_[1 - shown_];
-    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
-    uint32_t visible_w = std::min<uint32_t>(chip_.registers.load(REG_LINE_VISIBLE), PANEL_WIDTH);
-    uint32_t visible_h = std::min<uint32_t>(chip_.registers.load(REG_FRAME_VISIBLE), PANEL_HEIGHT);
-    if (visible_w < uint32_t(PANEL_WIDTH) || visible_h < uint32_t(PANEL_HEIGHT)) {
-        for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
-            uint32_t from = y < visible_h ? visible_w : 0;
-            std::fill(back.rgb.begin() + y * PANEL_WIDTH + from,
-                      back.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
-            std::fill(back.tag.begin() + y * PANEL_WIDTH + from,
-                      back.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
-        }
+    FrameRecord& record = records_[1 - shown_];
+    if (recording_.load(std::memory_order_relaxed) ||
+        (record_next_.load(std::memory_order_relaxed) &&
+         record_next_.exchange(false, std::memory_order_relaxed))) {
+        render_recorded(back, record);
+        return;
     }
+    record.frame = 0;
+    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    blank_outside_visible(back, chip_.registers.load(REG_LINE_VISIBLE),
+                          chip_.registers.load(REG_FRAME_VISIBLE));
+}
+
+void Display::render_recorded(Frame& back, FrameRecord& record) {
+    record.frame = frame_number_.load(std::memory_order_relaxed) + 1;
+    record.list.assign(active_.begin(), active_.begin() + active_words_);
+    record.handles = renderer_.bitmap_handles();
+    record.registers = frame_registers(chip_.registers);
+    record.origins = active_origins_;
+    // What the front end reads as this frame's touch: sampled as the frame before completed.
+    const ScreenTouch touch = sampled_touch();
+    record.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
+    const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
+    renderer_.render_frame(record.list, drawn_from, back, &recorder_);
+    recorder_.finish(record);
+    // From the record's registers, so that a replay blanks exactly the same.
+    blank_outside_visible(back, register_value(record.registers, REG_LINE_VISIBLE),
+                          register_value(record.registers, REG_FRAME_VISIBLE));
+}
+
+const FrameRecord* Display::frame_record() const {
+    const FrameRecord& r = records_[shown_];
+    return r.frame != 0 && r.frame == frame_number() ? &r : nullptr;
 }
 
 void Display::show_frame(bool swapped) {

@@ -50,6 +50,7 @@
 
 #include "core/chip_state.h"
 #include "core/coprocessor_port.h"
+#include "core/frame_record.h"
 #include "core/registers.h"
 #include "core/repeated_frames.h"
 #include "core/target_touch.h"
@@ -96,6 +97,9 @@ class Display {
     void timing_changed();
     // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
     bool swap_pending() const;
+    // The program's next list waits for the display: a swap pending, or a CC_LIST_SWAP deferred
+    // to the completion of the frame that took the last one (REG_LIST_SWAP reads 0 meanwhile).
+    bool next_list_waiting() const;
     // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
     // CC_LIST_SWAP deferred to that completion.
     bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
@@ -135,6 +139,13 @@ class Display {
     };
     FrameResult frame_result(uint32_t cell);
 
+    // Frame records (frame_record.h): of every frame while recording, else of the next frame
+    // drawn after record_next_frame(). frame_record() is the record of the frame the front end
+    // holds (valid as frame() is), nullptr when that frame was not recorded.
+    void set_recording(bool on) { recording_.store(on, std::memory_order_relaxed); }
+    void record_next_frame() { record_next_.store(true, std::memory_order_relaxed); }
+    const FrameRecord* frame_record() const;
+
     void set_touch(int32_t x, int32_t y, bool pressed);
     // The touch in the registers while the front end holds its frame: the one made during the
     // frame before (valid from wait_frame until touch_given or release_frame).
@@ -150,6 +161,8 @@ class Display {
     bool take_swap();
     // Renders the active list into the buffer the front end does not hold.
     void render_back();
+    // The same, keeping the frame's record beside it.
+    void render_recorded(Frame& back, FrameRecord& record);
     // The rendered frame goes on screen: its swap shown (target, logo, statistics, trace), the
     // frame counted.
     void show_frame(bool swapped);
@@ -167,6 +180,10 @@ class Display {
     uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
     std::array<Frame, 2> frames_;
+    std::array<FrameRecord, 2> records_;  // beside frames_: frame 0 where none was recorded
+    std::atomic<bool> recording_{false}, record_next_{false};
+    FrameRecorder recorder_;
+    ListOrigins active_origins_;  // of active_, when the coprocessor recorded them
     int shown_ = 0;
     std::atomic<uint64_t> frame_number_{0};
     std::atomic<uint64_t> swaps_completed_{0};
@@ -180,7 +197,7 @@ class Display {
     UnknownListWords unknown_words_;
     RepeatedFrames repeated_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
     std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
     std::condition_variable frame_shown_;   // a frame for the front end, or stop

@@ -30,6 +30,10 @@ class DisplayPort {
     // memory must keep the list as it was requested.
     virtual bool list_untaken() = 0;
     virtual bool defer_swap_request() = 0;
+    // After a CC_LIST_SWAP request: true while a chip that settles (a traced run, fast speed,
+    // the display on and still drawing) has that swap's frame to complete; the coprocessor waits
+    // and is woken when it completes (or the display stops or its timing changes).
+    virtual bool hold_after_swap() const = 0;
     virtual bool swap_deferred() = 0;
     virtual void cancel_deferred_swap() = 0;
     virtual uint64_t displayed_frames() const = 0;
@@ -37,6 +41,8 @@ class DisplayPort {
     virtual void attach_target(std::optional<CalibrationTarget> target) = 0;
     // What the display recorded against the target shown.
     virtual TargetPress target_press() const = 0;
+    // A fault: the next frame drawn is recorded (frame_record.h), so that a capture can show it.
+    virtual void record_next_frame() = 0;
 
   protected:
     ~DisplayPort() = default;

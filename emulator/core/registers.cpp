@@ -42,7 +42,8 @@ constexpr RegisterInfo REGISTERS[] = {
      "colour buffer exactly"},
     {"REG_LIST_SWAP", REG_LIST_SWAP, 8, false, 0,
      "write 2 (LIST_SWAP_FRAME) to show MEM_DISPLAY_LIST from the next frame on; reads 2 while "
-     "that swap is pending and 0 once the display has copied the list; other values do nothing"},
+     "that swap is pending and 0 once the display has copied the list; other values do nothing",
+     true},
     {"REG_DITHER_ENABLE", REG_DITHER_ENABLE, 16, false, 0,
      "1: dither the colours to the panel's depth; stored, changes nothing: the panel shows the "
      "colour buffer exactly"},
@@ -67,17 +68,21 @@ constexpr RegisterInfo REGISTERS[] = {
     {"REG_FIFO_READ", REG_FIFO_READ, 16, true, 0,
      "offset in bytes (0..4092) up to which the coprocessor has executed MEM_COMMAND_FIFO; it "
      "equals REG_FIFO_WRITE once every command handed over is done. 0xFFF (FIFO_READ_FAULT): the "
-     "coprocessor faulted and stopped"},
+     "coprocessor faulted and stopped",
+     true},
     {"REG_FIFO_WRITE", REG_FIFO_WRITE, 16, false, 0,
      "offset in bytes (a multiple of 4, 0..4092) up to which the program has written "
-     "MEM_COMMAND_FIFO; writing it hands the commands before it to the coprocessor"},
+     "MEM_COMMAND_FIFO; writing it hands the commands before it to the coprocessor",
+     true},
     {"REG_LIST_FILL", REG_LIST_FILL, 16, true, 0,
      "bytes of MEM_DISPLAY_LIST the coprocessor has written since CC_LIST_START: where its next "
-     "display-list word goes"},
+     "display-list word goes",
+     true},
     {"REG_COPRO_RESET", REG_COPRO_RESET, 8, false, 0,
      "write 1 (COPRO_RESET_REQUEST) to reset the coprocessor: a fault is cleared and "
      "REG_FIFO_WRITE, REG_FIFO_READ and REG_LIST_FILL read 0; bound fonts and bitmap handles "
-     "stay. Reads 0"},
+     "stay. Reads 0",
+     true},
     {"REG_TOUCH_RAW", REG_TOUCH_RAW, 32, true, TOUCH_NONE,
      "the panel's raw sample of the last frame, raw_x << 16 | raw_y, each 0..1023; 0x80008000 "
      "(TOUCH_NONE) with no touch"},

@@ -78,6 +78,9 @@ struct RegisterInfo {
     bool read_only;        // for the bus; the chip itself writes every register
     uint32_t reset_value;  // what it holds after a reset
     const char* meaning;   // what it holds or does, with its units: the reference's text
+    // Moves as the coprocessor works through the FIFO (its offsets, the list fill, a swap
+    // request): its value at any one frame depends on thread timing, so no frame capture holds it.
+    bool moves_with_commands = false;
 };
 
 // A value of a register with a meaning of its own (CHIP_ID_VALUE: REG_CHIP_ID once booted).

@@ -191,6 +191,8 @@ void Trace::flush_poll() {
         std::string timing = format("frame %" PRIu64, r.frame);
         if (r.count > 1)
             timing += format(" x%" PRIu64, r.count);
+        if (r.reads_before_boot)
+            timing += format(", after %" PRIu64 " reads before the boot", r.reads_before_boot);
         write_line("bus", r.text, timing);
     }
     poll_.clear();
@@ -222,16 +224,24 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
         release_chip_lines(true, t.observed_frames);
     // Frame counts only grow: the poll's latest is the most it saw.
     poll_frames_ = t.frames_completed;
+    uint64_t before_boot = 0;
+    if (t.reads_identity && !t.before_boot) {
+        for (const PollRead& r : poll_)
+            before_boot += r.before_boot ? r.count : 0;
+        std::erase_if(poll_, [](const PollRead& r) { return r.before_boot; });
+    }
     for (PollRead& r : poll_) {
         if (r.text == text) {
             ++r.count;
+            r.reads_before_boot += before_boot;
             repeats_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
     if (poll_.size() == MAX_POLL_READS)
         flush_poll();
-    poll_.push_back({std::move(text), frame_.load(std::memory_order_relaxed), 1});
+    poll_.push_back(
+        {std::move(text), frame_.load(std::memory_order_relaxed), 1, t.before_boot, before_boot});
     activity_.fetch_add(1, std::memory_order_relaxed);
 }
 

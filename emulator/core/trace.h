@@ -19,7 +19,10 @@
 // other with no write between are one poll, written when it ends as one line per distinct read
 // (the same place, the same answer) in the order first seen, its count in the second column. A
 // drain loop reading REG_FIFO_READ and REG_FIFO_WRITE in turn thus shows each answer once, however
-// often the loop went round. The chip's lines released by a read come just before it: a poll
+// often the loop went round. How often a program read REG_CHIP_ID before the boot depends on the
+// wall clock, and whether it did at all on when its thread began: in a poll that then reads the
+// booted chip, those reads are only counted, in the second column of the answer after them. The
+// chip's lines released by a read come just before it: a poll
 // that has begun is written up to there first. A read of a touch register or REG_FRAME_COUNT
 // releases the touch lines of the frames its answer comes from (Display::frame_result), so a
 // program that polls the touch sees the press before the read that found it.
@@ -69,6 +72,8 @@ struct BusTransactionRecord {
     // touch lines of those frames go first.
     bool observes_frames = false;
     uint32_t observed_frames = 0;
+    // A read of REG_CHIP_ID; before_boot: it answered 0, the chip not yet booted.
+    bool reads_identity = false, before_boot = false;
 };
 
 // How the program stood when the trace was closed.
@@ -125,6 +130,9 @@ class Trace {
         std::string text;
         uint64_t frame;  // when first seen
         uint64_t count;
+        // REG_CHIP_ID before the boot: folded into the poll's first answer after it, if any.
+        bool before_boot = false;
+        uint64_t reads_before_boot = 0;  // ... so many, for this answer's second column
     };
     // A poll with more distinct reads than this is written in pieces.
     static constexpr size_t MAX_POLL_READS = 64;

@@ -6,6 +6,13 @@
 // application thread from an earlier run therefore sees a chip that answers every byte with 0 and
 // ignores what it sends; each of its chip selects also sleeps 1 ms, so its polling stays cheap.
 //
+// The next run's program must not run beside the last one's: both are the same program's code
+// over the same state. So a run starts only once every earlier application thread has returned
+// from entry_callback or is parked: the new run asks them to park, and a stale thread that is
+// asked parks at its next bus call, inside NOVIXEMU_cs or NOVIXEMU_transfer, for good. Its
+// return or its parking is a release store that the new run acquires before it starts its own
+// application thread, so whatever the old program wrote is ordered before the new one starts.
+//
 // A bus call that passed the generation check just before the run ended could still be inside
 // the chip when the next run resets it. So each call marks itself in flight, and the end of a run
 // waits until the application thread is out of the chip. The mark is a plain relaxed store, which
@@ -29,6 +36,8 @@ struct BusMaster {
     BusState bus;
     std::atomic<bool> in_chip{false};  // a bus call of this thread is under way
     std::atomic<bool> entry_returned{false};
+    std::atomic<bool> park_asked{false};
+    std::atomic<bool> parked{false};
     BusMaster* older = nullptr;
 };
 
@@ -47,7 +56,21 @@ BusMaster* this_master() {
     return static_cast<BusMaster*>(platform::this_thread_slot());
 }
 
+[[noreturn]] void park(BusMaster& master) {
+    master.parked.store(true, std::memory_order_release);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// A bus call that does not reach the chip: outside the chip's in-flight mark.
+void stale_call() {
+    if (BusMaster* master = this_master();
+        master && master->park_asked.load(std::memory_order_acquire))
+        park(*master);
+}
+
 void stale_select(uint32_t select) {
+    stale_call();
     if (select & 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -102,10 +125,29 @@ void NOVIXEMU_CALL chip_select(uint32_t select) {
 }
 
 uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value) {
-    BusCall call;
-    if (!call.current()) [[unlikely]]
-        return 0;
-    return the_bus->transfer(call.bus(), value);
+    {
+        BusCall call;
+        if (call.current()) [[likely]]
+            return the_bus->transfer(call.bus(), value);
+    }
+    stale_call();
+    return 0;
+}
+
+bool earlier_programs_stopped(std::chrono::milliseconds patience) {
+    const BusMaster* caller = this_master();
+    for (BusMaster* master = newest_master; master; master = master->older)
+        master->park_asked.store(true, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (const BusMaster* master = newest_master; master; master = master->older) {
+        while (master != caller && !master->entry_returned.load(std::memory_order_acquire) &&
+               !master->parked.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
 }
 
 ApplicationThread::ApplicationThread(Chip& chip, void (*entry)())

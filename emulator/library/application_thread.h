@@ -11,11 +11,17 @@
 // - let_go(): the end of the run. From then on the thread is stale; it returns once the thread is
 //   out of the chip, so nothing it sends lands in the next run. The thread itself goes on until
 //   the program returns from `entry` or the process exits.
+// - earlier_programs_stopped(): before the next run starts its own: asks every earlier run's
+//   application thread to park (for good, in its next bus call) and waits until each has parked
+//   or returned from `entry`, so that two runs' programs never run at once. False when one is
+//   still running after `patience` (a program that, its run over, computes without the bus).
+//   The calling thread itself, if it is an earlier run's application thread, is not waited for.
 #pragma once
 
 #include <novixemu.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "core/chip.h"
@@ -29,6 +35,8 @@ Chip& process_chip();
 // What NOVIXEMU_cs and NOVIXEMU_transfer point to.
 void NOVIXEMU_CALL chip_select(uint32_t select);
 uint32_t NOVIXEMU_CALL chip_transfer(uint32_t value);
+
+bool earlier_programs_stopped(std::chrono::milliseconds patience);
 
 class ApplicationThread {
   public:

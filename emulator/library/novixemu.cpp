@@ -7,30 +7,18 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "library/application_thread.h"
 #include "library/run_program.h"
 #include "library/settings.h"
-#include "platform/process.h"
 #include "session/front_end_table.h"
+#include "session/say.h"
 
 namespace {
 
 [[noreturn]] void refuse(const std::string& line) {
-    std::fprintf(stderr, "novixemu: %s\n", line.c_str());
+    novixemu::say(line);
     std::exit(2);
-}
-
-// The names of the process's environment variables that could be meant as settings.
-std::vector<std::string> environment_names() {
-    std::vector<std::string> names;
-    for (char** entry = novixemu::platform::process_environment(); entry && *entry; ++entry) {
-        std::string_view assignment(*entry);
-        if (assignment.starts_with("NOVIXEMU_"))
-            names.emplace_back(assignment.substr(0, assignment.find('=')));
-    }
-    return names;
 }
 
 // Whether NOVIXEMU_FRONTEND=auto would open a window. Only a run that may get one looks: a
@@ -65,17 +53,13 @@ NOVIXEMU_API void NOVIXEMU_CALL NOVIXEMU_defaults(uint32_t version, EmulatorPara
     std::string error;
     if (!novixemu::fill_defaults(*params, auto_gets_window(), std::getenv, error))
         refuse(error);
-    for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
+    for (const std::string& warning :
+         novixemu::unknown_setting_warnings(novixemu::environment_settings()))
         std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
 }
 
 NOVIXEMU_API int NOVIXEMU_CALL NOVIXEMU_run(uint32_t version, const EmulatorParams* params) {
-    if (version != NOVIXEMU_VERSION) {
-        refuse("NOVIXEMU_run: interface version " + std::to_string(version) + ": expected 9");
-    }
-    if (!params)
-        refuse("NOVIXEMU_run: the record pointer is NULL: expected the filled record");
-    return novixemu::run_program(*params, nullptr);
+    return novixemu::run_program(version, params, nullptr);
 }
 
 }  // extern "C"

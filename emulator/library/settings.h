@@ -11,7 +11,8 @@
 //   variable and the README's table of settings all come from it.
 // - An empty variable counts as unset. A bad value gives false and one line in `error`: the
 //   variable, the value (at most 200 bytes of it, control characters escaped) and what is
-//   expected. The caller prints it and exits with status 2.
+//   expected, or for a file that cannot be read, the system's reason. The caller prints it and
+//   exits with status 2.
 // - Strings the record points to are copies in static storage that is never freed, so the record
 //   stays valid for the whole process.
 #pragma once
@@ -32,6 +33,12 @@ namespace novixemu {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
+// A word a setting takes, and the record's value for it.
+struct SettingWord {
+    std::string_view word;
+    uint8_t value;
+};
+
 // One NOVIXEMU_* environment variable.
 struct Setting {
     const char* name;
@@ -39,9 +46,13 @@ struct Setting {
     const char* default_value;  // the README's "Default" column (Markdown)
     const char* example;        // a whole assignment, such as NOVIXEMU_SCALE=3
     const char* expected;       // a bad value's line ends ": expected <this>"
-    // Writes a (non-empty) value into the record. False for a bad value; `expected` holds the
-    // row's message and may be replaced by a more particular one.
-    bool (*apply)(std::string_view value, EmulatorParams& params, std::string& expected);
+    // Writes a (non-empty) value into the record. False for a bad value; `why`, which ends the
+    // bad value's line, holds "expected " and the row's message, and may be replaced by a more
+    // particular one (the system's reason for a file that cannot be read, for instance).
+    bool (*apply)(std::string_view value, EmulatorParams& params, std::string& why);
+    // The words it takes, if any (beside numbers or paths): what an unknown variable named
+    // after one of them, or set to one, was meant as.
+    std::span<const SettingWord> words = {};
 };
 
 // Every setting, in the order they are applied: the front end first, since the defaults of the
@@ -53,8 +64,14 @@ std::span<const Setting> settings_table();
 std::string settings_markdown_table();
 
 // One warning line (without the "novixemu: " prefix) for each NOVIXEMU_-prefixed variable in
-// `names` that is no setting, naming the setting whose name is nearest to it.
-std::vector<std::string> unknown_setting_warnings(std::span<const std::string> names);
+// `assignments` ("NAME=value") that is no setting, with what it was most likely meant as: the
+// setting and word its name or its value is (NOVIXEMU_HEADLESS=1 and NOVIXEMU_MODE=headless are
+// NOVIXEMU_FRONTEND=headless), else the setting whose name is nearest to its name.
+std::vector<std::string> unknown_setting_warnings(std::span<const std::string> assignments);
+
+// This process's environment variables that could be meant as settings (their names begin with
+// NOVIXEMU_), as NAME=value: what unknown_setting_warnings() looks at.
+std::vector<std::string> environment_settings();
 
 bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error);

@@ -319,6 +319,12 @@ int bits_per_texel(BitmapFormat format) {
     return 0;
 }
 
+GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell) {
+    if (bits_per_texel(handle.format) == 0)
+        return {};
+    return {handle.cell_address(cell), handle.stride_bytes * handle.layout_height};
+}
+
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
                    FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
                    TexelRowSink& sink) {

@@ -33,6 +33,14 @@ class TexelRowSink {
 // Bits per texel of a format, 0 for a format the chip does not have.
 int bits_per_texel(BitmapFormat format);
 
+// The graphics-space bytes that sample_bitmap may read for one cell: its layout, stride x height
+// bytes from the cell's address, wrapping at 2^20; none for a format the chip does not have.
+struct GraphicsRange {
+    uint32_t address = 0;
+    uint32_t bytes = 0;
+};
+GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell);
+
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
                    FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
                    TexelRowSink& sink);

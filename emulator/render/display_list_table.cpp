@@ -167,13 +167,22 @@ std::string format(const char* fmt, auto... args) {
     return text;
 }
 
+}  // namespace
+
 const char* primitive_name(uint32_t kind) {
     const char* name = primitive_kind_name(kind);
     return name ? name : "unknown kind";
 }
 
-// The field's value as its row shows it; its name goes before it, if it has one.
-std::string value_text(const ListField& f, uint32_t word) {
+const char* bitmap_format_name(uint32_t format) {
+    for (const BitmapFormatInfo& f : BITMAP_FORMATS) {
+        if (f.format == format)
+            return f.name;
+    }
+    return "unknown format";
+}
+
+std::string list_field_text(const ListField& f, uint32_t word) {
     switch (f.shown) {
         case FieldShown::Unsigned:
             return format("%u", f.of(word));
@@ -197,8 +206,6 @@ std::string value_text(const ListField& f, uint32_t word) {
     return {};
 }
 
-}  // namespace
-
 std::span<const ListWordInfo> display_list_table() {
     return DisplayListTable::ROWS;
 }
@@ -219,7 +226,7 @@ std::string describe_display_list_word(uint32_t word) {
             text += f.name;
             text += '=';
         }
-        text += value_text(f, word);
+        text += list_field_text(f, word);
     }
     return text;
 }

@@ -50,6 +50,15 @@ inline bool is_known_display_list_word(uint32_t word) {
     return find_list_word(word) != nullptr;
 }
 std::string describe_display_list_word(uint32_t word);
+// A field's value as describe_display_list_word() shows it, without its name: "0x3E800",
+// "16 (1/16 px)", "PRIM_LINES".
+std::string list_field_text(const ListField& field, uint32_t word);
+
+// "PRIM_LINES" and so on; "unknown kind" for a kind the engine does not draw.
+const char* primitive_name(uint32_t kind);
+// "FORMAT_L4" and so on (BITMAP_FORMATS); "unknown format" for one the chip does not have (it
+// draws nothing).
+const char* bitmap_format_name(uint32_t format);
 
 // The renderer's dispatch: the row for every top byte of a word, an unknown opcode's row naming
 // nothing and running ListInterpreter::unknown_word.

@@ -77,6 +77,8 @@ struct BitmapHandle {
         if (draw_height == 0)
             draw_height = BITMAP_SIZE_ZERO_MEANS;
     }
+    bool operator==(const BitmapHandle&) const = default;
+
     // Address of cell n: the chip does this sum in its 20-bit graphics space.
     uint32_t cell_address(uint32_t cell) const {
         return (address + cell * stride_bytes * layout_height) & 0xFFFFF;

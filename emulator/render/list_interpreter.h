@@ -20,18 +20,23 @@
 namespace novixemu {
 
 struct RenderStats;
+class RenderObserver;
+struct RenderState;
 
 class ListInterpreter {
   public:
+    // `observer` may be null (render_observer.h).
     ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, RenderStats& stats,
-                    const ChipMemory& memory, const PixelTarget& target)
-        : handles_(handles), stats_(stats), memory_(memory), target_(target) {}
+                    const ChipMemory& memory, const PixelTarget& target, RenderObserver* observer)
+        : handles_(handles), stats_(stats), memory_(memory), target_(target), observer_(observer) {}
 
     void execute(uint32_t word) { (this->*LIST_WORD_BY_TOP_BYTE[word >> 24]->run)(word); }
     // dl_list_end has been executed.
     bool ended() const { return ended_; }
     // Called once the list has ended: a frame that nothing drew on is still blanked.
     void finish() { prepare_frame(false); }
+    // The state as the words so far have left it, for an observer.
+    RenderState state() const;
 
   private:
     friend struct DisplayListTable;  // names the handlers below in its rows
@@ -72,6 +77,11 @@ class ListInterpreter {
     Paint paint() const { return {gs_.rgb, gs_.alpha, gs_.tag, gs_.tag_mask}; }
     BitmapHandle& current_handle() { return handles_[gs_.handle & 0x1F]; }
     void vertex(FinePoint p, int32_t handle, int32_t cell);
+    void draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell);
+    // Paints `shape` (called as shape(sink, clip)) in the current paint, showing it to the
+    // observer when there is one that wants coverage.
+    template <typename Shape>
+    void draw_solid(Shape shape);
     // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
     // of the whole panel (as nearly every list does), blanking it first would be wasted.
     void prepare_frame(bool full_clear_follows);
@@ -80,6 +90,7 @@ class ListInterpreter {
     RenderStats& stats_;
     const ChipMemory& memory_;
     PixelTarget target_;
+    RenderObserver* observer_;
     GraphicsState gs_;
     std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
     int stack_size_ = 0;

@@ -9,6 +9,7 @@
 #include "render/coverage_rows.h"
 #include "render/display_list_words.h"
 #include "render/list_interpreter.h"
+#include "render/render_observer.h"
 
 namespace novixemu {
 
@@ -24,7 +25,57 @@ class TexelBlender final : public TexelRowSink {
     Paint paint_;
 };
 
+// With an observer that wants coverage: each span goes to it, then on to the painter. The
+// painter's own template paths (rows of four, prefetches) are not offered, so every span arrives
+// whole.
+template <typename Painter>
+class ObservedSpans final : public CoverageSink {
+  public:
+    ObservedSpans(Painter& painter, RenderObserver& observer)
+        : painter_(painter), observer_(observer) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        observer_.covered(y, x_begin, x_end, coverage, true);
+        painter_.span(y, x_begin, x_end, coverage);
+    }
+
+  private:
+    Painter& painter_;
+    RenderObserver& observer_;
+};
+
+// A shape walked over the whole panel for the observer only: nothing is painted.
+class UnclippedSpans final : public CoverageSink {
+  public:
+    explicit UnclippedSpans(RenderObserver& observer) : observer_(observer) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        observer_.covered(y, x_begin, x_end, coverage, false);
+    }
+
+  private:
+    RenderObserver& observer_;
+};
+
+// Texel rows to the observer, then on to the blender; with no blender, for the observer only.
+class ObservedTexels final : public TexelRowSink {
+  public:
+    ObservedTexels(TexelRowSink* blender, RenderObserver& observer)
+        : blender_(blender), observer_(observer) {}
+    void row(const TexelRow& texels) override {
+        observer_.texels(texels, blender_ != nullptr);
+        if (blender_)
+            blender_->row(texels);
+    }
+
+  private:
+    TexelRowSink* blender_;
+    RenderObserver& observer_;
+};
+
 }  // namespace
+
+RenderState ListInterpreter::state() const {
+    return {gs_, handles_};
+}
 
 void ListInterpreter::prepare_frame(bool full_clear_follows) {
     if (frame_ready_)
@@ -163,6 +214,14 @@ void ListInterpreter::clear_buffers(uint32_t word) {
     prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
                   gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
     clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
+    if (!observer_ || !observer_->wants_coverage())
+        return;
+    for (int y = gs_.clip.y0; y < gs_.clip.y1 && gs_.clip.x0 < gs_.clip.x1; ++y)
+        observer_->covered(y, gs_.clip.x0, gs_.clip.x1, nullptr, true);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        for (int y = 0; y < PANEL_HEIGHT; ++y)
+            observer_->covered(y, 0, PANEL_WIDTH, nullptr, false);
+    }
 }
 
 void ListInterpreter::vertex_cell(uint32_t word) {
@@ -180,21 +239,55 @@ void ListInterpreter::unknown_word(uint32_t word) {
     ++stats_.unknown_words;
 }
 
+template <typename Shape>
+void ListInterpreter::draw_solid(Shape shape) {
+    SolidPainter painter(target_, paint());
+    if (!observer_ || !observer_->wants_coverage()) {
+        shape(painter, gs_.clip);
+        return;
+    }
+    ObservedSpans<SolidPainter> observed(painter, *observer_);
+    shape(observed, gs_.clip);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        UnclippedSpans unclipped(*observer_);
+        shape(unclipped, ClipRect::panel());
+    }
+}
+
+void ListInterpreter::draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell) {
+    const BitmapHandle& h = handles_[handle];
+    TexelBlender blender(target_, paint());
+    if (!observer_) {
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender);
+        return;
+    }
+    const GraphicsRange read = bitmap_cell_bytes(h, cell);
+    observer_->reading(handle, cell, read.address, read.bytes);
+    if (!observer_->wants_coverage()) {
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender);
+        return;
+    }
+    ObservedTexels observed(&blender, *observer_);
+    sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, observed);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        ObservedTexels unclipped(nullptr, *observer_);
+        sample_bitmap(memory_, h, cell, p, gs_.xform, ClipRect::panel(), unclipped);
+    }
+}
+
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
     prepare_frame(false);
+    const int32_t radius = gs_.point_radius_16ths, thickness = gs_.line_thickness_16ths;
     switch (gs_.primitive) {
-        case PRIM_BITMAPS: {
-            const uint32_t h = handle >= 0 ? uint32_t(handle) : gs_.handle;
-            const uint32_t n = cell >= 0 ? uint32_t(cell) : gs_.cell;
-            TexelBlender blender(target_, paint());
-            sample_bitmap(memory_, handles_[h], n, p, gs_.xform, gs_.clip, blender);
+        case PRIM_BITMAPS:
+            draw_bitmap(p, handle >= 0 ? uint32_t(handle) : gs_.handle,
+                        cell >= 0 ? uint32_t(cell) : gs_.cell);
             return;
-        }
-        case PRIM_POINTS: {
-            SolidPainter painter(target_, paint());
-            coverage_rows::disc(p, gs_.point_radius_16ths, gs_.clip, painter);
+        case PRIM_POINTS:
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::disc(p, radius, clip, sink);
+            });
             return;
-        }
         case PRIM_LINES:
         case PRIM_RECTANGLES:
         case PRIM_LINE_STRIP:
@@ -208,22 +301,29 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
         have_pending_ = true;
         return;
     }
-    SolidPainter painter(target_, paint());
+    const FinePoint a = pending_;
     switch (gs_.primitive) {
         case PRIM_LINES:
-            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::capsule(a, p, thickness, clip, sink);
+            });
             have_pending_ = false;
             break;
         case PRIM_RECTANGLES:
-            cover_rounded_rect(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                cover_rounded_rect(a, p, thickness, clip, sink);
+            });
             have_pending_ = false;
             break;
         case PRIM_LINE_STRIP:
-            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::capsule(a, p, thickness, clip, sink);
+            });
             pending_ = p;
             break;
         case PRIM_EDGE_ABOVE:
-            cover_edge_above(pending_, p, gs_.clip, painter);
+            draw_solid(
+                [&](auto& sink, const ClipRect& clip) { cover_edge_above(a, p, clip, sink); });
             pending_ = p;
             break;
     }
@@ -253,15 +353,37 @@ void Renderer::reset() {
     }
 }
 
-void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory,
-                            Frame& frame) {
+void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                            RenderObserver* observer) {
     ListInterpreter interpreter(state_->handles, state_->stats, memory,
-                                {frame.rgb.data(), frame.tag.data()});
+                                {frame.rgb.data(), frame.tag.data()}, observer);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
-    for (size_t i = 0; i < n && !interpreter.ended(); ++i)
-        interpreter.execute(list[i]);
+    if (observer) {
+        for (size_t i = 0; i < n && !interpreter.ended(); ++i) {
+            observer->word_begins(uint32_t(i), list[i]);
+            interpreter.execute(list[i]);
+            observer->word_ends(uint32_t(i), interpreter.state());
+        }
+    } else {
+        for (size_t i = 0; i < n && !interpreter.ended(); ++i)
+            interpreter.execute(list[i]);
+    }
     interpreter.finish();
     ++state_->stats.frames;
+}
+
+void blank_outside_visible(Frame& frame, uint32_t visible_width, uint32_t visible_height) {
+    const uint32_t w = std::min<uint32_t>(visible_width, PANEL_WIDTH);
+    const uint32_t h = std::min<uint32_t>(visible_height, PANEL_HEIGHT);
+    if (w == uint32_t(PANEL_WIDTH) && h == uint32_t(PANEL_HEIGHT))
+        return;
+    for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
+        const uint32_t from = y < h ? w : 0;
+        std::fill(frame.rgb.begin() + y * PANEL_WIDTH + from,
+                  frame.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
+        std::fill(frame.tag.begin() + y * PANEL_WIDTH + from,
+                  frame.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
+    }
 }
 
 const RenderStats& Renderer::stats() const {
@@ -270,6 +392,14 @@ const RenderStats& Renderer::stats() const {
 
 const BitmapHandle& Renderer::bitmap_handle(uint32_t handle) const {
     return state_->handles[handle & 0x1F];
+}
+
+const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& Renderer::bitmap_handles() const {
+    return state_->handles;
+}
+
+void Renderer::set_bitmap_handles(const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles) {
+    state_->handles = handles;
 }
 
 }  // namespace novixemu

@@ -9,6 +9,8 @@
 //   the power-on definitions, which preset the built-in fonts' handles. Everything else (colour,
 //   clip, transform, ...) starts from GraphicsState's power-on values at every list.
 // - A frame starts black with tag 0 everywhere; the list's words draw over it.
+// - With an observer (render_observer.h), each word, the bytes each bitmap draw reads and the
+//   coverage of each shape are reported to it as the list is drawn; the picture is the same.
 // - Primitive vertices: PRIM_POINTS and PRIM_BITMAPS draw per vertex, PRIM_LINES and
 //   PRIM_RECTANGLES per pair, PRIM_LINE_STRIP and PRIM_EDGE_ABOVE per consecutive pair (a strip).
 //   dl_begin_prims starts a new pairing.
@@ -23,6 +25,8 @@
 #include "render/graphics_state.h"
 
 namespace novixemu {
+
+class RenderObserver;
 
 inline constexpr int DISPLAY_LIST_WORDS = MEM_DISPLAY_LIST_SIZE / 4;
 
@@ -45,16 +49,24 @@ class Renderer {
 
     // Executes `list` (stops at dl_list_end or after DISPLAY_LIST_WORDS words) and draws it into
     // `frame`, which it fully overwrites.
-    void render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame);
+    void render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                      RenderObserver* observer = nullptr);
 
     const RenderStats& stats() const;
 
     // The current definition of a bitmap handle (0..31), as the words so far have left it.
     const BitmapHandle& bitmap_handle(uint32_t handle) const;
+    // All of them: what a frame capture saves before its list, and a replay restores.
+    const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& bitmap_handles() const;
+    void set_bitmap_handles(const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles);
 
   private:
     struct State;
     State* state_;
 };
+
+// What lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE goes black with tag 0: the panel shows
+// only the visible part of each line and frame.
+void blank_outside_visible(Frame& frame, uint32_t visible_width, uint32_t visible_height);
 
 }  // namespace novixemu

@@ -3,16 +3,19 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/paths.h"
 #include "session/capture/file_writer.h"
 #include "session/capture/frame_capture.h"
+#include "session/capture/frame_captures.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
 #include "session/frame_rate.h"
 #include "session/printable_excerpt.h"
+#include "session/run_ending.h"
 #include "session/run_summary.h"
 #include "session/touch/person_touch.h"
 #include "session/touch/touch_feed.h"
@@ -28,17 +31,35 @@ using std::chrono::milliseconds;
 // screen shows them. Either way the screen is presented at most this often.
 constexpr milliseconds PRESENT_PERIOD{16};
 
+// Whose touches a touch recording holds, as its first line says it: "a window session", "a
+// headless run, touched by the autopilot".
+std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
+    std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
+                                        : std::string("a ") + policy.front_end + " run";
+    switch (run.touch_source) {
+        case NOVIXEMU_TOUCH_AUTOPILOT:
+            return session + ", touched by the autopilot";
+        case NOVIXEMU_TOUCH_SCRIPT:
+            return session + ", replaying " + printable_excerpt(run.touch_script_path);
+        case NOVIXEMU_TOUCH_NONE:
+            return session + ", without touches";
+        default:
+            return session;
+    }
+}
+
 class RunLoop final : public RunControls {
   public:
     RunLoop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
-            const std::atomic<bool>& interrupted)
+            RunEnding& ending)
         : chip_(chip),
           run_(run),
           policy_(policy),
           screen_(screen),
-          interrupted_(interrupted),
+          ending_(ending),
           feed_(chip, run),
           capture_(run),
+          frame_captures_(chip, run),
           person_(chip),
           frame_limit_(run.frame_limit, started_),
           rate_(started_) {}
@@ -69,8 +90,13 @@ class RunLoop final : public RunControls {
     }
     void toggle_recording() override { toggle_recording_ = true; }
     void screenshot() override { screenshot_ = true; }
+    void capture_frame() override;
+    void freeze_for_inspection() override;
 
   private:
+    void freeze_if_asked(uint64_t number);
+    const char* run_until_end();
+    bool interrupted() const { return ending_.interrupted.load(std::memory_order_relaxed); }
     const char* take_frame();
     const char* end_rule(const TouchStep& step);
     void act_on_keys(const Frame& frame, uint64_t number);
@@ -88,10 +114,12 @@ class RunLoop final : public RunControls {
     const RunSettings& run_;
     const RunPolicy& policy_;
     FrontEnd& screen_;
-    const std::atomic<bool>& interrupted_;
+    RunEnding& ending_;
+    std::unique_lock<std::mutex>* custody_ = nullptr;  // of the outputs, while run() lasts
     const clock::time_point started_ = clock::now();
     TouchFeed feed_;
     FrameCapture capture_;
+    FrameCaptures frame_captures_;
     PersonTouch person_;
     FrameLimitGuard frame_limit_;
     GifRecorder gif_;
@@ -100,6 +128,7 @@ class RunLoop final : public RunControls {
 
     bool paused_ = false, step_ = false, fast_forward_ = false;
     bool end_asked_ = false, screenshot_ = false, toggle_recording_ = false;
+    bool freeze_asked_ = false;
     bool file_failed_ = false;
     uint64_t frames_ = 0, last_number_ = 0;
     std::string last_stage_;                   // the autopilot's stage of the frame in hand
@@ -114,35 +143,42 @@ class RunLoop final : public RunControls {
 };
 
 int RunLoop::run() {
+    std::unique_lock custody = ending_.hold([this] { return finish("interrupted"); });
+    custody_ = &custody;
+    return ending_.finished(finish(run_until_end()));
+}
+
+// Why the run ended.
+const char* RunLoop::run_until_end() {
     if (!run_.touch_record_path.empty())
-        touches_.emplace();
+        touches_.emplace(recorded_session(run_, policy_));
     if (!run_.record_path.empty() && !start_recording(run_.record_path))
-        return finish("the recording could not be written");
+        return "the recording could not be written";
     chip_.set_touch(0, 0, false);
     feed_.before_first_frame();
-    while (!interrupted_.load(std::memory_order_relaxed)) {
+    while (!interrupted()) {
         screen_.poll_input(*this);
         if (end_asked_)
-            return finish("window closed");
+            return "window closed";
         if (!chip_.wait_frame(policy_.frame_wait)) {
             if (const char* limit = frame_limit_.reached(chip_, frames_, clock::now()))
-                return finish(limit);
+                return limit;
             present(false);
             continue;
         }
         if (const char* ended = take_frame())
-            return finish(ended);
+            return ended;
         hold_while_paused();
         chip_.release_frame();
         present(true);
     }
-    return finish("interrupted");
+    return "interrupted";
 }
 
 // Paused (only a front end's keys pause), the frame stays held, so the display draws no other,
 // until a step or going on; the keys still act (a screenshot shows the paused frame).
 void RunLoop::hold_while_paused() {
-    while (paused_ && !step_ && !end_asked_ && !interrupted_.load(std::memory_order_relaxed)) {
+    while (paused_ && !step_ && !end_asked_ && !interrupted()) {
         present(false);
         std::this_thread::sleep_for(policy_.frame_wait);
         screen_.poll_input(*this);
@@ -177,15 +213,19 @@ const char* RunLoop::take_frame() {
         chip_.touch_given();
     }
     capture_.frame_shown(frame, n, step.stage);
+    frame_captures_.frame_shown(n, step.stage);
+    freeze_if_asked(n);
     last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
     act_on_keys(frame, n);
+    // The program's code may never return: meanwhile the outputs can be finished elsewhere.
     if (run_.idle_callback)
-        run_.idle_callback();
+        ending_.while_in_program(*custody_, run_.idle_callback);
     // Without a person to look at it, files written after a failed one would leave a gap in the
     // sequence: stop at once. A window stays open, to be looked at; the status is 3 either way.
-    if (!ended && policy_.ends_on_capture_failure && capture_.failed())
+    if (!ended && policy_.ends_on_capture_failure &&
+        (capture_.failed() || frame_captures_.failed()))
         ended = "a captured frame could not be written";
     return ended;
 }
@@ -222,6 +262,42 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
             say("recording to " + printable_excerpt(gif_.path()), NoticeKind::Done);
         }
     }
+}
+
+// Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
+// otherwise the display draws no other, so one step shows the next, which is recorded.
+void RunLoop::capture_frame() {
+    frame_captures_.request([this](const std::string& path) {
+        if (!path.empty()) {
+            std::fprintf(stderr, "novixemu: frame capture written to %s\n",
+                         printable_excerpt(path).c_str());
+        } else {
+            file_failed_ = true;
+        }
+        screen_.capture_written(path.c_str());
+    });
+    if (paused_ && !frame_captures_.capture_held(last_number_))
+        step_ = true;
+}
+
+// The frame in hand was drawn before the key: the next one is recorded, and the run pauses on
+// it. Already paused, the display draws no other until a step, so the freeze is one.
+void RunLoop::freeze_for_inspection() {
+    freeze_asked_ = true;
+    chip_.record_next_frame();
+    if (paused_)
+        step_ = true;
+}
+
+void RunLoop::freeze_if_asked(uint64_t number) {
+    if (!freeze_asked_ || !chip_.frame_recorded())
+        return;
+    freeze_asked_ = false;
+    paused_ = true;
+    step_ = false;
+    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING, false);
+    std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
+    screen_.inspect(capture.data(), capture.size());
 }
 
 std::string RunLoop::next_recording_path(uint64_t number) const {
@@ -310,6 +386,7 @@ int RunLoop::finish(const char* reason) {
     if (fast_forward_)
         chip_.set_fast(false);
     capture_.run_ended();
+    frame_captures_.run_ended();
     if (gif_.recording())
         stop_recording();
     if (touches_) {
@@ -326,8 +403,11 @@ int RunLoop::finish(const char* reason) {
     // A frame the display drew after the loop's last turn was never shown.
     s.frames = frames_;
     s.seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    print_run_summary(run_, policy_, {reason, failure_, capture_.files()}, s);
-    if (file_failed_ || capture_.failed())
+    print_run_summary(run_, policy_,
+                      {reason, failure_, capture_.files(), frame_captures_.files(),
+                       frame_captures_.folder(), frame_captures_.fault_capture()},
+                      s);
+    if (file_failed_ || capture_.failed() || frame_captures_.failed())
         return 3;
     if (!failure_.empty())
         return 1;
@@ -339,8 +419,8 @@ int RunLoop::finish(const char* reason) {
 }  // namespace
 
 int run_loop(ChipFace& chip, const RunSettings& run, const RunPolicy& policy, FrontEnd& screen,
-             const std::atomic<bool>& interrupted) {
-    return RunLoop(chip, run, policy, screen, interrupted).run();
+             RunEnding& ending) {
+    return RunLoop(chip, run, policy, screen, ending).run();
 }
 
 }  // namespace novixemu

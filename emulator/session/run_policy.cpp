@@ -12,6 +12,7 @@ constexpr std::chrono::milliseconds NOBODY_INPUT_WAIT{20};
 RunPolicy run_policy(const RunSettings& run, const FrontEndRow& front_end) {
     RunPolicy p;
     p.front_end = front_end.name;
+    p.person = front_end.person;
     p.frame_wait = front_end.person ? PERSON_INPUT_WAIT : NOBODY_INPUT_WAIT;
     p.person_touches = front_end.person && run.touch_source == NOVIXEMU_TOUCH_MOUSE;
     p.ends_after_fault = !front_end.person;

@@ -18,6 +18,7 @@ namespace novixemu {
 
 struct RunPolicy {
     const char* front_end = "headless";  // the row's name, for the summary
+    bool person = false;                 // a person sits at it: a session, not a run alone
     // How long the loop waits for a frame before it looks at the input again.
     std::chrono::milliseconds frame_wait{20};
     // The person's mouse or pointer is the touch (NOVIXEMU_TOUCH_MOUSE on a front end with a

@@ -44,6 +44,14 @@ void print_run_summary(const RunSettings& run, const RunPolicy& policy, const Ru
         std::fprintf(stderr, "novixemu: %" PRIu64 " PNG files written to %s\n", outcome.png_files,
                      printable_excerpt(run.capture_dir).c_str());
     }
+    if (outcome.frame_captures) {
+        std::fprintf(stderr, "novixemu: %" PRIu64 " frame captures written to %s\n",
+                     outcome.frame_captures, printable_excerpt(outcome.capture_folder).c_str());
+    }
+    if (!outcome.fault_capture.empty()) {
+        std::fprintf(stderr, "novixemu: the frame on the panel after the fault: %s\n",
+                     printable_excerpt(outcome.fault_capture).c_str());
+    }
     if (run.print_stats)
         std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
 }

@@ -15,6 +15,9 @@ struct RunOutcome {
     const char* reason = "";  // why it ended, such as "frame limit reached"
     std::string failure;      // the touch input's failure line, or empty
     uint64_t png_files = 0;
+    uint64_t frame_captures = 0;  // .vcap files written
+    std::string capture_folder;   // where they went
+    std::string fault_capture;    // the capture of the frame after a fault, if one was written
 };
 
 // One line: "release 9.0.0, frames 600, swaps 598, 59.98 frames/s, ...".

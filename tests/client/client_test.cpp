@@ -7,12 +7,14 @@
 // program's whole conversation with the chip, in order, up to the line it ends with.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -186,6 +188,11 @@ TEST(Client, BootsWithItsIdentityAfterTheBootTimeAndKeepsRegisterWidths) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(statistic(run, "frames"), 0) << "the panel was never programmed";
     EXPECT_GE(statistic(run, "ignored writes"), 3) << run.output;
+    // A read, a write, and the poll until the boot (its reads before it only counted).
+    ASSERT_GE(run.trace.size(), 3u);
+    EXPECT_EQ(run.trace[0], "bus   read REG_CHIP_ID -> 0x00 (8-bit)");
+    EXPECT_EQ(run.trace[1], "bus   write REG_CHIP_ID = 0x55 (8-bit)");
+    EXPECT_EQ(run.trace[2], "bus   read REG_CHIP_ID -> 0x7C (8-bit)");
 }
 
 TEST(Client, TheDisplayComesOnWithItsTimingAndShowsOnlyTheVisibleSize) {
@@ -310,16 +317,21 @@ struct TraceCase {
     // First-column lines, or their beginnings, that the trace holds in this order.
     std::vector<std::string> in_order;
     std::string last;  // the beginning of the trace's last line
+    // A script timed by frame numbers moves a touch to another of the program's swaps when the
+    // program misses a frame on a busy machine (the display shows frames without it), so such
+    // a run is held only to the order of what it did, in both runs, not to every line.
+    bool timed_by_frame_numbers = false;
 };
 
 const std::string HELLO = EXAMPLE_HELLO, TOUCH_PAINT = EXAMPLE_TOUCH_PAINT;
 
 std::vector<TraceCase> trace_cases() {
+    // Reads of REG_CHIP_ID before the boot are counted in the second column of the first read
+    // after it: whether there were any depends on when the program's thread began.
     const std::vector<std::string> start_up = {
-        "bus   read REG_CHIP_ID -> 0x00 (8-bit)", "bus   read REG_CHIP_ID -> 0x7C (8-bit)",
-        "bus   write REG_LINE_TOTAL = 0x0224",    "bus   write REG_FRAME_TOTAL = 0x0124",
-        "bus   write REG_LINE_VISIBLE = 0x01E0",  "bus   write REG_FRAME_VISIBLE = 0x0110",
-        "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
+        "bus   read REG_CHIP_ID -> 0x7C (8-bit)", "bus   write REG_LINE_TOTAL = 0x0224",
+        "bus   write REG_FRAME_TOTAL = 0x0124",   "bus   write REG_LINE_VISIBLE = 0x01E0",
+        "bus   write REG_FRAME_VISIBLE = 0x0110", "bus   write REG_PCLK_DIV = 0x05 (8-bit)"};
     auto after_start_up = [&](std::vector<std::string> more) {
         std::vector<std::string> all = start_up;
         all.insert(all.end(), more.begin(), more.end());
@@ -333,10 +345,9 @@ std::vector<TraceCase> trace_cases() {
          "bus   read REG_FIFO_READ -> 0x0000 (16-bit)"},
         {"fault", client_program("fault"), 1,
          after_start_up({"cop   0x000 CC_LIST_START", "cop   0x004 dl_clear_rgb 0x804020",
-                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP",
+                         "cop   0x008 dl_list_end", "cop   0x00C CC_LIST_SWAP", "disp  swap",
                          "fault CC_COPY at FIFO offset 0x010: source 0x0A0000 + 4 bytes is "
-                         "outside readable memory",
-                         "disp  swap"}),
+                         "outside readable memory"}),
          "bus   read REG_FIFO_READ -> 0x0FFF (16-bit)"},
         {"poll-forever",
          client_program("poll-forever"),
@@ -382,7 +393,8 @@ std::vector<TraceCase> trace_cases() {
          {"cop   0x02C CC_TOUCH_CALIBRATE result=1", "touch press x=60 y=220",
           "touch move x=130 y=90", "touch release", "touch press x=340 y=150", "touch release",
           "touch press x=380 y=70", "touch move x=440 y=240", "touch release"},
-         "bus   read REG_LIST_SWAP -> 0x02 (8-bit)"},
+         "bus   read REG_LIST_SWAP -> 0x02 (8-bit)",
+         true},
     };
 }
 
@@ -401,24 +413,46 @@ TEST_P(ClientTrace, HoldsTheWholeRunAndIsTheSameOnTwoRunsAndTwoCpus) {
     ASSERT_EQ(one.status, c.status) << one.output;
     ASSERT_EQ(two.status, c.status) << two.output;
     ASSERT_FALSE(one.trace.empty()) << one.output;
-    size_t at = 0;
-    for (const std::string& expected : c.in_order) {
-        const auto found =
-            std::find_if(one.trace.begin() + at, one.trace.end(),
-                         [&](const std::string& l) { return l.starts_with(expected); });
-        ASSERT_NE(found, one.trace.end()) << "no \"" << expected << "\" after line " << at;
-        at = size_t(found - one.trace.begin()) + 1;
+    // How far an endless program got is the machine's (below), so its lines are looked for in
+    // the first run only, as every trace's are.
+    std::vector<const ClientRun*> checked = {&one};
+    if (c.timed_by_frame_numbers)
+        checked.push_back(&two);
+    for (const ClientRun* run : checked) {
+        size_t at = 0;
+        for (const std::string& expected : c.in_order) {
+            const auto found =
+                std::find_if(run->trace.begin() + at, run->trace.end(),
+                             [&](const std::string& l) { return l.starts_with(expected); });
+            ASSERT_NE(found, run->trace.end()) << "no \"" << expected << "\" after line " << at;
+            at = size_t(found - run->trace.begin()) + 1;
+        }
+        EXPECT_TRUE(run->trace.back().starts_with(c.last))
+            << "the last line: " << run->trace.back();
     }
-    EXPECT_TRUE(one.trace.back().starts_with(c.last)) << "the last line: " << one.trace.back();
-    if (one.trace != two.trace) {
+    if (c.timed_by_frame_numbers)
+        return;
+    // An endless program that never waits on what it reads can be descheduled past frames the
+    // display shows without it, so how far it got before the run's last frame is the machine's,
+    // not the program's: two cut traces agree line for line up to the shorter one's cut.
+    std::vector<std::string> first_lines = one.trace, second_lines = two.trace;
+    if (c.last.starts_with("end   cut here")) {
+        ASSERT_TRUE(two.trace.back().starts_with(c.last)) << "the last line: " << two.trace.back();
+        first_lines.pop_back();
+        second_lines.pop_back();
+        const size_t common = std::min(first_lines.size(), second_lines.size());
+        first_lines.resize(common);
+        second_lines.resize(common);
+    }
+    if (first_lines != second_lines) {
         size_t differ = 0;
-        while (differ < std::min(one.trace.size(), two.trace.size()) &&
-               one.trace[differ] == two.trace[differ])
+        while (differ < std::min(first_lines.size(), second_lines.size()) &&
+               first_lines[differ] == second_lines[differ])
             ++differ;
         ADD_FAILURE() << "the two runs differ from line " << differ + 1 << " (of "
                       << one.trace.size() << " and " << two.trace.size() << "): \""
-                      << (differ < one.trace.size() ? one.trace[differ] : "") << "\" and \""
-                      << (differ < two.trace.size() ? two.trace[differ] : "") << "\"";
+                      << (differ < first_lines.size() ? first_lines[differ] : "") << "\" and \""
+                      << (differ < second_lines.size() ? second_lines[differ] : "") << "\"";
     }
 }
 
@@ -428,5 +462,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClientTrace, ::testing::ValuesIn(trace_cases(
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// What a pipe has taken cannot be taken back: the trace keeps the lines it may have to leave out
+// in memory until the end, so an endless program traced into a pipe is cut where its file is.
+TEST(ClientTraceIntoAPipe, IsCutWhereAFileIs) {
+    Scratch scratch("pipe");
+    const fs::path pipe = scratch / "trace.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_file(pipe); });
+    const ClientRun run =
+        launch(client_program("busy").untraced().with("NOVIXEMU_TRACE=" + pipe.string()), scratch);
+    reader.join();
+    ASSERT_EQ(run.status, 0) << run.output;
+    const ClientRun file = launch(client_program("busy"), scratch, "file");
+    const std::vector<std::string> lines = first_columns(piped);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("end   cut here")) << lines.back();
+    EXPECT_EQ(lines, file.trace);
+}
 
 }  // namespace

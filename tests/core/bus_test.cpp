@@ -211,4 +211,26 @@ TEST_F(BusTest, TraceDecodesTransactionsAndFoldsPolls) {
     std::remove(path.c_str());
 }
 
+// A poll that waited and then read a new answer is over. The program's next read of that answer
+// (its own look at the FIFO before it hands over more) starts a new poll, which spins first;
+// kept running, that read would wait at once, up to the poll-wait limit, for a change that only
+// the program itself can bring.
+TEST_F(BusTest, APollThatEndsWithANewAnswerStartsAfreshAtTheNextRepeat) {
+    emulator_test::FifoWriter fifo{bus};
+    fifo.put({0x40000000u});
+    fifo.publish();
+    std::thread coprocessor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        chip->run_coprocessor();
+    });
+    EXPECT_TRUE(fifo.wait_idle());
+    coprocessor.join();
+    EXPECT_EQ(state.polls.polling_since_ns, 0) << "the poll that saw REG_FIFO_READ move";
+    // The coprocessor may count a change of its own after it moved REG_FIFO_READ, which makes
+    // the first read after it a new answer; by the second the chip is still.
+    EXPECT_EQ(bus.read(REG_FIFO_READ, 2), fifo.wp);
+    EXPECT_EQ(bus.read(REG_FIFO_READ, 2), fifo.wp);
+    EXPECT_NE(state.polls.polling_since_ns, 0) << "the next repeat begins a poll";
+}
+
 }  // namespace

@@ -74,7 +74,7 @@ ScriptRun run_readme_script(void (*adjust_chip)(ChipConfig&) = nullptr) {
     // A lost tap leaves tap-target waiting: the limit ends such a run instead of a hang.
     p.frame_limit = 600;
     ScriptRun r;
-    r.status = run_program(p, adjust_chip);
+    r.status = run_program(NOVIXEMU_VERSION, &p, adjust_chip);
     r.calibration_result = testing::touch_program_log().calibration_result.load();
     r.button_released = testing::touch_program_log().button_released.load();
     testing::stop_touch_program();

@@ -257,6 +257,7 @@ TEST_F(DisplayTest, AFramesSwapCompletesWithTheTouchMadeWhileItWasShown) {
     EXPECT_EQ(reg(REG_FIFO_READ), second_swap);
     EXPECT_EQ(reg(REG_LIST_FILL), 8u);
     EXPECT_EQ(reg(REG_LIST_SWAP, 1), 0u);
+    EXPECT_TRUE(chip->swap_pending()) << "a front end sees the next list waiting";
     EXPECT_EQ(reg(REG_FRAME_COUNT, 4), 0u);
     EXPECT_EQ(reg(REG_TOUCH_POSITION, 4), TOUCH_NONE);
 

@@ -1,6 +1,6 @@
 // The window lives in its own module: the library needs no display library, a headless run
-// loads none, and a missing module is one line and status 2 for `window`, a quiet headless run
-// for `auto`.
+// loads none, and a missing module is one line and status 2 for `window`, one line and a
+// headless run for `auto`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +39,8 @@ TEST(WindowModule, TheLibraryNeedsNoDisplayLibraryAndOnlyTheModuleNeedsSdl) {
     const Output library = shell(std::string("readelf -d ") + NOVIXEMU_LIBRARY);
     ASSERT_EQ(library.status, 0) << library.text;
     EXPECT_NE(library.text.find("(NEEDED)"), std::string::npos) << library.text;
-    for (const char* display : {"SDL", "libX", "xcb", "wayland", "dbus"})
+    // Library names as readelf shows them, "[libX11.so.6]": a bare "xcb" matches addresses.
+    for (const char* display : {"[libSDL", "[libX", "[libxcb", "[libwayland", "[libdbus"})
         EXPECT_EQ(library.text.find(display), std::string::npos) << display << "\n" << library.text;
 #ifdef NOVIXEMU_WINDOW_MODULE
     const Output module = shell(std::string("readelf -d ") + NOVIXEMU_WINDOW_MODULE);
@@ -91,11 +92,48 @@ TEST_F(WithoutTheModule, AWindowIsRefusedInOneLineWithStatusTwo) {
     EXPECT_EQ(std::count(out.text.begin(), out.text.end(), '\n'), 1) << out.text;
 }
 
-TEST_F(WithoutTheModule, AutoRunsHeadlessWithoutAWordAboutTheWindow) {
-    const Output out = demo("NOVIXEMU_FRONTEND=auto");
-    EXPECT_EQ(out.status, 0) << out.text;
-    EXPECT_NE(out.text.find("headless run ended"), std::string::npos) << out.text;
-    EXPECT_EQ(out.text.find("window"), std::string::npos) << out.text;
+// `auto` runs headless for a reason, and says it in one line before the run's own lines; no
+// library the probe loads prints a line of its own (the Wayland client's complaint about
+// XDG_RUNTIME_DIR when only an unreachable X display is named).
+TEST_F(WithoutTheModule, AutoSaysInOneLineWhyItRunsHeadless) {
+    const std::string unreachable = ":9123";  // no server: xvfb-run counts up from :99
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X9123")) << "a display :9123 is running";
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY",
+         "no display (neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set)"},
+        {"an empty DISPLAY", "env -u WAYLAND_DISPLAY DISPLAY=",
+         "no display (neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set)"},
+        {"no window module", "env DISPLAY=" + unreachable + " LD_LIBRARY_PATH=" + dir,
+         "the window module cannot be loaded: " + dir +
+             "/libnovixemu-window.so: cannot open shared object file"},
+#ifdef NOVIXEMU_WINDOW_MODULE
+        {"an unreachable display",
+         "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=" + unreachable,
+         "no display can be opened at DISPLAY=" + unreachable + " (SDL: "},
+#endif
+    };
+    for (const Case& c : cases) {
+        const Output out = shell(c.settings + " NOVIXEMU_FRONTEND=auto NOVIXEMU_FRAMES=20 " +
+                                 "NOVIXEMU_CAPTURE=" + dir + "/frames " + GAUGES_PROGRAM);
+        EXPECT_EQ(out.status, 0) << c.what << "\n" << out.text;
+        EXPECT_EQ(out.text.rfind("novixemu: NOVIXEMU_FRONTEND=auto runs headless: " + c.reason, 0),
+                  0u)
+            << c.what << "\n"
+            << out.text;
+        EXPECT_NE(out.text.find("headless run ended"), std::string::npos) << c.what << "\n"
+                                                                          << out.text;
+        std::istringstream lines(out.text);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("novixemu: ", 0), 0u)
+                << c.what << ": a line not the library's: " << line;
+    }
 }
 
 TEST(WindowModule, AWindowWithoutADisplayIsRefusedInOneLineWithStatusTwo) {

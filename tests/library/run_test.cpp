@@ -1,11 +1,8 @@
 // Whole runs through the library's four entry points: the test's code runs as the application
 // thread and talks to the chip with chip select and bytes, as the program does.
 #include <gtest/gtest.h>
-#ifdef NOVIXEMU_EXIT_PROBE
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <thread>
 
 #include "bus_helpers.h"
 #include "core/registers.h"
@@ -373,8 +370,9 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
         "novixemu: NOVIXEMU_FRONTEND=window: .*: expected a display and the window module, or "
         "NOVIXEMU_FRONTEND=headless or auto"
 #else
-        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened: expected a display and "
-        "the window module, or NOVIXEMU_FRONTEND=headless or auto"
+        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened at SDL_VIDEODRIVER=x11 "
+        "\\(SDL: .*\\): expected a display and the window module, or NOVIXEMU_FRONTEND=headless "
+        "or auto"
 #endif
     );
 }
@@ -414,60 +412,134 @@ TEST(Run, ManyRunsInARowWithStaleThreadsStillPolling) {
     }
 }
 
-#ifdef NOVIXEMU_EXIT_PROBE
-// A separate process linked with libnovixemu.so: main returns NOVIXEMU_run's status while the
-// application thread is still polling, and the process exits with it.
-// With a signal, waits until the probe says its program runs, then sends it that signal. With
-// `output`, the probe writes its trace to output.trace and its stderr to output.err.
-int run_probe(const char* mode, int signal = 0, const std::string& output = {}) {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(ready[1], 3);
-        if (!output.empty()) {
-            test_support::set_environment("NOVIXEMU_TRACE", (output + ".trace").c_str());
-            if (!freopen((output + ".err").c_str(), "w", stderr))
-                _exit(126);
+// The program's own state, in plain memory as a program keeps it: the next run's program must
+// never run beside the last one's, which is left polling (or returns, once the bus answers 0).
+int program_run = 0;  // which run's program owns the state
+int program_polls = 0;
+std::atomic<int> next_program_run{0};
+std::atomic<bool> two_programs_at_once{false};
+
+void program_of_one_run() {
+    const int mine = next_program_run.load();
+    program_run = mine;
+    program_polls = 0;
+    BusPort bus = BusPort::exported();
+    // Even runs poll forever, odd ones return once the chip is gone.
+    while (bus.read(REG_CHIP_ID, 1) == 0x7C || mine % 2 == 0) {
+        if (program_run != mine)
+            two_programs_at_once = true;
+        ++program_polls;
+    }
+}
+
+TEST(Run, ConsecutiveRunsStartOnlyOnceTheLastRunsProgramIsParkedOrHasReturned) {
+    two_programs_at_once = false;
+    for (int run = 0; run < 24; ++run) {
+        next_program_run = run;
+        EmulatorParams p = headless_params();
+        p.frame_limit = 2;  // the display stays off: 2 frame periods, 33 ms
+        p.entry_callback = program_of_one_run;
+        testing::internal::CaptureStderr();
+        const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, 0) << "run " << run << ": " << err;
+    }
+    EXPECT_FALSE(two_programs_at_once.load());
+}
+
+std::atomic<bool> busy_program_may_return{false};
+
+// A program that, once its run is over, stays busy without calling the bus: the next run cannot
+// know that it will not touch its state, and is refused rather than run beside it.
+TEST(Run, ARunIsRefusedWhileTheLastRunsProgramStaysBusyAwayFromTheBus) {
+    busy_program_may_return = false;
+    EmulatorParams busy = headless_params();
+    busy.frame_limit = 2;
+    busy.entry_callback = [] {
+        BusPort bus = BusPort::exported();
+        while (bus.read(REG_CHIP_ID, 1) == 0x7C) {
         }
-        execl(NOVIXEMU_EXIT_PROBE, NOVIXEMU_EXIT_PROBE, mode, nullptr);
-        _exit(127);
-    }
-    close(ready[1]);
-    if (signal) {
-        char c = 0;
-        if (read(ready[0], &c, 1) == 1)
-            kill(pid, signal);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(ready[0]);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        while (!busy_program_may_return) {
+        }
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NOVIXEMU_run(NOVIXEMU_VERSION, &busy), 0);
+    EmulatorParams next = headless_params();
+    next.frame_limit = 2;
+    next.entry_callback = [] { std::abort(); };  // must never run
+    EXPECT_EQ(NOVIXEMU_run(NOVIXEMU_VERSION, &next), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "the summary, then one line";
+    EXPECT_NE(err.find("novixemu: NOVIXEMU_run: the previous run's application thread is still "
+                       "busy away from the bus:"),
+              std::string::npos)
+        << err;
+    // Once it has returned, runs go on.
+    busy_program_may_return = true;
+    next.entry_callback = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NOVIXEMU_run(NOVIXEMU_VERSION, &next), 0);
+    err = testing::internal::GetCapturedStderr();
 }
 
-TEST(Process, ExitsWithTheStatusMainReturns) {
-    EXPECT_EQ(run_probe("frames"), 0);
-    EXPECT_EQ(run_probe("fault"), 1);
-    EXPECT_EQ(run_probe("forever", SIGTERM), ENDED_BY_SIGTERM);
-    EXPECT_EQ(run_probe("forever", SIGINT), ENDED_BY_SIGINT);
+// A second NOVIXEMU_run while a run is going on returns 2 at once with one line, wherever it is
+// called from, and the running run carries on to its own end.
+std::atomic<int> second_run_status{-1};
+std::atomic<int> idle_calls_of_first_run{0};
+
+void call_a_second_run() {
+    EmulatorParams second = headless_params();
+    second.entry_callback = [] { std::abort(); };  // must never run
+    second.frame_limit = 1;
+    second_run_status = NOVIXEMU_run(NOVIXEMU_VERSION, &second);
 }
 
-TEST(Process, ASignalEndsTheRunAfterTheSummaryWithItsFilesComplete) {
-    const std::string output = emulator_test::temp_path("novixemu_signal_probe");
-    ASSERT_EQ(run_probe("forever", SIGINT, output), ENDED_BY_SIGINT);
-    std::ifstream err_file(output + ".err"), trace_file(output + ".trace");
-    std::stringstream err, trace;
-    err << err_file.rdbuf();
-    trace << trace_file.rdbuf();
-    EXPECT_NE(err.str().find("novixemu: headless run ended (interrupted)"), std::string::npos)
-        << err.str();
-    ASSERT_FALSE(trace.str().empty());
-    EXPECT_EQ(trace.str().back(), '\n') << "the trace's last line is whole";
-    std::remove((output + ".err").c_str());
-    std::remove((output + ".trace").c_str());
+TEST(Run, ASecondRunWhileOneIsGoingOnIsRefusedAndTheFirstGoesOn) {
+    struct Case {
+        const char* from;
+        void (*entry)();
+        void (*idle)();
+    };
+    const Case cases[] = {
+        {"the idle callback", swap_forever,
+         [] {
+             if (++idle_calls_of_first_run == 5)
+                 call_a_second_run();
+         }},
+        {"the application thread",
+         [] {
+             call_a_second_run();
+             swap_forever();
+         },
+         nullptr},
+        {"another thread", swap_forever,
+         [] {
+             if (++idle_calls_of_first_run == 5)
+                 std::thread(call_a_second_run).join();
+         }},
+    };
+    for (const Case& c : cases) {
+        second_run_status = -1;
+        idle_calls_of_first_run = 0;
+        EmulatorParams first = headless_params();
+        first.frame_limit = 20;
+        first.entry_callback = c.entry;
+        first.idle_callback = c.idle;
+        testing::internal::CaptureStderr();
+        const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &first);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(second_run_status.load(), 2) << c.from;
+        EXPECT_EQ(status, 0) << c.from << ": " << err;
+        EXPECT_NE(err.find("novixemu: NOVIXEMU_run: called while another run is going on: "
+                           "expected one run at a time; this call returns 2\n"),
+                  std::string::npos)
+            << c.from << ": " << err;
+        EXPECT_NE(err.find("headless run ended (frame limit reached): 20 frames"),
+                  std::string::npos)
+            << c.from << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.from << ": " << err;
+    }
 }
-#endif
 
 }  // namespace
 

@@ -195,7 +195,8 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
         {"NOVIXEMU_SCALE", "9", "1 to 8"},
         {"NOVIXEMU_SCALE", "2x", "1 to 8"},
         {"NOVIXEMU_SPEED", "turbo", "realtime or fast"},
-        {"NOVIXEMU_TOUCH", "/no/such/script", "auto, none or the path"},
+        {"NOVIXEMU_TOUCH", "/tmp", "a touch script's path (this path is a folder)"},
+        {"NOVIXEMU_TOUCH", "/dev/null", "a touch script's path (this path is a device or a pipe)"},
         {"NOVIXEMU_CAPTURE", a_file.c_str(), "a folder"},
         {"NOVIXEMU_CAPTURE_FRAMES", "every:0", "every:N"},
         {"NOVIXEMU_CAPTURE_FRAMES", "1,,2", "frame numbers"},
@@ -219,6 +220,21 @@ TEST(Settings, BadValuesNameTheVariableTheValueAndWhatIsExpected) {
         EXPECT_FALSE(fill_defaults(p, false, env.lookup(), error)) << c.name << "=" << c.value;
         EXPECT_EQ(error.rfind(std::string(c.name) + "=" + c.value + ": expected ", 0), 0u) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    // A touch script that cannot be opened: the system's reason, and what the setting takes when
+    // the value may have been meant as one of its words.
+    const Case unreadable[] = {
+        {"NOVIXEMU_TOUCH", "/no/such/script", "No such file or directory"},
+        {"NOVIXEMU_TOUCH", "autp",
+         "No such file or directory (expected auto, none or a touch script's path)"},
+    };
+    for (const Case& c : unreadable) {
+        Env env;
+        env.vars[c.name] = c.value;
+        EmulatorParams p;
+        std::string error;
+        EXPECT_FALSE(fill_defaults(p, false, env.lookup(), error)) << c.name << "=" << c.value;
+        EXPECT_EQ(error, std::string(c.name) + "=" + c.value + ": " + c.expected);
     }
     Env env;
     env.vars["NOVIXEMU_FRONTEND"] = "window";
@@ -296,31 +312,60 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
     }
 }
 
-TEST(Settings, AnUnknownVariableIsNamedWithTheNearestSetting) {
-    const std::string names[] = {"NOVIXEMU_FRAME",    "NOVIXEMU_CAPTURE_FRAME", "NOVIXEMU_BOOTMS",
-                                 "NOVIXEMU_TOUCH",    "NOVIXEMU_touch_record",  "PATH",
-                                 "NOVIXEMU_FRONTEND", "NOVIXEMU_IDEL"};
-    std::vector<std::string> warnings = unknown_setting_warnings(names);
-    ASSERT_EQ(warnings.size(), 5u);
-    EXPECT_EQ(warnings[0],
-              "warning: NOVIXEMU_FRAME is not a setting of this emulator and is ignored; did you "
-              "mean NOVIXEMU_FRAMES?");
-    EXPECT_NE(warnings[1].find("did you mean NOVIXEMU_CAPTURE_FRAMES?"), std::string::npos);
-    EXPECT_NE(warnings[2].find("did you mean NOVIXEMU_BOOT_MS?"), std::string::npos);
-    EXPECT_NE(warnings[3].find("NOVIXEMU_touch_record is not"), std::string::npos);
-    EXPECT_NE(warnings[4].find("did you mean NOVIXEMU_IDLE?"), std::string::npos);
+// What an unknown variable was meant as: the nearest name, in any case of letters; the setting
+// whose word the name is; failing a near name, the setting whose word the value is.
+TEST(Settings, AnUnknownVariableIsNamedWithWhatItWasMostLikelyMeantAs) {
+    struct Case {
+        const char* assignment;
+        const char* meant;  // nullptr: no warning
+    };
+    const Case cases[] = {
+        {"NOVIXEMU_FRAME=600", "NOVIXEMU_FRAMES"},
+        {"NOVIXEMU_CAPTURE_FRAME=all", "NOVIXEMU_CAPTURE_FRAMES"},
+        {"NOVIXEMU_BOOTMS=0", "NOVIXEMU_BOOT_MS"},
+        {"NOVIXEMU_IDEL=spin", "NOVIXEMU_IDLE"},
+        {"NOVIXEMU_touch_record=taps.txt", "NOVIXEMU_TOUCH_RECORD"},
+        {"NOVIXEMU_TOCH=auto", "NOVIXEMU_TOUCH"},
+        {"NOVIXEMU_HEADLESS=1", "NOVIXEMU_FRONTEND=headless"},
+        {"NOVIXEMU_Window=yes", "NOVIXEMU_FRONTEND=window"},
+        {"NOVIXEMU_HEADLES=1", "NOVIXEMU_FRONTEND=headless"},
+        {"NOVIXEMU_FAST=1", "NOVIXEMU_SPEED=fast"},
+        {"NOVIXEMU_SPIN=1", "NOVIXEMU_IDLE=spin"},
+        {"NOVIXEMU_STAGES=1", "NOVIXEMU_CAPTURE_FRAMES=stages"},
+        {"NOVIXEMU_MODE=headless", "NOVIXEMU_FRONTEND=headless"},
+        {"NOVIXEMU_PACE=Realtime", "NOVIXEMU_SPEED=realtime"},
+        {"NOVIXEMU_TOUCH=auto", nullptr},
+        {"NOVIXEMU_FRONTEND=", nullptr},
+        {"PATH=/bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string assignment[] = {c.assignment};
+        const std::vector<std::string> warnings = unknown_setting_warnings(assignment);
+        if (!c.meant) {
+            EXPECT_TRUE(warnings.empty()) << c.assignment;
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.assignment;
+        const std::string name =
+            std::string(c.assignment).substr(0, std::strcspn(c.assignment, "="));
+        EXPECT_EQ(warnings[0], "warning: " + name +
+                                   " is not a setting of this emulator and is ignored; did you "
+                                   "mean " +
+                                   c.meant + "?");
+    }
 
-    // Through the entry point: one line on stderr, and the record is filled as usual.
-    test_support::set_environment("NOVIXEMU_FRAMS", "600");
+    // Through the entry point, which hands over names and values: one line on stderr, and the
+    // record is filled as usual.
+    test_support::set_environment("NOVIXEMU_MODE", "headless");
     testing::internal::CaptureStderr();
     EmulatorParams p;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &p, NOVIXEMU_MODEL_VELTRA);
     std::string printed = testing::internal::GetCapturedStderr();
-    test_support::unset_environment("NOVIXEMU_FRAMS");
+    test_support::unset_environment("NOVIXEMU_MODE");
     EXPECT_EQ(printed,
-              "novixemu: warning: NOVIXEMU_FRAMS is not a setting of this emulator and is "
-              "ignored; did you mean NOVIXEMU_FRAMES?\n");
-    EXPECT_EQ(p.frame_limit, 0u);
+              "novixemu: warning: NOVIXEMU_MODE is not a setting of this emulator and is "
+              "ignored; did you mean NOVIXEMU_FRONTEND=headless?\n");
+    EXPECT_EQ(p.frontend, NOVIXEMU_FRONTEND_AUTO);
 }
 
 // The README's table of settings is the table the library parses, row for row.

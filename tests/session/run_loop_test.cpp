@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "session/front_end_table.h"
 #include "session/run_loop.h"
 #include "session/run_policy.h"
@@ -51,8 +54,20 @@ class FakeChip final : public ChipFace {
         s.faults = fault_state().faults;
         return s;
     }
+    // Every frame is recorded when `recorded` says so, and, as the chip does, the first after a
+    // fault; a capture is a line naming its frame.
+    bool frame_recorded() const override {
+        return recorded || (fault_at && number_ == fault_at + 1);
+    }
+    std::vector<uint8_t> frame_capture(const char*, bool with_fault) const override {
+        const std::string text =
+            "frame " + std::to_string(number_) + (with_fault ? " and its fault" : "");
+        return {text.begin(), text.end()};
+    }
+    void record_next_frame() override {}
 
     uint64_t fault_at = 0;  // the coprocessor faults at this frame; 0: never
+    bool recorded = false;
     std::vector<ScreenTouch> touches;
 
   private:
@@ -97,9 +112,10 @@ Outcome run(FakeChip& chip, FakeFrontEnd& screen, const RunSettings& settings,
             const FrontEndRow& row) {
     const RunPolicy policy = run_policy(settings, row);
     const std::atomic<bool> interrupted{false};
+    RunEnding ending(interrupted);
     testing::internal::CaptureStderr();
     Outcome r;
-    r.status = run_loop(chip, settings, policy, screen, interrupted);
+    r.status = run_loop(chip, settings, policy, screen, ending);
     r.said = testing::internal::GetCapturedStderr();
     return r;
 }
@@ -108,6 +124,11 @@ TEST(RunLoop, OnlyARunWithoutAPersonEndsAfterAFaultsGraceAndEachFaultedRunEndsWi
     RunSettings settings;
     settings.frame_limit = 300;
     settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    // Where the fault's frame capture goes.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("run_loop_fault_" + std::to_string(test_support::process_id()));
+    settings.capture_dir = dir.string();
     {
         FakeChip chip;
         chip.fault_at = 10;
@@ -127,8 +148,53 @@ TEST(RunLoop, OnlyARunWithoutAPersonEndsAfterAFaultsGraceAndEachFaultedRunEndsWi
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(chip.frame_number(), 300u) << "a person's run stays open until its limit";
         EXPECT_EQ(screen.pictures, 300u);
-        EXPECT_EQ(r.said, "") << "the summary of a person's run only with NOVIXEMU_STATS=1";
+        EXPECT_EQ(r.said.find("run ended"), std::string::npos)
+            << "the summary of a person's run only with NOVIXEMU_STATS=1: " << r.said;
+        EXPECT_NE(r.said.find("the frame on the panel is captured in"), std::string::npos)
+            << r.said;
     }
+    std::filesystem::remove_all(dir);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Frame captures: the frames the selection chooses while NOVIXEMU_INSPECT_CAPTURE is on, and in
+// any run the first recorded frame after a fault, with the fault, named on stderr and in the
+// summary.
+TEST(RunLoop, AFaultIsCapturedFromTheFrameAfterItAndTheChosenFramesBesideThePictures) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("run_loop_captures_" + std::to_string(test_support::process_id()));
+    std::filesystem::remove_all(dir);
+    RunSettings settings;
+    settings.frame_limit = 20;
+    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.capture_dir = dir.string();
+    settings.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    settings.capture_frames = {3};
+    settings.flags = NOVIXEMU_FLAG_FRAME_CAPTURES;
+    FakeChip chip;
+    chip.fault_at = 10;
+    chip.recorded = true;
+    FakeFrontEnd screen;
+    const Outcome r = run(chip, screen, settings, HEADLESS);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file_text(dir / "frame-000003.vcap"), "frame 3");
+    EXPECT_EQ(file_text(dir / "fault-000011.vcap"), "frame 11 and its fault");
+    const std::string path = (dir / "fault-000011.vcap").string();
+    EXPECT_NE(r.said.find("coprocessor fault: the frame on the panel is captured in " + path),
+              std::string::npos)
+        << r.said;
+    EXPECT_NE(r.said.find("2 frame captures written to " + dir.string()), std::string::npos)
+        << r.said;
+    EXPECT_NE(r.said.find("the frame on the panel after the fault: " + path), std::string::npos)
+        << r.said;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {

@@ -23,7 +23,7 @@ TEST(TouchRecorder, EachChangeIsOneLineInTheFrameThatSampledItAndTheScriptPlaysT
     const std::vector<ScreenTouch> sampled = {
         {}, {}, {10, 20, true}, {10, 20, true}, {11, 20, true}, {}, {}, {479, 271, true}, {}, {},
     };
-    TouchRecorder recorder;
+    TouchRecorder recorder("a window session");
     for (size_t i = 0; i < sampled.size(); ++i)
         recorder.frame_sampled(i + 1, sampled[i]);
     const std::string dir = ::testing::TempDir() + "novixemu_touch_record_" +
@@ -72,6 +72,14 @@ TEST(TouchRecorder, ARecordedRunReplaysToTheSameFramesAndReadings) {
     ASSERT_EQ(
         emulator_test::play_dot_script(dir + "/first.txt", dir + "/first", dir + "/recorded.txt"),
         0);
+    // Headed for what it is: a headless run and the script it replayed.
+    std::stringstream recorded;
+    recorded << std::ifstream(dir + "/recorded.txt").rdbuf();
+    EXPECT_EQ(
+        recorded.str().rfind(
+            "# touches of a headless run, replaying " + dir + "/first.txt: frame, action\n", 0),
+        0u)
+        << recorded.str();
     // Frames after the last may or may not be drawn before the chip stops: compare the session.
     const std::vector<uint32_t> first = emulator_test::dot_readings(60);
     ASSERT_EQ(emulator_test::play_dot_script(dir + "/recorded.txt", dir + "/again"), 0);

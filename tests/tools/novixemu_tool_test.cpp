@@ -76,7 +76,7 @@ class NovixemuTool : public testing::Test {
 TEST_F(NovixemuTool, HelpListsEverySubcommandAndAnUnknownOneIsRefused) {
     const auto help = novixemu({"help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* name : {"help", "version", "settings", "compare", "new"})
+    for (const char* name : {"help", "version", "settings", "compare", "new", "inspect"})
         EXPECT_NE(help.output.find(std::string("novixemu ") + name), std::string::npos) << name;
     const auto compare_help = novixemu({"help", "compare"});
     EXPECT_EQ(compare_help.status, 0);
@@ -86,7 +86,7 @@ TEST_F(NovixemuTool, HelpListsEverySubcommandAndAnUnknownOneIsRefused) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.output,
               "novixemu: unknown subcommand 'inspekt': expected one of help, version, settings, "
-              "compare, new\n");
+              "compare, new, inspect\n");
 }
 
 TEST_F(NovixemuTool, VersionIsTheHeadersRelease) {

@@ -4,12 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "library/settings.h"
-#include "platform/process.h"
 #include "session/printable_excerpt.h"
 #include "subcommands.h"
 
@@ -24,16 +21,6 @@ std::string plain(const char* markdown) {
             text += *c;
     }
     return text;
-}
-
-std::vector<std::string> environment_names() {
-    std::vector<std::string> names;
-    for (char** e = novixemu::platform::process_environment(); e && *e; ++e) {
-        const char* equals = std::strchr(*e, '=');
-        if (equals)
-            names.emplace_back(*e, size_t(equals - *e));
-    }
-    return names;
 }
 
 void print_setting(const novixemu::Setting& s) {
@@ -58,7 +45,8 @@ int run_settings(Arguments arguments) {
     }
     for (const novixemu::Setting& s : novixemu::settings_table())
         print_setting(s);
-    for (const std::string& warning : novixemu::unknown_setting_warnings(environment_names()))
+    for (const std::string& warning :
+         novixemu::unknown_setting_warnings(novixemu::environment_settings()))
         std::fprintf(stderr, "novixemu: %s\n", warning.c_str());
     // The same check as NOVIXEMU_defaults, which would end a program with status 2.
     EmulatorParams params;

@@ -5,8 +5,7 @@
 namespace novixemu_tool {
 namespace {
 
-// One row a subcommand, in the order `novixemu help` lists them. The frame-capture inspector,
-// `inspect`, takes its row here beside its own file.
+// One row a subcommand, in the order `novixemu help` lists them.
 constexpr Subcommand SUBCOMMANDS[] = {
     {"help", "[SUBCOMMAND]", "what the subcommands do",
      "Without a subcommand, lists them all; with one, also its options and exit statuses.",
@@ -41,6 +40,23 @@ constexpr Subcommand SUBCOMMANDS[] = {
      "ctest --test-dir DIR/build. DIR/README.md says how to change it. Exit status: 0 written, 2 "
      "a bad call or a DIR that is not empty, 3 a file that could not be written.",
      run_new},
+    {"inspect",
+     "CAPTURE [--after N] [--pixel X,Y] [--png OUT] [--bitmaps DIR] [--tags OUT] [--commands] "
+     "[--memory] [--diff OTHER] [--zoom N] [--json]",
+     "what a frame capture (.vcap) shows and why: its list, a pixel's history, its bitmaps",
+     "Reads a frame capture (NOVIXEMU_INSPECT_CAPTURE=1 writes them; a coprocessor fault writes "
+     "one). Without an option: the list word by word, grouped by primitive, each word with its "
+     "fields, the state in force and the command that produced it, and the fault if there was "
+     "one. --after N: word N, and with --png OUT the panel after it with its shape outlined. "
+     "--pixel X,Y: every word that reached the pixel, with coverage, colour before and after, "
+     "why it left it as it was, the tag. --png OUT: the panel as the capture replays. --bitmaps "
+     "DIR: each bitmap handle drawn, its cells as pictures, the tag buffer and a map of chip "
+     "memory. --tags OUT: the tag buffer in false colour. --commands: the commands that built the "
+     "list, each with its words. --memory: what the list reads where. --diff OTHER: the words "
+     "and pixels that differ (with --png, a difference picture). --zoom N: pictures enlarged N "
+     "times. --json: each view as one line of JSON. Exit status: 0, 2 a bad call or a capture "
+     "that cannot be read, 3 a file that could not be written.",
+     run_inspect},
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ int run_version(Arguments arguments);
 int run_settings(Arguments arguments);
 int run_compare(Arguments arguments);
 int run_new(Arguments arguments);
+int run_inspect(Arguments arguments);
 
 // One line on stderr, "novixemu NAME: MESSAGE"; returns 2, the status of a bad call.
 int bad_call(const char* subcommand, const std::string& message);

@@ -14,7 +14,9 @@
 //   is still building its list.
 // - notice() hands the line to page.js, which shows it over the panel for a few seconds.
 // - poll_input() hands the pointer to the run loop as the touch, and the keys (pause, step,
-//   fast-forward while held, end the run, record) as controls.
+//   fast-forward while held, end the run, record, capture the frame) as controls. The capture is
+//   written into the module's file system and said on stderr, where page.js takes it
+//   (inspector.js).
 #pragma once
 
 #include <array>
@@ -46,7 +48,7 @@ class PageFrontEnd final : public FrontEnd {
     bool new_picture_ = false;
     bool touching_ = false;
     uint32_t pause_toggles_seen_ = 0, steps_seen_ = 0, end_requests_seen_ = 0,
-             recording_toggles_seen_ = 0;
+             recording_toggles_seen_ = 0, captures_seen_ = 0;
     bool fast_forward_ = false;
 };
 

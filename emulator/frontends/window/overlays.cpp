@@ -119,13 +119,22 @@ Overlays::~Overlays() {
         SDL_DestroyTexture(status_texture_);
     if (help_texture_)
         SDL_DestroyTexture(help_texture_);
+    if (bottom_texture_)
+        SDL_DestroyTexture(bottom_texture_);
 }
 
 void Overlays::draw(const PanelRectangle& panel, const OverlaySwitches& on, const RunStatus& status,
-                    std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices) {
+                    std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices,
+                    const OverlayImage* bottom) {
+    // The inspector's line at the panel's foot, the notices above it.
+    int foot = WINDOW_PANEL_HEIGHT;
+    if (bottom && bottom->height > 0) {
+        foot -= bottom->height;
+        draw_image(bottom_texture_, *bottom, panel, 0, foot);
+    }
     if (!notices.notices().empty()) {
         const OverlayImage image = notice_image(notices.notices());
-        draw_image(notice_texture_, image, panel, 0, WINDOW_PANEL_HEIGHT - image.height);
+        draw_image(notice_texture_, image, panel, 0, foot - image.height);
     }
     if (on.status)
         draw_image(status_texture_, status_image(status_text(status)), panel, 0, 0);

@@ -41,7 +41,8 @@ class Presentation {
     bool open(uint32_t requested_scale, std::string& error);
     void take_picture(const uint32_t* rgb);
     void present(const RunStatus& status, const OverlaySwitches& on,
-                 std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices);
+                 std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices,
+                 const OverlayImage* bottom = nullptr);
 
     // Empty when done, else the line that says why not.
     std::string zoom(int steps);

@@ -45,9 +45,9 @@ WindowModule find_window_module() {
         m.why = "the window module is not this library's: " + error;
         return m;
     }
-    m.available = probe();
-    if (!m.available)
-        m.why = "no display can be opened";
+    char why[256] = "";
+    m.available = probe(why, sizeof why);
+    m.why = why;
     return m;
 }
 

@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "frontends/window/events.h"
 #include "frontends/window/overlays.h"
 #include "frontends/window/presentation.h"
+#include "frontends/window/window_inspection.h"
 #include "session/front_end.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,9 +41,52 @@ struct IgnoreSdlAllocations {
 
 constexpr Uint32 RETRY_DELAY_MS = 200;
 
+// Whether this SDL has the video driver `name` at all.
+bool sdl_has_driver(const char* name) {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (const char* driver = SDL_GetVideoDriver(i); driver && std::strcmp(driver, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The video drivers for the displays the environment names, in SDL's own order: a driver for a
+// display nobody named is not tried, so that its library does not print why it found none (the
+// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty when
+// this SDL has no driver for a named display (Windows: its own driver, whatever Wine passes on
+// from Linux) or none is named (SDL_VIDEODRIVER alone): then SDL chooses as it would.
+std::string named_video_drivers() {
+    std::string drivers;
+    auto add_if_named = [&](const char* variable, const char* driver) {
+        const char* value = std::getenv(variable);
+        if (value && *value && sdl_has_driver(driver))
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    };
+    add_if_named("DISPLAY", "x11");
+    add_if_named("WAYLAND_DISPLAY", "wayland");
+    return drivers;
+}
+
+// Why init_video() failed, in one line: the displays named, and SDL's reason.
+std::string why_no_display() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            named += named.empty() ? "" : ", ";
+            named += std::string(variable) + "=" + value;
+        }
+    }
+    const std::string sdl = SDL_GetError();
+    return "no display can be opened" + (named.empty() ? std::string() : " at " + named) +
+           " (SDL: " + (sdl.empty() ? std::string("no video driver could connect") : sdl) + ")";
+}
+
 bool init_video() {
     // The library owns SIGINT and SIGTERM for the whole run; SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // At the hints' normal priority: SDL_VIDEODRIVER in the environment still decides.
+    if (const std::string drivers = named_video_drivers(); !drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -65,7 +111,8 @@ struct SdlVideo {
 class SdlWindow final : public FrontEnd {
   public:
     explicit SdlWindow(const FrontEndRequest& request)
-        : events_(presentation_, switches_, notices_, request.person_touches) {
+        : inspection_(request.inspector),
+          events_(presentation_, switches_, notices_, inspection_, request.person_touches) {
         switches_.status = request.status_overlay;
     }
 
@@ -78,9 +125,7 @@ class SdlWindow final : public FrontEnd {
             video_.open = init_video();
         }
         if (!video_.open) {
-            const std::string why = SDL_GetError();
-            error = "SDL cannot open a display: " +
-                    (why.empty() ? std::string("no video driver could connect") : why);
+            error = why_no_display();
             return false;
         }
         return presentation_.open(request.scale, error);
@@ -90,11 +135,17 @@ class SdlWindow final : public FrontEnd {
     void take_picture(const uint32_t* rgb) override { presentation_.take_picture(rgb); }
     void present(const RunStatus& status) override {
         notices_.update(std::chrono::steady_clock::now());
-        presentation_.present(status, switches_, events_.mouse(), events_.touching(), notices_);
+        inspection_.run_status(status);
+        if (const uint32_t* stepped = inspection_.stepped_picture())
+            presentation_.take_picture(stepped);
+        presentation_.present(status, switches_, events_.mouse(), events_.touching(), notices_,
+                              &inspection_.image());
     }
     void notice(const char* line, NoticeKind kind) override {
         notices_.show(line, kind, std::chrono::steady_clock::now());
     }
+    void capture_written(const char* path) override { inspection_.capture_written(path); }
+    void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
 
   private:
     // Destroyed in the reverse order: the window's objects, then SDL, then the leak check again.
@@ -103,6 +154,7 @@ class SdlWindow final : public FrontEnd {
     Presentation presentation_;
     OverlaySwitches switches_;
     NoticeBoard notices_;
+    WindowInspection inspection_;
     WindowEvents events_;
 };
 
@@ -111,11 +163,13 @@ class SdlWindow final : public FrontEnd {
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool novixemu_window_probe() {
+__attribute__((visibility("default"))) bool novixemu_window_probe(char* why, size_t why_capacity) {
     [[maybe_unused]] novixemu::IgnoreSdlAllocations ignore;
     const bool ok = novixemu::init_video();
     if (ok)
         SDL_Quit();
+    else if (why_capacity > 0)
+        std::snprintf(why, why_capacity, "%s", novixemu::why_no_display().c_str());
     return ok;
 }
 

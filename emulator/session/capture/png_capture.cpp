@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 
 #include "platform/thread_name.h"
 #include "session/capture/file_writer.h"
@@ -45,8 +46,11 @@ void append_bytes(png_structp png, png_bytep data, size_t size) {
 
 void flush_nothing(png_structp) {}
 
-// The whole PNG file in memory; false with `error` set when libpng gives up.
-bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string& error) {
+// The whole PNG file in memory, each row's RGB bytes from fill_row(y, row); false with `error`
+// set when libpng gives up.
+template <typename FillRow>
+bool encode_rows(uint32_t width, uint32_t height, FillRow fill_row, std::vector<uint8_t>& out,
+                 std::string& error) {
     out.clear();
     EncodeState state{&out, {}};
     png_structp png =
@@ -57,25 +61,20 @@ bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string&
         error = "out of memory";
         return false;
     }
-    std::vector<png_byte> row(PANEL_WIDTH * 3);
+    std::vector<png_byte> row(size_t(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         error = "libpng: " + state.message;
         return false;
     }
     png_set_write_fn(png, &state, append_bytes, flush_nothing);
-    png_set_IHDR(png, info, PANEL_WIDTH, PANEL_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, Z_BEST_SPEED);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < PANEL_HEIGHT; ++y) {
-        const uint32_t* pixels = rgb.data() + size_t(y) * PANEL_WIDTH;
-        for (int x = 0; x < PANEL_WIDTH; ++x) {
-            row[size_t(x) * 3 + 0] = png_byte(pixels[x] >> 16);
-            row[size_t(x) * 3 + 1] = png_byte(pixels[x] >> 8);
-            row[size_t(x) * 3 + 2] = png_byte(pixels[x]);
-        }
+    for (uint32_t y = 0; y < height; ++y) {
+        fill_row(y, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -83,7 +82,37 @@ bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string&
     return true;
 }
 
+bool encode_png(const ColourBuffer& rgb, std::vector<uint8_t>& out, std::string& error) {
+    auto fill = [&](uint32_t y, png_byte* row) {
+        const uint32_t* pixels = rgb.data() + size_t(y) * PANEL_WIDTH;
+        for (int x = 0; x < PANEL_WIDTH; ++x) {
+            row[size_t(x) * 3 + 0] = png_byte(pixels[x] >> 16);
+            row[size_t(x) * 3 + 1] = png_byte(pixels[x] >> 8);
+            row[size_t(x) * 3 + 2] = png_byte(pixels[x]);
+        }
+    };
+    return encode_rows(PANEL_WIDTH, PANEL_HEIGHT, fill, out, error);
+}
+
 }  // namespace
+
+bool write_rgb_png(const std::string& what, const std::string& path, std::span<const uint8_t> rgb,
+                   uint32_t width, uint32_t height, std::string& error) {
+    std::vector<uint8_t> png;
+    std::string reason;
+    if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3) {
+        error = cannot_write_line(what, path, "no picture to write");
+        return false;
+    }
+    auto fill = [&](uint32_t y, png_byte* row) {
+        std::memcpy(row, rgb.data() + size_t(y) * width * 3, size_t(width) * 3);
+    };
+    if (!encode_rows(width, height, fill, png, reason)) {
+        error = cannot_write_line(what, path, reason);
+        return false;
+    }
+    return write_file(what, path, as_text(png), error);
+}
 
 bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
                      std::string& error) {

@@ -23,6 +23,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,10 @@ namespace novixemu {
 // False with `error` set (what failed, and why) when the file cannot be written.
 bool write_frame_png(const std::string& what, const std::string& path, const Frame& frame,
                      std::string& error);
+// Any RGB picture (three bytes a pixel, rows from the top), encoded as the frames are and written
+// the same way.
+bool write_rgb_png(const std::string& what, const std::string& path, std::span<const uint8_t> rgb,
+                   uint32_t width, uint32_t height, std::string& error);
 
 // Frames a queue holds before queue() waits: 8 x 510 KiB of colour buffers.
 inline constexpr size_t PNG_QUEUE_FRAMES = 8;
