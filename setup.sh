@@ -25,7 +25,7 @@ packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-    clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool file
+    clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool x11-apps openbox file
 )
 
 # Windows: Debian's MinGW-w64 compilers and zlib for them, and what unpacks Debian's source

@@ -11,6 +11,10 @@
 // - take_picture() copies a displayed frame (480 x 272 0x00RRGGBB pixels) while the run loop
 //   holds it; present() shows the last picture taken, with overlays, and may wait for the
 //   screen's vertical blank. The run loop releases the frame between the two.
+// - notice() hands over a line the run has just printed on stderr that a person at the screen
+//   should see too: a screenshot written and where, a recording started or written, an output
+//   that could not be written. A front end with a screen shows it for a few seconds; the text is
+//   valid for the call only.
 // - Touches are screen pixels of the panel (0..479, 0..271).
 #pragma once
 
@@ -58,12 +62,16 @@ class RunControls {
     ~RunControls() = default;
 };
 
+// Whether a notice reports something done or something that failed (drawn in another colour).
+enum class NoticeKind : uint8_t { Done, Failed };
+
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
     virtual void poll_input(RunControls& controls) = 0;
     virtual void take_picture(const uint32_t* rgb) = 0;
     virtual void present(const RunStatus& status) = 0;
+    virtual void notice(const char* line, NoticeKind kind) = 0;
     // The capture asked for by capture_frame() was written to `path` (empty: it could not be;
     // the reason is on stderr). Valid for the call.
     virtual void capture_written(const char* path) { (void)path; }

@@ -13,6 +13,7 @@
 #include "session/capture/frame_captures.h"
 #include "session/capture/gif_recorder.h"
 #include "session/frame_limit_guard.h"
+#include "session/frame_rate.h"
 #include "session/printable_excerpt.h"
 #include "session/run_ending.h"
 #include "session/run_summary.h"
@@ -29,7 +30,6 @@ using std::chrono::milliseconds;
 // While paused nothing changes but the overlay; while fast-forwarding frames come faster than a
 // screen shows them. Either way the screen is presented at most this often.
 constexpr milliseconds PRESENT_PERIOD{16};
-constexpr milliseconds RATE_PERIOD{500};
 
 // Whose touches a touch recording holds, as its first line says it: "a window session", "a
 // headless run, touched by the autopilot".
@@ -61,7 +61,8 @@ class RunLoop final : public RunControls {
           capture_(run),
           frame_captures_(chip, run),
           person_(chip),
-          frame_limit_(run.frame_limit, started_) {}
+          frame_limit_(run.frame_limit, started_),
+          rate_(started_) {}
 
     int run();
 
@@ -73,6 +74,7 @@ class RunLoop final : public RunControls {
     void toggle_pause() override {
         paused_ = !paused_;
         step_ = false;
+        rate_.restart(clock::now());
     }
     void step_one_frame() override {
         if (paused_)
@@ -84,6 +86,7 @@ class RunLoop final : public RunControls {
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
+        rate_.restart(clock::now());
     }
     void toggle_recording() override { toggle_recording_ = true; }
     void screenshot() override { screenshot_ = true; }
@@ -102,6 +105,7 @@ class RunLoop final : public RunControls {
     std::string next_recording_path(uint64_t number) const;
     std::chrono::microseconds shown_time();
     void present(bool new_picture);
+    void say(const std::string& line, NoticeKind kind);
     RunStatus status() const;
     void hold_while_paused();
     int finish(const char* reason);
@@ -131,9 +135,10 @@ class RunLoop final : public RunControls {
     std::string failure_;                      // why the touch input failed, if it did
     std::optional<StatisticsSnapshot> ended_;  // taken while the last frame was held
 
-    clock::time_point presented_{}, rate_since_ = started_;
-    uint64_t rate_frames_ = 0;
-    double rate_ = 0;
+    clock::time_point presented_{};
+    FrameRateMeter rate_;
+    double readout_ = 0;
+    bool capture_failure_said_ = false;
     std::chrono::nanoseconds emulated_time_{0};
 };
 
@@ -187,7 +192,7 @@ const char* RunLoop::take_frame() {
     const uint64_t n = chip_.frame_number();
     const Frame& frame = chip_.frame();
     ++frames_;
-    ++rate_frames_;
+    rate_.frame_shown(clock::now());
     last_number_ = n;
     if (const std::optional<std::chrono::nanoseconds> period = chip_.programmed_frame_period())
         emulated_time_ += *period;
@@ -246,8 +251,7 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
         screenshot_ = false;
         const std::string path = capture_.screenshot(frame, number);
         if (!path.empty())
-            std::fprintf(stderr, "novixemu: screenshot written to %s\n",
-                         printable_excerpt(path).c_str());
+            say("screenshot written to " + printable_excerpt(path), NoticeKind::Done);
     }
     if (toggle_recording_) {
         toggle_recording_ = false;
@@ -255,8 +259,7 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
             stop_recording();
         } else if (start_recording(next_recording_path(number))) {
             gif_.frame_shown(frame, number, shown_time());
-            std::fprintf(stderr, "novixemu: recording to %s\n",
-                         printable_excerpt(gif_.path()).c_str());
+            say("recording to " + printable_excerpt(gif_.path()), NoticeKind::Done);
         }
     }
 }
@@ -310,7 +313,7 @@ bool RunLoop::start_recording(const std::string& path) {
     std::string error;
     if (gif_.start(path, error))
         return true;
-    std::fprintf(stderr, "novixemu: %s\n", error.c_str());
+    say(error, NoticeKind::Failed);
     file_failed_ = true;
     return false;
 }
@@ -318,10 +321,11 @@ bool RunLoop::start_recording(const std::string& path) {
 void RunLoop::stop_recording() {
     std::string error;
     if (gif_.stop(shown_time(), error)) {
-        std::fprintf(stderr, "novixemu: recording written to %s (%" PRIu64 " images)\n",
-                     printable_excerpt(gif_.path()).c_str(), gif_.images());
+        say("recording written to " + printable_excerpt(gif_.path()) + " (" +
+                std::to_string(gif_.images()) + " images)",
+            NoticeKind::Done);
     } else {
-        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
+        say(error, NoticeKind::Failed);
         file_failed_ = true;
     }
 }
@@ -334,12 +338,20 @@ std::chrono::microseconds RunLoop::shown_time() {
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }
 
+// One line on stderr, and the same line for a while on the screen of a front end that has one.
+void RunLoop::say(const std::string& line, NoticeKind kind) {
+    std::fprintf(stderr, "novixemu: %s\n", line.c_str());
+    screen_.notice(line.c_str(), kind);
+}
+
 void RunLoop::present(bool new_picture) {
     const clock::time_point now = clock::now();
-    if (now - rate_since_ >= RATE_PERIOD) {
-        rate_ = double(rate_frames_) / std::chrono::duration<double>(now - rate_since_).count();
-        rate_since_ = now;
-        rate_frames_ = 0;
+    readout_ = rate_.readout(now);
+    // A captured frame or a screenshot that could not be written: its line went to stderr when
+    // it failed; the screen shows it once.
+    if (capture_.failed() && !capture_failure_said_) {
+        capture_failure_said_ = true;
+        screen_.notice(capture_.failure().c_str(), NoticeKind::Failed);
     }
     const bool throttled = paused_ || fast_forward_;
     if (!new_picture && !throttled)
@@ -352,7 +364,7 @@ void RunLoop::present(bool new_picture) {
 
 RunStatus RunLoop::status() const {
     const StatisticsSnapshot s = chip_.statistics();
-    return {rate_,
+    return {readout_,
             last_number_,
             s.swaps,
             s.faults,
@@ -364,6 +376,9 @@ RunStatus RunLoop::status() const {
 }
 
 int RunLoop::finish(const char* reason) {
+    // The frame that ended the run (a frame limit, the script's end) was taken but not shown yet:
+    // the screen ends on it, and its status line counts it.
+    screen_.present(status());
     // The frame the run ended on is its last: the display draws and completes no other, so a
     // program that goes on sees the chip as the run left it (a frame in hand stays unsampled).
     chip_.end_frames();
@@ -377,10 +392,10 @@ int RunLoop::finish(const char* reason) {
     if (touches_) {
         std::string error;
         if (touches_->write(run_.touch_record_path, error)) {
-            std::fprintf(stderr, "novixemu: touches written to %s\n",
-                         printable_excerpt(run_.touch_record_path).c_str());
+            say("touches written to " + printable_excerpt(run_.touch_record_path),
+                NoticeKind::Done);
         } else {
-            std::fprintf(stderr, "novixemu: %s\n", error.c_str());
+            say(error, NoticeKind::Failed);
             file_failed_ = true;
         }
     }

@@ -1,10 +1,17 @@
 // The window module under an X display (a virtual one in CI) with real input from xdotool: the
 // pointer and the keys go through the X server as a person's would. Skipped where no display
 // can be opened or xdotool is missing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +19,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "bus_helpers.h"
 #include "core/touch_panel.h"
 #include "dot_program.h"
+#include "frontends/window/overlays.h"
+#include "frontends/window/panel_placement.h"
 #include "frontends/window/window_loader.h"
 #include "gif_decoder.h"
 #include "xdotool.h"
@@ -110,6 +120,97 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
+// The window's pixels as the X server holds them (xwd), 0x00RRGGBB row by row; empty when xwd
+// is missing or failed.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// xwd's file: a header of 25 big-endian 32-bit words (its own size first), the window's name, a
+// colour map of 12-byte entries, then the pixels, 32 bits each, in the server's byte order.
+WindowPicture window_picture(const std::string& id, const std::string& file) {
+    WindowPicture picture;
+    if (std::system(("timeout 10 xwd -silent -id " + id + " > " + file).c_str()) != 0)
+        return picture;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    auto word = [&](size_t at, bool big_endian = true) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const uint32_t b = uint8_t(bytes[at + i]);
+            v |= big_endian ? b << (24 - 8 * i) : b << (8 * i);
+        }
+        return v;
+    };
+    if (bytes.size() < 100 || word(11 * 4) != 32)  // 32 bits a pixel
+        return picture;
+    const uint32_t header = word(0), width = word(4 * 4), height = word(5 * 4),
+                   lsb_first = word(7 * 4) == 0, line = word(12 * 4), colours = word(19 * 4);
+    const uint32_t masks[3] = {word(14 * 4), word(15 * 4), word(16 * 4)};
+    const size_t data = header + size_t(colours) * 12;
+    if (bytes.size() < data + size_t(line) * height)
+        return picture;
+    picture.width = int(width);
+    picture.height = int(height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t v = word(data + size_t(y) * line + 4 * x, !lsb_first);
+            uint32_t rgb = 0;
+            for (uint32_t mask : masks)
+                rgb = rgb << 8 | (v & mask) >> std::countr_zero(mask);
+            picture.pixels.push_back(rgb);
+        }
+    }
+    return picture;
+}
+
+// What is wrong with the notices drawn at the foot of a panel shown at `scale` from the window's
+// top-left corner: every pixel of their letters must be there in its colour, and the band
+// behind them dark; empty when they are exactly `lines`.
+std::string notice_problems(const WindowPicture& picture, int scale,
+                            const std::vector<std::string>& lines,
+                            NoticeKind kind = NoticeKind::Done) {
+    if (picture.pixels.empty())
+        return "no picture of the window (is xwd installed?)";
+    NoticeBoard board;
+    for (const std::string& line : lines)
+        board.show(line, kind, std::chrono::steady_clock::now());
+    const OverlayImage image = notice_image(board.notices());
+    const int top = WINDOW_PANEL_HEIGHT - image.height;
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < image.height * scale; ++y) {
+        for (int x = 0; x < image.width * scale; ++x) {
+            const uint32_t want =
+                image.pixels[size_t(y / scale) * size_t(image.width) + size_t(x / scale)];
+            const uint32_t got = picture.at(x, top * scale + y);
+            const bool letter = want >> 24 == 0xFF;
+            const bool ok =
+                letter ? got == (want & 0xFFFFFF)
+                       : (got >> 16 & 0xFF) <= 64 && (got >> 8 & 0xFF) <= 64 && (got & 0xFF) <= 64;
+            if (!ok && wrong++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "window pixel (%d, %d) is %06X, expected %s", x,
+                              top * scale + y, got, letter ? "a letter's colour" : "the dark band");
+                first = text;
+            }
+        }
+    }
+    return wrong ? std::to_string(wrong) + " pixels differ; the first: " + first : "";
+}
+
+// The window's size in pixels, as X has it.
+std::pair<int, int> window_size(const std::string& id) {
+    const std::string g = xdotool("getwindowgeometry --shell " + id);
+    auto value = [&](const char* name) {
+        const size_t at = g.find(name);
+        return at == std::string::npos ? 0 : std::atoi(g.c_str() + at + std::strlen(name));
+    };
+    return {value("WIDTH="), value("HEIGHT=")};
+}
+
 TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAScaleIsReduced) {
     EmulatorParams p = window_params();
     p.scale = 8;  // 3840 x 2176 on a 1280 x 800 screen
@@ -184,11 +285,27 @@ TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
     EXPECT_GT(resumed, stepped_twice + 5);
 }
 
-TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
+// The lines the run printed after "novixemu: " that begin with one of `starts`, in order.
+std::vector<std::string> said(const std::string& err, std::initializer_list<const char*> starts) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* start : starts) {
+            if (line.rfind(std::string("novixemu: ") + start, 0) == 0)
+                lines.push_back(line.substr(10));
+        }
+    }
+    return lines;
+}
+
+// F12 and R say where they wrote, on stderr and in the window: the notices stand at the panel's
+// foot (the key list and the other overlays on meanwhile) and are gone some seconds later.
+TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInTheWindow) {
     EmulatorParams p = window_params();
     p.capture_dir = dir.c_str();
     p.capture_selection = NOVIXEMU_CAPTURE_ALL;
-    const int status = run_with_user(p, [](const std::string& id) {
+    WindowPicture shown, later;
+    const int status = run_with_user(p, [&](const std::string& id) {
         // The overlays on: the status line, the crosshair under the mouse, the key list.
         xdotool("mousemove --window " + id + " 300 200");
         type_key(id, "s");
@@ -199,7 +316,10 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
         type_key(id, "r");
         std::this_thread::sleep_for(500ms);
         type_key(id, "r");
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
+        shown = window_picture(id, dir + "/shown.xwd");
+        std::this_thread::sleep_for(NOTICE_TIME + 500ms);
+        later = window_picture(id, dir + "/later.xwd");
         type_key(id, "Escape");
     });
     EXPECT_EQ(status, 0) << err;
@@ -221,6 +341,34 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
     emulator_test::DecodedGif gif = emulator_test::decode_gif(recording);
     EXPECT_EQ(gif.error, "");
     EXPECT_GE(gif.pictures.size(), 1u);
+
+    const std::vector<std::string> lines =
+        said(err, {"screenshot written", "recording to", "recording written"});
+    ASSERT_EQ(lines.size(), 3u) << err;
+    EXPECT_EQ(notice_problems(shown, 2, lines), "") << err;
+    EXPECT_NE(notice_problems(later, 2, lines), "") << "the notices are still shown";
+}
+
+// An output that fails says so in the window too, in red: here a file has taken the capture
+// folder's place when F12 is pressed.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenSaysWhyInTheWindow) {
+    EmulatorParams p = window_params();
+    const std::string shots = dir + "/shots";
+    p.capture_dir = shots.c_str();
+    WindowPicture shown;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        fs::remove_all(shots);
+        std::ofstream(shots) << "not a folder\n";
+        type_key(id, "F12");
+        std::this_thread::sleep_for(300ms);
+        shown = window_picture(id, ::testing::TempDir() + "novixemu_failed_notice.xwd");
+        type_key(id, "Escape");
+    });
+    fs::remove(::testing::TempDir() + "novixemu_failed_notice.xwd");
+    EXPECT_EQ(status, 3) << err;
+    std::vector<std::string> lines = said(err, {"cannot write the screenshot"});
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_EQ(notice_problems(shown, 2, lines, NoticeKind::Failed), "") << err;
 }
 
 // Without a capture folder F12 and R write into the current folder, or into the user's pictures
@@ -258,16 +406,6 @@ TEST_F(WindowTest, F12AndRGoToThePicturesFolderWhenTheCurrentFolderTakesNoFiles)
     EXPECT_EQ(gifs, 1u);
 }
 
-// The window's size in pixels, as X has it.
-std::pair<int, int> window_size(const std::string& id) {
-    const std::string g = xdotool("getwindowgeometry --shell " + id);
-    auto value = [&](const char* name) {
-        const size_t at = g.find(name);
-        return at == std::string::npos ? 0 : std::atoi(g.c_str() + at + std::strlen(name));
-    };
-    return {value("WIDTH="), value("HEIGHT=")};
-}
-
 // F fits the panel to the window: the letterbox's black band becomes panel, and the mouse
 // follows the new rectangle.
 TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
@@ -300,23 +438,136 @@ TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
     EXPECT_NE(script.find(" press 2 136 "), std::string::npos) << script;
 }
 
-TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
+// + grows the window a whole scale at a time while it fits the usable screen (1280 x 800 here):
+// scale 3 (1440 x 816) does not, so the window stays at scale 2 and says why.
+TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScaleThatFitsTheScreen) {
     EmulatorParams p = window_params();
+    p.scale = 1;
     std::vector<std::pair<int, int>> sizes;
+    WindowPicture refused;
     const int status = run_with_user(p, [&](const std::string& id) {
         sizes.push_back(window_size(id));
-        for (const char* key : {"plus", "minus", "minus", "minus"}) {
+        for (const char* key : {"plus", "plus", "minus", "minus"}) {
             const auto before = window_size(id);
             type_key(id, key);
-            wait_for([&] { return window_size(id) != before; }, 2s);
+            wait_for([&] { return window_size(id) != before; }, 1s);
             sizes.push_back(window_size(id));
+            if (sizes.size() == 3)
+                refused = window_picture(id, dir + "/refused.xwd");
         }
         type_key(id, "Escape");
     });
     EXPECT_EQ(status, 0) << err;
     const std::vector<std::pair<int, int>> want = {
-        {960, 544}, {1440, 816}, {960, 544}, {480, 272}, {480, 272}};  // 1 is the smallest
+        {480, 272}, {960, 544}, {960, 544}, {480, 272}, {480, 272}};  // 1 is the smallest
     EXPECT_EQ(sizes, want);
+    EXPECT_EQ(notice_problems(refused, 2, {"zoom: scale 2 is the largest the screen has room for"}),
+              "");
+}
+
+// The window's place and size as X has them: x, y, width, height.
+std::array<int, 4> window_geometry(const std::string& id) {
+    const std::string g = xdotool("getwindowgeometry --shell " + id);
+    auto value = [&](const char* name) {
+        const size_t at = g.find(name);
+        return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + std::strlen(name));
+    };
+    return {value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
+}
+
+// F11 covers the 1280 x 800 screen and F11 again gives the window back its place and size; a
+// press at the screen's centre in full screen, and at the window's centre after it, is pixel
+// (240, 136): the picture is laid out for the window as it really is.
+void expect_full_screen_and_back(WindowTest& test) {
+    EmulatorParams p = test.window_params();
+    const std::string touches = test.dir + "/touches.txt";
+    p.touch_record_path = touches.c_str();
+    std::array<int, 4> before{}, full{}, after{};
+    const int status = test.run_with_user(p, [&](const std::string& id) {
+        before = window_geometry(id);
+        type_key(id, "F11");
+        wait_for([&] { return window_geometry(id)[2] == 1280; }, 3s);
+        std::this_thread::sleep_for(300ms);
+        full = window_geometry(id);
+        xdotool("mousemove 640 400 click 1");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "F11");
+        wait_for([&] { return window_geometry(id) == before; }, 3s);
+        std::this_thread::sleep_for(300ms);
+        after = window_geometry(id);
+        xdotool("mousemove --window " + id + " 480 272 click 1");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << test.err;
+    EXPECT_EQ(full, (std::array<int, 4>{0, 0, 1280, 800}));
+    EXPECT_EQ(after, before);
+    const std::string script = file_text(touches);
+    size_t presses = 0;
+    for (size_t at = 0; (at = script.find(" press ", at)) != std::string::npos; ++at) {
+        ++presses;
+        EXPECT_EQ(script.compare(at, 15, " press 240 136\n"), 0) << script;
+    }
+    EXPECT_EQ(presses, 2u) << script;
+}
+
+TEST_F(WindowTest, F11CoversTheScreenAndGivesTheWindowBackWithoutAWindowManager) {
+    expect_full_screen_and_back(*this);
+}
+
+// The same under a window manager, which carries full screen out itself.
+TEST_F(WindowTest, F11CoversTheScreenAndGivesTheWindowBackUnderAWindowManager) {
+    if (std::system("command -v openbox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openbox is not installed";
+    const char* arguments[] = {"openbox", "--sm-disable", nullptr};
+    // Its notes about menus it cannot find go nowhere.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    pid_t manager = 0;
+    const int spawned =
+        posix_spawnp(&manager, "openbox", &quiet, nullptr, const_cast<char**>(arguments), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    // The manager has taken the screen once a window of its own exists.
+    EXPECT_TRUE(wait_for([] { return !xdotool("search --class openbox").empty(); }, 5s));
+    expect_full_screen_and_back(*this);
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+}
+
+// The frames per second in the window's title ("Veltra panel - 60.0 frames/s"), or -1.
+double title_rate(const std::string& id) {
+    const std::string title = xdotool("getwindowname " + id);
+    const std::string start = "Veltra panel - ";
+    return title.rfind(start, 0) == 0 ? std::atof(title.c_str() + start.size()) : -1;
+}
+
+// The title's frame rate is the panel's pace (60 frames a second) a quarter of a second after
+// going on from a pause and after fast forward is let go, not an average across the change.
+TEST_F(WindowTest, TheFrameRateReadoutSettlesWithinAQuarterOfASecond) {
+    EmulatorParams p = window_params();
+    p.frame_limit = 100000;  // fast forward shows thousands of frames a second
+    double resumed = 0, fast = 0, let_go = 0;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        type_key(id, "space");
+        std::this_thread::sleep_for(1s);
+        type_key(id, "space");
+        std::this_thread::sleep_for(250ms);
+        resumed = title_rate(id);
+        xdotool("windowfocus --sync " + id + " keydown Tab");
+        std::this_thread::sleep_for(1s);
+        fast = title_rate(id);
+        xdotool("windowfocus --sync " + id + " keyup Tab");
+        std::this_thread::sleep_for(250ms);
+        let_go = title_rate(id);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NEAR(resumed, 60, 10);
+    EXPECT_GT(fast, 120);
+    EXPECT_NEAR(let_go, 60, 10);
 }
 
 // A fault leaves the window open, showing frames, long past the 60 frames a headless run

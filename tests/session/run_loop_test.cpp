@@ -83,12 +83,18 @@ class FakeFrontEnd final : public FrontEnd {
     void poll_input(RunControls& controls) override {
         if (!pressed_)
             controls.touch(10, 20, true);
+        if (!pressed_ && screenshot)
+            controls.screenshot();
         pressed_ = true;
     }
     void take_picture(const uint32_t*) override { ++pictures; }
-    void present(const RunStatus&) override {}
+    void present(const RunStatus& status) override { last_presented = status.frame; }
+    void notice(const char* line, NoticeKind kind) override { notices.push_back({line, kind}); }
 
+    bool screenshot = false;  // F12 at the first look at the input
     uint64_t pictures = 0;
+    uint64_t last_presented = 0;  // the frame number of the last status presented
+    std::vector<std::pair<std::string, NoticeKind>> notices;
 
   private:
     bool pressed_ = false;
@@ -221,6 +227,52 @@ TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
             EXPECT_EQ(chip.touches[i].pressed, expected[i].pressed) << c.name;
         }
     }
+}
+
+// The screen ends on the frame that ended the run: a status line there counts every frame the
+// run showed (60 of ?frames=60), not one short.
+TEST(RunLoop, TheLastFramePresentedIsTheFrameThatReachedTheLimit) {
+    RunSettings settings;
+    settings.frame_limit = 60;
+    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    FakeChip chip;
+    FakeFrontEnd screen;
+    const Outcome r = run(chip, screen, settings, WINDOW);
+    EXPECT_EQ(r.status, 0) << r.said;
+    EXPECT_EQ(screen.last_presented, 60u);
+}
+
+// What the run says about its outputs goes to the screen too, with whether it failed: the same
+// line as on stderr.
+TEST(RunLoop, AScreenshotWrittenOrNotIsAlsoANoticeForTheScreen) {
+    const std::string folder = ::testing::TempDir() + "novixemu_run_loop_notices";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string capture_dir;
+        NoticeKind kind;
+        int status;
+    } cases[] = {
+        {folder, NoticeKind::Done, 0},
+        {"/proc/version", NoticeKind::Failed, 3},  // a file, no folder: nothing can go there
+    };
+    for (const Case& c : cases) {
+        RunSettings settings;
+        settings.frame_limit = 5;
+        settings.touch_source = NOVIXEMU_TOUCH_NONE;
+        settings.capture_dir = c.capture_dir;
+        settings.capture_selection = NOVIXEMU_CAPTURE_NONE;
+        FakeChip chip;
+        FakeFrontEnd screen;
+        screen.screenshot = true;
+        const Outcome r = run(chip, screen, settings, WINDOW);
+        EXPECT_EQ(r.status, c.status) << r.said;
+        ASSERT_EQ(screen.notices.size(), 1u) << r.said;
+        EXPECT_EQ(screen.notices[0].second, c.kind) << r.said;
+        EXPECT_EQ(r.said.rfind("novixemu: " + screen.notices[0].first + "\n", 0), 0u) << r.said;
+    }
+    EXPECT_NE(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

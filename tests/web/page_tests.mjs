@@ -6,9 +6,14 @@
 // Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page
 // reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
 // frames of the same stages pixel for pixel), drag (a finger and the mouse calibrate, the mouse
-// presses the button and drags the X Position gauge), keys (pause, step, zoom, fast-forward,
-// end), bad-settings (a bad URL setting shows the emulator's one-line error), inspector (a frame
-// captured and opened, a needle's and a digit's pixel named, a capture file opened).
+// presses the button and drags the X Position gauge), sizes (phone-sized viewports upright and
+// sideways, full screen, and ?scale=3 on a wide window: the panel and its buttons inside the
+// viewport, the key list on the panel, a finger's taps on the calibration dots landing on
+// them, the page never panned by a finger on the panel), keys (pause, step, zoom,
+// fast-forward, Tab moving the focus, Esc closing the key list then ending the run, a new run
+// from the page, notices), frame-count (?frames=60 ends on frame 60), bad-settings (a bad URL
+// setting shows the emulator's one-line error), inspector (a frame captured and opened, a
+// needle's and a digit's pixel named, a capture file opened).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -38,7 +43,9 @@ async function collectStageFrames(page, stages, pauseAt) {
     window.stageFrames = {};
     const context = document.getElementById('panel').getContext('2d');
     window.novixemuPage.onPresented = (frame, stage) => {
-      if (stage === pauseStage) document.dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+      if (stage === pauseStage) {
+        document.getElementById('panel').dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+      }
       if (!wanted.includes(stage)) return;
       const bytes = context.getImageData(0, 0, 480, 272).data;
       let text = '';
@@ -142,6 +149,35 @@ async function regionDigest(page, x, y, w, h) {
   }, x, y, w, h);
 }
 
+// A finger's swipe up and down across the panel, as the browser's touch input sends it: every
+// touch event reaches the panel with its default prevented, and the page neither scrolls nor
+// zooms (it is made taller than the viewport first, so that it could scroll).
+async function swipeProblems(page, where) {
+  await page.evaluate(() => {
+    document.body.style.minHeight = '300vh';
+    window.touchDefaults = [];
+    for (const type of ['touchstart', 'touchmove', 'touchend']) {
+      window.addEventListener(type, (e) => window.touchDefaults.push(e.defaultPrevented), { passive: true });
+    }
+  });
+  const centre = await panelPoint(page, 240, 136);
+  const cdp = await page.createCDPSession();
+  const touch = (type, y) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x: centre.x, y }] });
+  await touch('touchStart', centre.y + 40);
+  for (let i = 1; i <= 8; ++i) await touch('touchMove', centre.y + 40 - 10 * i);
+  await touch('touchEnd');
+  await new Promise((r) => setTimeout(r, 300));
+  const after = await page.evaluate(() => ({ scrollY, zoom: visualViewport.scale, defaults: window.touchDefaults }));
+  await page.evaluate(() => { document.body.style.minHeight = ''; window.scrollTo(0, 0); });
+  await cdp.detach();
+  const problems = [];
+  if (!after.defaults.length) problems.push(`${where}: the swipe's touch events never reached the page`);
+  if (after.defaults.includes(false)) problems.push(`${where}: a touch event on the panel kept its default (a pan or a zoom)`);
+  if (after.scrollY !== 0 || after.zoom !== 1) problems.push(`${where}: a swipe on the panel scrolled to ${after.scrollY} or zoomed to ${after.zoom}`);
+  return problems;
+}
+
 async function tap(page, x, y) {
   const at = await panelPoint(page, x, y);
   await page.mouse.move(at.x, at.y);
@@ -151,6 +187,66 @@ async function tap(page, x, y) {
 }
 
 const isRed = ([r, g, b]) => r > 150 && g < 120 && b < 120;
+
+// The calibration's three targets, in the order they appear (panel pixels).
+const CALIBRATION_TARGETS = [[48, 34], [432, 34], [48, 238]];
+
+// Waits for each calibration target and taps it with `tapAt` (a page point), then waits until
+// the target has taken the tap (its red centre is gone).
+async function calibrate(page, tapAt) {
+  for (const [i, [x, y]] of CALIBRATION_TARGETS.entries()) {
+    await waitInPage(page, `calibration target ${i + 1}`, 30000, (px, py) => {
+      const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
+      return d[0] > 150 && d[1] < 120 && d[2] < 120;
+    }, x, y);
+    await tapAt(await panelPoint(page, x, y), i);
+    await waitInPage(page, `calibration target ${i + 1} taken`, 10000, (px, py) => {
+      const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
+      return !(d[0] > 150 && d[1] < 120 && d[2] < 120);
+    }, x, y);
+  }
+}
+
+// Where the panel, the buttons and the key list are, in CSS pixels of the viewport.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+    return {
+      viewport: { width: innerWidth, height: innerHeight },
+      scrollWidth: document.documentElement.scrollWidth,
+      panel: box(document.getElementById('panel')),
+      help: document.getElementById('help').hidden ? null : box(document.getElementById('help')),
+      buttons: [...document.querySelectorAll('#controls button:not([hidden])')].map((b) => ({ id: b.id, ...box(b) })),
+      shown: window.novixemuPage.view.shown ?? 0,
+      rendering: getComputedStyle(document.getElementById('panel')).imageRendering,
+      touchAction: getComputedStyle(document.getElementById('panel')).touchAction,
+    };
+  });
+}
+
+const inside = (r, v) => r.left >= -0.5 && r.top >= -0.5 && r.right <= v.width + 0.5 && r.bottom <= v.height + 0.5;
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+const within = (a, b) => a.left >= b.left - 0.5 && a.top >= b.top - 0.5 && a.right <= b.right + 0.5 && a.bottom <= b.bottom + 0.5;
+
+// What is wrong with where things are: the panel and every button inside the viewport, nothing
+// wider than it, the key list (when open) on the panel and over no button.
+// A phone's browser widens its layout viewport to a page wider than the screen: the viewport is
+// the size the case asked for.
+function layoutProblems(where, at, viewport) {
+  const problems = [];
+  if (at.viewport.width !== viewport.width) problems.push(`${where}: the page widened the viewport to ${at.viewport.width} px`);
+  at = { ...at, viewport };
+  const r = (b) => `(${b.left.toFixed(1)}, ${b.top.toFixed(1)})-(${b.right.toFixed(1)}, ${b.bottom.toFixed(1)})`;
+  if (!inside(at.panel, at.viewport)) problems.push(`${where}: the panel ${r(at.panel)} is not inside the ${at.viewport.width} x ${at.viewport.height} viewport`);
+  if (at.scrollWidth > at.viewport.width) problems.push(`${where}: the page is ${at.scrollWidth} px wide`);
+  for (const b of at.buttons) {
+    if (!inside(b, at.viewport)) problems.push(`${where}: the ${b.id} button ${r(b)} is off the viewport`);
+    if (at.help && overlap(at.help, b)) problems.push(`${where}: the key list covers the ${b.id} button`);
+  }
+  if (at.help && !within(at.help, at.panel)) problems.push(`${where}: the key list ${r(at.help)} is not on the panel ${r(at.panel)}`);
+  if (at.touchAction !== 'none') problems.push(`${where}: the panel's touch-action is ${at.touchAction}`);
+  return problems;
+}
 
 const CASES = {
   async loads(browser, url) {
@@ -217,26 +313,84 @@ const CASES = {
     return failures;
   },
 
+  // The page at the sizes of phones, upright and sideways, at two device pixel ratios, and on a
+  // wide window with ?scale=3: the panel (scaled below 1 where it must be) and its buttons are
+  // inside the viewport, the key list stays on the panel, and a finger's taps on the three
+  // calibration dots land on them. A finger's swipe on the panel is taken by the panel (every
+  // touch event's default prevented) and neither scrolls nor zooms the page. Full screen fits
+  // the panel to the screen.
+  async sizes(browser, url) {
+    const cases = [
+      { width: 375, height: 667, scale: 2, phone: true },
+      { width: 375, height: 667, scale: 3, phone: true, fullscreen: true },
+      { width: 667, height: 375, scale: 2, phone: true, fullscreen: true },
+      { width: 667, height: 375, scale: 3, phone: true },
+      { width: 1600, height: 1000, scale: 1, query: '?scale=3', panelWidth: 1440 },
+    ];
+    const failures = [];
+    for (const c of cases) {
+      const where = `${c.width} x ${c.height} at ${c.scale}${c.query ?? ''}`;
+      const page = await browser.newPage();
+      const problems = [];
+      page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+      try {
+        await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.scale,
+          isMobile: !!c.phone, hasTouch: !!c.phone });
+        await page.goto(url + (c.query ?? ''), { waitUntil: 'load' });
+        await waitInPage(page, `${where}: 30 frames`, 20000, () => window.novixemuPage.view.framesShown >= 30);
+        let at = await layout(page);
+        const viewport = { width: c.width, height: c.height };
+        failures.push(...layoutProblems(where, at, viewport));
+        if (c.panelWidth && Math.abs(at.panel.right - at.panel.left - c.panelWidth) > 0.5) {
+          failures.push(`${where}: the panel is ${at.panel.right - at.panel.left} px wide, expected ${c.panelWidth}`);
+        }
+        console.log(`page_tests: sizes: ${where}: panel ${(at.panel.right - at.panel.left).toFixed(1)} x ` +
+          `${(at.panel.bottom - at.panel.top).toFixed(1)} from (${at.panel.left.toFixed(1)}, ${at.panel.top.toFixed(1)}), ` +
+          `scale ${at.shown.toFixed(3)}, ${at.rendering}`);
+        await page.focus('#panel');
+        await page.keyboard.press('F1');
+        failures.push(...layoutProblems(`${where}, the key list open`, await layout(page), viewport));
+        await page.keyboard.press('Escape');
+        if (c.phone) {
+          failures.push(...await swipeProblems(page, where));
+        }
+        if (c.fullscreen) {
+          // A tap on the button: full screen needs a person's gesture.
+          await page.tap('#fullscreen');
+          await waitInPage(page, `${where}: full screen`, 5000, () => document.fullscreenElement);
+          await new Promise((r) => setTimeout(r, 300));
+          at = await layout(page);
+          if (!inside(at.panel, viewport)) failures.push(`${where}, full screen: the panel is not inside the screen`);
+          console.log(`page_tests: sizes: ${where}, full screen: panel from (${at.panel.left.toFixed(1)}, ` +
+            `${at.panel.top.toFixed(1)}), scale ${at.shown.toFixed(3)}`);
+        }
+        // The calibration's dots, tapped by a finger (or clicked, on the wide window), land on them.
+        await calibrate(page, async (point) => {
+          if (c.phone) return page.touchscreen.tap(point.x, point.y);
+          await page.mouse.click(point.x, point.y, { delay: 100 });
+        }).catch((error) => failures.push(`${where}${c.fullscreen ? ', full screen' : ''}: ${error.message}`));
+        if (c.fullscreen && c.scale === 3 && !failures.length) {
+          await page.screenshot({ path: path.join(options.out, `fullscreen-${c.width}x${c.height}.png`) });
+        }
+      } catch (error) {
+        failures.push(`${where}: ${error.message}`);
+      }
+      failures.push(...problems.map((p) => `${where}: ${p}`));
+      await page.close();
+    }
+    return failures;
+  },
+
   async drag(browser, url) {
     const { page, problems } = await openPage(browser, url);
-    const targets = [[48, 34], [432, 34], [48, 238]];
-    for (const [i, [x, y]] of targets.entries()) {
-      await waitInPage(page, `calibration target ${i + 1}`, 30000, async (px, py) => {
-        const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
-        return d[0] > 150 && d[1] < 120 && d[2] < 120;
-      }, x, y);
-      // The first with a finger, a tap quicker than a frame; the others with the mouse.
-      if (i === 0) {
-        const at = await panelPoint(page, x, y);
-        await page.touchscreen.tap(at.x, at.y);
-      } else {
-        await tap(page, x, y);
-      }
-      await waitInPage(page, `calibration target ${i + 1} taken`, 10000, (px, py) => {
-        const d = document.getElementById('panel').getContext('2d').getImageData(px, py, 1, 1).data;
-        return !(d[0] > 150 && d[1] < 120 && d[2] < 120);
-      }, x, y);
-    }
+    // The first with a finger, a tap quicker than a frame; the others with the mouse.
+    await calibrate(page, async (at, i) => {
+      if (i === 0) return page.touchscreen.tap(at.x, at.y);
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await new Promise((r) => setTimeout(r, 120));
+      await page.mouse.up();
+    });
     // The logo plays, then the title's red button waits at (240, 212).
     await waitInPage(page, 'the title screen\'s button', 30000, () => {
       const d = document.getElementById('panel').getContext('2d').getImageData(240, 212, 1, 1).data;
@@ -279,16 +433,20 @@ const CASES = {
   },
 
   // The window's keys as the page has them, through the run loop, on the calibration screen
-  // (its target's ripple is a new list every frame): Space pauses (the frame counter stands), N
-  // shows exactly one frame, Space goes on, + zooms by a whole scale, R records a GIF that R again
-  // downloads, Tab held fast-forwards well above the panel's 60 frames a second and back to it
-  // when let go, and Esc ends the run.
+  // (its target's ripple is a new list every frame), while the panel has the focus: Space
+  // pauses (the frame counter stands), N shows exactly one frame, Space goes on, + zooms by a
+  // whole scale, R records a GIF that R again downloads (each said in a notice on the panel),
+  // ` held fast-forwards well above the panel's 60 frames a second and back to it when let go.
+  // Tab moves the focus to the buttons, and there the keys are the page's own. F1 opens the key
+  // list and Esc closes it; Esc again ends the run, and the page then offers a new run.
   async keys(browser, url) {
     const { page, problems } = await openPage(browser, url + '?scale=1');
     await waitInPage(page, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
     const frame = () => page.evaluate(() => window.novixemuPage.view.frame);
     const statusLine = () => page.$eval('#status', (e) => e.textContent);
     const width = () => page.$eval('#panel', (c) => c.getBoundingClientRect().width);
+    const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
+    const noticesShown = () => page.$eval('#notices', (e) => e.innerText);
     const wait = (ms) => new Promise((r) => setTimeout(r, ms));
     const rateOver = async (ms) => {
       const from = { frame: await frame(), at: Date.now() };
@@ -296,6 +454,7 @@ const CASES = {
       return (await frame() - from.frame) / ((Date.now() - from.at) / 1000);
     };
     const failures = [...problems];
+    if (await focused() !== 'panel') failures.push(`at the start the focus is on "${await focused()}", not the panel`);
     await page.keyboard.press('Space');
     await waitInPage(page, 'Space: paused', 5000, () => window.novixemuPage.view.paused);
     await wait(400);
@@ -324,26 +483,69 @@ const CASES = {
     await waitInPage(page, 'R: recording', 5000, () => window.novixemuPage.view.recording);
     await wait(1000);
     if (!(await statusLine()).includes('recording')) failures.push(`recording: the status line says "${await statusLine()}"`);
+    if (!/recording to \S+\.gif/.test(await noticesShown())) failures.push(`recording: the notices say "${await noticesShown()}"`);
     await page.keyboard.press('r');
     await waitInPage(page, 'R again: the GIF downloaded', 10000, () => window.downloaded);
     failures.push(...gifProblems(await page.evaluate(() => window.downloaded)));
+    await wait(200);
+    if (!/recording written to \S+\.gif \(\d+ images\)/.test(await noticesShown())) {
+      failures.push(`recording written: the notices say "${await noticesShown()}"`);
+    }
 
-    await page.keyboard.down('Tab');
-    await waitInPage(page, 'Tab: fast forward', 5000, () => window.novixemuPage.view.fastForward);
+    await page.keyboard.down('Backquote');
+    await waitInPage(page, '` held: fast forward', 5000, () => window.novixemuPage.view.fastForward);
     const fast = await rateOver(1000);
     const held = await statusLine();
-    await page.keyboard.up('Tab');
-    await waitInPage(page, 'Tab let go: the panel\'s pace', 5000, () => !window.novixemuPage.view.fastForward);
+    await page.keyboard.up('Backquote');
+    await waitInPage(page, '` let go: the panel\'s pace', 5000, () => !window.novixemuPage.view.fastForward);
     const paced = await rateOver(1000);
-    console.log(`page_tests: keys: ${fast.toFixed(0)} frames/s with Tab held, ${paced.toFixed(1)} after`);
-    if (fast < 240) failures.push(`Tab held: ${fast.toFixed(0)} frames/s, expected well above 60 (240)`);
-    if (paced > 70) failures.push(`Tab let go: still ${paced.toFixed(0)} frames/s`);
-    if (!held.includes('fast forward')) failures.push(`Tab held: the status line says "${held}"`);
+    console.log(`page_tests: keys: ${fast.toFixed(0)} frames/s with \` held, ${paced.toFixed(1)} after`);
+    if (fast < 240) failures.push(`\` held: ${fast.toFixed(0)} frames/s, expected well above 60 (240)`);
+    if (paced > 70) failures.push(`\` let go: still ${paced.toFixed(0)} frames/s`);
+    if (!held.includes('fast forward')) failures.push(`\` held: the status line says "${held}"`);
+
+    // Tab leaves the panel for the first button and fast-forwards nothing; the panel's keys do
+    // nothing there, and Shift+Tab comes back.
+    await page.keyboard.press('Tab');
+    if (await focused() !== 'screenshot') failures.push(`Tab: the focus is on "${await focused()}", expected the first button`);
+    if (await page.evaluate(() => window.novixemuPage.view.fastForward)) failures.push('Tab fast-forwards');
+    await page.keyboard.press('s');
+    await page.keyboard.press('F1');
+    if (await page.$eval('#overlay', (e) => !e.hidden)) failures.push('S on a button: the status overlay came on');
+    if (await page.$eval('#help', (e) => !e.hidden)) failures.push('F1 on a button: the key list opened');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    if (await focused() !== 'panel') failures.push(`Shift+Tab: the focus is on "${await focused()}", expected the panel`);
+
+    // Esc closes the key list first; the run goes on.
+    await page.keyboard.press('F1');
+    if (await page.$eval('#help', (e) => e.hidden)) failures.push('F1: no key list');
+    await page.keyboard.press('Escape');
+    await wait(300);
+    if (await page.$eval('#help', (e) => !e.hidden)) failures.push('Esc: the key list stayed open');
+    if (await page.evaluate(() => window.novixemuPage.view.ended !== null)) failures.push('Esc on the key list ended the run');
 
     await page.keyboard.press('Escape');
     await waitInPage(page, 'Esc: the run\'s end', 5000, () => window.novixemuPage.view.ended !== null);
     const ended = await page.evaluate(() => window.novixemuPage.view.ended);
     if (ended !== 0) failures.push(`Esc: the run ended with status ${ended}, expected 0`);
+    if (await focused() !== 'again') failures.push(`the run ended: the focus is on "${await focused()}", not the Run again button`);
+    // A new run from the page: Enter on the focused button.
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.keyboard.press('Enter')]);
+    await waitInPage(page, 'the new run: 30 frames presented', 20000,
+      () => window.novixemuPage.view.framesShown >= 30 && window.novixemuPage.view.ended === null);
+    if (!new URL(page.url()).search.includes('scale=1')) failures.push(`the new run lost the settings: ${page.url()}`);
+    return failures;
+  },
+
+  // The status line at the end counts the frames the emulator showed: ?frames=60 ends on 60.
+  async 'frame-count'(browser, url) {
+    const { page, problems } = await openPage(browser, url + '?frames=60');
+    await waitInPage(page, 'the run\'s end', 20000, () => window.novixemuPage.view.ended !== null);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    const failures = [...problems];
+    if (!/exit status 0\), frames 60,/.test(status)) failures.push(`status line: "${status}"`);
     return failures;
   },
 

@@ -8,6 +8,8 @@ class HeadlessFrontEnd final : public FrontEnd {
     void poll_input(RunControls&) override {}
     void take_picture(const uint32_t*) override {}
     void present(const RunStatus&) override {}
+    // The line is on stderr already, and nobody looks at a screen.
+    void notice(const char*, NoticeKind) override {}
 };
 
 }  // namespace

@@ -12,13 +12,16 @@ const MAX_SCALE = 8;
 const canvas = document.getElementById('panel');
 const context = canvas.getContext('2d', { alpha: false });
 const panelFrame = document.getElementById('panel-frame');
+const controls = document.getElementById('controls');
 const statusLine = document.getElementById('status');
 const messages = document.getElementById('messages');
 const overlay = document.getElementById('overlay');
+const notices = document.getElementById('notices');
 const crosshair = document.getElementById('crosshair');
 const help = document.getElementById('help');
 const pauseButton = document.getElementById('pause');
 const recordButton = document.getElementById('record');
+const againButton = document.getElementById('again');
 
 // The URL's settings are the emulator's NOVIXEMU_* variables without the prefix, in lower case:
 // ?touch=auto&scale=3 sets NOVIXEMU_TOUCH=auto and NOVIXEMU_SCALE=3. The emulator's settings
@@ -39,18 +42,33 @@ function showMessage(text, isError) {
   messages.appendChild(line);
 }
 
+// The run's notices (a screenshot, a recording started or written, an output that failed) over
+// the panel's foot for NOTICE_MS each, at most NOTICES_SHOWN at once, as the window shows them.
+const NOTICE_MS = 4000;
+const NOTICES_SHOWN = 3;
+function showNotice(text, isError) {
+  const line = document.createElement('div');
+  line.textContent = text;
+  if (isError) line.className = 'error';
+  notices.appendChild(line);
+  while (notices.childElementCount > NOTICES_SHOWN) notices.firstElementChild.remove();
+  setTimeout(() => line.remove(), NOTICE_MS);
+}
+
 const view = {
-  scale: 0,            // whole panel pixels per CSS pixel; 0 until the run says
+  scale: 0,            // the whole scale asked for (?scale=, + and -); 0 until the run says
+  shown: 0,            // CSS pixels per panel pixel as shown: the scale, or less where it must
   paused: false,       // as the run loop reports it
   fastForward: false,
   recording: false,
   swapPending: false,  // the program's next list waits for the display
   overlay: false,
-  fit: false,          // as large as the page allows, not a whole number of pixels
+  fit: false,          // as large as the room allows, not a whole number of pixels
   crosshair: false,
   pointerDown: false,
   pointer: { x: -1, y: -1 },
   presented: 0,        // the sequence number of the picture on the canvas
+  noticesSeen: 0,      // the notices taken from the front end
   framesShown: 0,      // frames this page has presented
   rateSince: performance.now(),
   rateFrames: 0,
@@ -62,25 +80,80 @@ const view = {
   ended: null,         // the run's exit status once it ended
 };
 
-function largestFittingScale() {
-  const byWidth = Math.floor((window.innerWidth - 32) / PANEL_WIDTH);
-  const byHeight = Math.floor((window.innerHeight - 140) / PANEL_HEIGHT);
-  return Math.max(1, Math.min(byWidth, byHeight));
+// The room the panel has, in CSS pixels: in full screen the whole screen; otherwise the window
+// less the page's margins, the title above the panel and the buttons below it, so that the
+// panel and its buttons are seen whole without scrolling.
+function panelRoom() {
+  if (document.fullscreenElement === panelFrame) {
+    return { width: panelFrame.clientWidth, height: panelFrame.clientHeight };
+  }
+  const main = panelFrame.parentElement;
+  const style = getComputedStyle(main);
+  const across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+  const gap = parseFloat(style.rowGap) || 0;
+  const above = panelFrame.getBoundingClientRect().top + window.scrollY;
+  const below = gap + controls.getBoundingClientRect().height + parseFloat(style.paddingBottom);
+  return {
+    width: document.documentElement.clientWidth - across,
+    height: window.innerHeight - above - below,
+  };
 }
-window.addEventListener('resize', () => { if (view.fit) applyScale(view.scale); });
 
-// Full screen takes the largest whole scale that fits the screen; `fit` the largest size of any
-// scale that fits the page (or the screen), pixels then no longer all of one size.
-function applyScale(scale) {
-  view.scale = Math.max(1, Math.min(MAX_SCALE, scale));
-  const fullscreen = document.fullscreenElement === panelFrame;
-  const room = fullscreen ? Math.min(screen.width / PANEL_WIDTH, screen.height / PANEL_HEIGHT)
-    : Math.min((window.innerWidth - 32) / PANEL_WIDTH, (window.innerHeight - 140) / PANEL_HEIGHT);
-  let shown = fullscreen ? Math.max(1, Math.floor(room)) : view.scale;
-  if (view.fit) shown = Math.max(1, room);
-  canvas.style.width = Math.floor(PANEL_WIDTH * shown) + 'px';
-  canvas.style.height = Math.floor(PANEL_HEIGHT * shown) + 'px';
+// The scale to show: the whole scale asked for (or 2 by default) when it fits the room, else the
+// largest whole scale that does; where not even scale 1 fits (a phone), or with `fit` (F), the
+// largest size of any scale that fits, pixels then no longer all of one size.
+function scaleForRoom(room) {
+  const fits = Math.max(0.1, Math.min(room.width / PANEL_WIDTH, room.height / PANEL_HEIGHT));
+  const whole = Math.floor(fits);
+  if (view.fit || whole < 1) return fits;
+  if (document.fullscreenElement === panelFrame) return whole;
+  return Math.min(view.scale || 2, whole);
 }
+
+// Sharp where it can be: a panel pixel that is a whole number of device pixels (or at least
+// three, where a fraction barely shows) is drawn as a block; a fraction of fewer is smoothed,
+// since blocks of 1 and 2 device pixels side by side would make uneven strokes.
+function sharpAt(shown) {
+  const devicePixels = shown * window.devicePixelRatio;
+  return Math.abs(devicePixels - Math.round(devicePixels)) < 0.01 || devicePixels >= 3;
+}
+
+function applyScale() {
+  if (!view.scale) return;
+  const shown = scaleForRoom(panelRoom());
+  view.shown = shown;
+  canvas.style.width = PANEL_WIDTH * shown + 'px';
+  canvas.style.height = PANEL_HEIGHT * shown + 'px';
+  canvas.style.imageRendering = sharpAt(shown) ? 'pixelated' : 'auto';
+}
+
+// The scale the run asks for (?scale=N), reduced with one line when the page has no room for it.
+function startScale(requested) {
+  view.scale = requested || 2;
+  applyScale();
+  if (requested && view.shown < requested && !view.fit) {
+    const room = panelRoom();
+    showMessage(`novixemu: NOVIXEMU_SCALE=${requested} needs ${PANEL_WIDTH * requested} x ` +
+      `${PANEL_HEIGHT * requested} px, more than the page's ${Math.floor(room.width)} x ` +
+      `${Math.floor(room.height)}: showing scale ${+view.shown.toFixed(2)}`, false);
+  }
+}
+
+// + and -: the next whole scale, while the room has space for it.
+function zoom(steps) {
+  if (!view.scale) return;
+  const room = panelRoom();
+  const fits = Math.floor(Math.min(room.width / PANEL_WIDTH, room.height / PANEL_HEIGHT));
+  const wanted = Math.max(1, Math.min(MAX_SCALE, Math.min(view.scale, Math.max(1, fits)) + steps));
+  if (steps > 0 && wanted > fits) {
+    showNotice(`zoom: scale ${Math.max(1, fits)} is the largest the page has room for`, false);
+    return;
+  }
+  view.scale = wanted;
+  view.fit = false;
+  applyScale();
+}
+for (const type of ['resize', 'orientationchange']) window.addEventListener(type, applyScale);
 
 // A pointer position as the panel pixel under it; off the panel gives coordinates outside it.
 function panelPixel(event) {
@@ -113,6 +186,11 @@ canvas.addEventListener('pointerdown', (event) => {
 canvas.addEventListener('pointermove', (event) => {
   if (view.pointerDown || view.crosshair) sendPointer(event, view.pointerDown);
 });
+// Touch events too: a browser that would still take a finger for a pan or a double-tap zoom
+// (one that ignores touch-action) gets none of them from the panel.
+for (const type of ['touchstart', 'touchmove', 'touchend']) {
+  canvas.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+}
 for (const type of ['pointerup', 'pointercancel']) {
   canvas.addEventListener(type, (event) => {
     if (!view.pointerDown) return;
@@ -153,9 +231,13 @@ function download(name, blob) {
   window.novixemuPage.onDownload?.(name, blob);
 }
 
+// The canvas holds the frame as the emulator made it (the overlays are elements above it).
 function saveScreenshot() {
   const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
-  canvas.toBlob((blob) => download(name, blob), 'image/png');
+  canvas.toBlob((blob) => {
+    download(name, blob);
+    showNotice(`screenshot downloaded as ${name}`, false);
+  }, 'image/png');
 }
 
 // The run loop writes a recording into the module's memory file system and says where when it
@@ -172,7 +254,7 @@ function downloadRecording(message) {
 
 function toggleFit() {
   view.fit = !view.fit;
-  applyScale(view.scale);
+  applyScale();
 }
 
 function toggleFullscreen() {
@@ -180,20 +262,33 @@ function toggleFullscreen() {
   else panelFrame.requestFullscreen?.();
 }
 
-// The keys of the window front end (emulator/frontends/window/key_table.cpp), in its order; the help lists
-// this table. A browser keeps some keys for itself: F11 (its own full screen) and F12 (its
-// developer tools) in most, F1 (its help) in some, and Esc leaves full screen before the page
-// sees it. The page's buttons and the second keys serve instead.
+function toggleHelp() {
+  help.hidden = !help.hidden;
+}
+
+// Esc closes what is open over the panel first (the key list); only then does it end the run.
+function escape() {
+  if (!help.hidden) help.hidden = true;
+  else endRun();
+}
+
+// The keys of the window front end (emulator/frontends/window/key_table.cpp), in its order; the
+// help lists this table. They act while the panel has the keyboard focus (a click or a touch
+// on it, or Tab to it), so that Space, Tab and the others keep their usual meaning everywhere
+// else on the page. Tab moves the focus as on any page, so fast forward is held on the key left
+// of 1 (` on most layouts; by its place, whatever it prints), or with the button. A browser
+// keeps some keys for itself: F11 (its own full screen) and F12 (its developer tools) in most,
+// F1 (its help) in some, and Esc leaves full screen before the page sees it. The page's
+// buttons and the second keys serve instead.
 const KEYS = [
-  { keys: ['Escape'], label: 'Esc', action: 'end the run (reload to start again)', down: endRun },
-  { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off',
-    down: () => { help.hidden = !help.hidden; } },
+  { keys: ['Escape'], label: 'Esc', action: 'close this list, else end the run', down: escape },
+  { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off', down: toggleHelp },
   { keys: [' ', 'Pause'], label: 'Space', action: 'pause or go on', down: togglePause },
   { keys: ['n'], label: 'N', action: 'one frame, then pause', down: stepOneFrame },
-  { keys: ['Tab'], label: 'Tab', action: 'fast forward while held',
+  { keys: [], codes: ['Backquote'], label: '`', action: 'fast forward while held',
     down: () => holdFastForward(true), up: () => holdFastForward(false) },
-  { keys: ['+', '='], label: '+', action: 'zoom in', down: () => applyScale(view.scale + 1) },
-  { keys: ['-'], label: '-', action: 'zoom out', down: () => applyScale(view.scale - 1) },
+  { keys: ['+', '='], label: '+', action: 'zoom in', down: () => zoom(+1) },
+  { keys: ['-'], label: '-', action: 'zoom out', down: () => zoom(-1) },
   { keys: ['F11'], label: 'F11', action: 'full screen, on or off', down: toggleFullscreen },
   { keys: ['f'], label: 'F', action: 'fit the page or whole pixels', down: toggleFit },
   { keys: ['s'], label: 'S', action: 'status line on the panel, on or off',
@@ -211,38 +306,51 @@ const KEYS = [
   { keys: [',', '['], label: ',', action: 'inspector: the word before',
     down: () => window.novixemuInspector.step(-1) },
 ];
-help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
+help.textContent = 'Keys (while the panel has the focus)\n' +
+  KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
+  '\nTab     the next button, as everywhere' +
   '\n\nThe pointer (mouse, finger) is the touch.';
 
 function keyEntry(event) {
   if (event.ctrlKey || event.altKey || event.metaKey) return null;
   const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  return KEYS.find((k) => k.keys.includes(key)) ?? null;
+  return KEYS.find((k) => k.keys.includes(key) || k.codes?.includes(event.code)) ?? null;
 }
-document.addEventListener('keydown', (event) => {
+canvas.addEventListener('keydown', (event) => {
   const entry = keyEntry(event);
   if (!entry) return;
   event.preventDefault();
   if (!event.repeat) entry.down();
 });
-document.addEventListener('keyup', (event) => {
+canvas.addEventListener('keyup', (event) => {
   const entry = keyEntry(event);
   if (!entry?.up) return;
   event.preventDefault();
   entry.up();
 });
-// A key held while the page loses the focus never comes up.
+// A key held while the panel loses the focus never comes up.
+canvas.addEventListener('blur', () => holdFastForward(false));
 window.addEventListener('blur', () => holdFastForward(false));
-document.addEventListener('fullscreenchange', () => applyScale(view.scale));
+document.addEventListener('fullscreenchange', applyScale);
 document.getElementById('screenshot').addEventListener('click', saveScreenshot);
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 pauseButton.addEventListener('click', togglePause);
 recordButton.addEventListener('click', toggleRecording);
+const fastForwardButton = document.getElementById('fast-forward');
+fastForwardButton.addEventListener('pointerdown', (event) => {
+  fastForwardButton.setPointerCapture(event.pointerId);
+  holdFastForward(true);
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  fastForwardButton.addEventListener(type, () => holdFastForward(false));
+}
+// The module's threads cannot start a second run of the program in the same page (its state
+// stays as the first run left it): a new run is a new page, with the same settings.
+againButton.addEventListener('click', () => location.reload());
 
 function statusText() {
   if (view.ended !== null) {
-    return `the run ended (exit status ${view.ended}), frames ${view.frame}, faults ${view.faults}; ` +
-      'reload the page to run it again';
+    return `the run ended (exit status ${view.ended}), frames ${view.frame}, faults ${view.faults}`;
   }
   if (!view.frame) return 'starting...';
   return `${view.rate.toFixed(1)} frames/s, frame ${view.frame}, faults ${view.faults}` +
@@ -250,30 +358,36 @@ function statusText() {
     (view.recording ? ', recording' : '');
 }
 
-// The picture from the front end onto the canvas, once per published frame.
+// The picture from the front end onto the canvas, once per published frame; and the notices.
 const picture = context.createImageData(PANEL_WIDTH, PANEL_HEIGHT);
+function takePublished() {
+  const notice = Module._novixemu_page_notices();
+  if (notice !== view.noticesSeen) {
+    showNotice(UTF8ToString(Module._novixemu_page_notice()), Module._novixemu_page_notice_failed() !== 0);
+    view.noticesSeen = notice;
+    Module._novixemu_page_notice_read(notice);
+  }
+  const sequence = Module._novixemu_page_published();
+  if (sequence === view.presented) return;
+  if (!view.scale) startScale(Module._novixemu_page_scale());
+  const at = Module._novixemu_page_picture();
+  picture.data.set(HEAPU8.subarray(at, at + PANEL_WIDTH * PANEL_HEIGHT * 4));
+  context.putImageData(picture, 0, 0);
+  view.frame = Module._novixemu_page_frame_number();
+  view.faults = Module._novixemu_page_faults();
+  const stage = UTF8ToString(Module._novixemu_page_stage());
+  view.presented = sequence;
+  Module._novixemu_page_presented(sequence);
+  ++view.framesShown;
+  ++view.rateFrames;
+  // Tests and tools may watch each presented frame (frame number, autopilot stage).
+  window.novixemuPage.onPresented?.(view.frame, stage);
+}
+
 function present(now) {
   requestAnimationFrame(present);
   if (!view.ready || view.ended !== null) return;
-  const sequence = Module._novixemu_page_published();
-  if (sequence !== view.presented) {
-    if (!view.scale) {
-      const requested = Module._novixemu_page_scale();
-      applyScale(requested || Math.min(2, largestFittingScale()));
-    }
-    const at = Module._novixemu_page_picture();
-    picture.data.set(HEAPU8.subarray(at, at + PANEL_WIDTH * PANEL_HEIGHT * 4));
-    context.putImageData(picture, 0, 0);
-    view.frame = Module._novixemu_page_frame_number();
-    view.faults = Module._novixemu_page_faults();
-    const stage = UTF8ToString(Module._novixemu_page_stage());
-    view.presented = sequence;
-    Module._novixemu_page_presented(sequence);
-    ++view.framesShown;
-    ++view.rateFrames;
-    // Tests and tools may watch each presented frame (frame number, autopilot stage).
-    window.novixemuPage.onPresented?.(view.frame, stage);
-  }
+  takePublished();
   const paused = Module._novixemu_page_paused() !== 0;
   const fastForward = Module._novixemu_page_fast_forward() !== 0;
   const recording = Module._novixemu_page_recording() !== 0;
@@ -286,7 +400,7 @@ function present(now) {
     recordButton.textContent = recording ? 'Stop recording' : 'Record GIF';
     statusLine.textContent = statusText();
   }
-  if (now - view.rateSince >= 500) {
+  if (now - view.rateSince >= 250) {
     view.presentedRate = view.rateFrames * 1000 / (now - view.rateSince);
     view.rate = Module._novixemu_page_frames_per_second();
     view.rateSince = now;
@@ -297,6 +411,17 @@ function present(now) {
         `${Module._novixemu_page_swaps()}  FAULTS ${view.faults}`;
     }
   }
+}
+
+// The run's end: its last frame (the one that reached a frame limit, say) and last notices are
+// published before the program exits; they go on the page before the status line says so.
+function runEnded(status) {
+  if (view.ready) takePublished();
+  view.ended = status;
+  statusLine.textContent = statusText();
+  for (const button of controls.querySelectorAll('button')) button.disabled = button !== againButton;
+  againButton.hidden = false;
+  againButton.focus();
 }
 
 window.novixemuPage = { view, settingsFromUrl, onPresented: null, onDownload: null };
@@ -319,14 +444,13 @@ if (!self.crossOriginIsolated) {
       window.novixemuInspector.captureWritten(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
-    onExit: (status) => {
-      view.ended = status;
-      statusLine.textContent = statusText();
-    },
+    onExit: runEnded,
   };
   window.Module = Module;
   const script = document.createElement('script');
   script.src = 'gauges.js';
   document.body.appendChild(script);
+  // The keys act while the panel has the focus: it has it from the start.
+  canvas.focus({ preventScroll: true });
   requestAnimationFrame(present);
 }

@@ -13,6 +13,9 @@ namespace {
 
 constexpr size_t PICTURE_BYTES = size_t(480) * 272 * 4;
 constexpr size_t STAGE_CAPACITY = 40;
+constexpr size_t NOTICE_CAPACITY = 512;
+// How long a notice waits for page.js to read the one before.
+constexpr auto NOTICE_WAIT = std::chrono::milliseconds(50);
 
 // The picture page.js puts on the canvas.
 alignas(16) std::array<uint8_t, PICTURE_BYTES> picture;
@@ -37,6 +40,10 @@ uint32_t presses_seen = 0, events_seen = 0;  // front end only
 std::atomic<uint32_t> pause_toggles{0}, steps{0}, end_requests{0}, recording_toggles{0},
     captures{0};
 std::atomic<bool> fast_forward_held{false};
+
+char notice[NOTICE_CAPACITY] = {};
+std::atomic<bool> notice_failed{false};
+std::atomic<uint32_t> notices{0}, notices_read{0};
 
 std::atomic<uint32_t> requested_scale{0};
 std::atomic<bool> pointer_is_touch{true};
@@ -71,6 +78,19 @@ void publish_status(const PageStatus& s) {
     fast_forward.store(s.fast_forward, std::memory_order_relaxed);
     recording.store(s.recording, std::memory_order_relaxed);
     swap_pending.store(s.swap_pending, std::memory_order_relaxed);
+}
+
+void publish_notice(const char* line, bool failed) {
+    const uint32_t before = notices.load(std::memory_order_relaxed);
+    const auto until = std::chrono::steady_clock::now() + NOTICE_WAIT;
+    while (notices_read.load(std::memory_order_acquire) != before) {
+        if (std::chrono::steady_clock::now() >= until)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::snprintf(notice, sizeof notice, "%s", line);
+    notice_failed.store(failed, std::memory_order_relaxed);
+    notices.store(before + 1, std::memory_order_release);
 }
 
 PointerSample take_pointer() {
@@ -145,6 +165,18 @@ EMSCRIPTEN_KEEPALIVE int novixemu_page_recording() {
 }
 EMSCRIPTEN_KEEPALIVE int novixemu_page_swap_pending() {
     return swap_pending.load(std::memory_order_relaxed);
+}
+EMSCRIPTEN_KEEPALIVE uint32_t novixemu_page_notices() {
+    return notices.load(std::memory_order_acquire);
+}
+EMSCRIPTEN_KEEPALIVE const char* novixemu_page_notice() {
+    return notice;
+}
+EMSCRIPTEN_KEEPALIVE int novixemu_page_notice_failed() {
+    return notice_failed.load(std::memory_order_relaxed);
+}
+EMSCRIPTEN_KEEPALIVE void novixemu_page_notice_read(uint32_t sequence) {
+    notices_read.store(sequence, std::memory_order_release);
 }
 EMSCRIPTEN_KEEPALIVE uint32_t novixemu_page_scale() {
     return requested_scale.load(std::memory_order_relaxed);

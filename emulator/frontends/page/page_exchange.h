@@ -16,6 +16,10 @@
 // - Keys that act on the run are counted (pause, step, end, record, capture) or held
 // (fast-forward); the
 //   front end acts once for every count it has not seen.
+// - Notices (session/front_end.h) are numbered: page.js shows each new one. The text is written
+//   before its number is published and is not written again until page.js has read it (the
+//   front end waits a little for that, then drops the line: it is on stderr, in the page's
+//   messages, already).
 #pragma once
 
 #include <chrono>
@@ -43,6 +47,8 @@ void publish_picture(const uint8_t* rgba, const PageStatus& status, std::chrono:
 bool previous_presented();
 // Publishes the status that changes while the picture stays (paused, the rate, a swap waiting).
 void publish_status(const PageStatus& status);
+// Publishes a notice for page.js to show; `failed`: it reports a failure.
+void publish_notice(const char* line, bool failed);
 
 struct PointerSample {
     int32_t x = 0, y = 0;

@@ -67,6 +67,10 @@ void PageFrontEnd::poll_pointer(RunControls& controls) {
     touching_ = pressed;
 }
 
+void PageFrontEnd::notice(const char* line, NoticeKind kind) {
+    page::publish_notice(line, kind == NoticeKind::Failed);
+}
+
 void PageFrontEnd::take_picture(const uint32_t* rgb) {
     // The panel's 0x00RRGGBB words as the canvas's bytes R, G, B, 255.
     for (size_t i = 0; i < size_t(PANEL_WIDTH) * PANEL_HEIGHT; ++i) {

@@ -12,6 +12,7 @@
 // - present() also reports whether the program's next list is waiting (a swap pending), so that
 //   a person or a test stepping frame by frame can tell a program that keeps up from one that
 //   is still building its list.
+// - notice() hands the line to page.js, which shows it over the panel for a few seconds.
 // - poll_input() hands the pointer to the run loop as the touch, and the keys (pause, step,
 //   fast-forward while held, end the run, record, capture the frame) as controls. The capture is
 //   written into the module's file system and said on stderr, where page.js takes it
@@ -38,6 +39,7 @@ class PageFrontEnd final : public FrontEnd {
     void poll_input(RunControls& controls) override;
     void take_picture(const uint32_t* rgb) override;
     void present(const RunStatus& status) override;
+    void notice(const char* line, NoticeKind kind) override;
 
   private:
     void poll_pointer(RunControls& controls);

@@ -1,5 +1,7 @@
 #include "frontends/window/events.h"
 
+#include <chrono>
+
 #include "frontends/window/key_table.h"
 
 namespace novixemu {
@@ -61,10 +63,10 @@ void WindowEvents::key(const SDL_KeyboardEvent& e, RunControls& controls) {
             controls.step_one_frame();
             break;
         case KeyAction::ZoomIn:
-            presentation_.zoom(+1);
+            zoom(+1);
             break;
         case KeyAction::ZoomOut:
-            presentation_.zoom(-1);
+            zoom(-1);
             break;
         case KeyAction::Fullscreen:
             presentation_.toggle_fullscreen();
@@ -99,6 +101,12 @@ void WindowEvents::key(const SDL_KeyboardEvent& e, RunControls& controls) {
         case KeyAction::FastForward:
             break;
     }
+}
+
+void WindowEvents::zoom(int steps) {
+    const std::string refused = presentation_.zoom(steps);
+    if (!refused.empty())
+        notices_.show(refused, NoticeKind::Done, std::chrono::steady_clock::now());
 }
 
 void WindowEvents::pointer(int window_x, int window_y, bool button_down, RunControls& controls) {

@@ -25,10 +25,11 @@ namespace novixemu {
 
 class WindowEvents {
   public:
-    WindowEvents(Presentation& presentation, OverlaySwitches& switches,
+    WindowEvents(Presentation& presentation, OverlaySwitches& switches, NoticeBoard& notices,
                  WindowInspection& inspection, bool person_touches)
         : presentation_(presentation),
           switches_(switches),
+          notices_(notices),
           inspection_(inspection),
           person_touches_(person_touches) {}
 
@@ -41,9 +42,11 @@ class WindowEvents {
     void key(const SDL_KeyboardEvent& e, RunControls& controls);
     void pointer(int window_x, int window_y, bool button_down, RunControls& controls);
     void lift(RunControls& controls);
+    void zoom(int steps);
 
     Presentation& presentation_;
     OverlaySwitches& switches_;
+    NoticeBoard& notices_;
     WindowInspection& inspection_;
     const bool person_touches_;
     std::optional<PanelPoint> mouse_;  // the panel pixel under the mouse

@@ -10,7 +10,9 @@ constexpr KeyBinding KEYS[] = {
     {{SDLK_F1, NONE, NONE}, "F1", KeyAction::Help, "THIS LIST, ON OR OFF"},
     {{SDLK_SPACE, SDLK_PAUSE, NONE}, "SPACE", KeyAction::Pause, "PAUSE OR GO ON"},
     {{SDLK_n, NONE, NONE}, "N", KeyAction::Step, "ONE FRAME, THEN PAUSE"},
-    {{SDLK_TAB, NONE, NONE}, "TAB", KeyAction::FastForward, "FAST FORWARD WHILE HELD"},
+    // The page keeps Tab for moving the focus and fast-forwards on the key left of 1: the window
+    // takes both.
+    {{SDLK_TAB, SDLK_BACKQUOTE, NONE}, "TAB, `", KeyAction::FastForward, "FAST FORWARD WHILE HELD"},
     {{SDLK_EQUALS, SDLK_PLUS, SDLK_KP_PLUS}, "+", KeyAction::ZoomIn, "ZOOM IN"},
     {{SDLK_MINUS, SDLK_KP_MINUS, NONE}, "-", KeyAction::ZoomOut, "ZOOM OUT"},
     {{SDLK_F11, NONE, NONE}, "F11", KeyAction::Fullscreen, "FULL SCREEN, ON OR OFF"},

@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t BACKGROUND = 0xC0000000;
 constexpr uint32_t TEXT = 0xFFFFFFFF;
 constexpr uint32_t KEY_TEXT = 0xFFFFE060;
+constexpr uint32_t FAILURE_TEXT = 0xFFFF7070;
 constexpr int MARGIN = 2;
 constexpr int LINE_HEIGHT = GLYPH_HEIGHT + 2;
 constexpr int KEY_COLUMN = 7 * GLYPH_ADVANCE;
@@ -65,7 +66,55 @@ OverlayImage help_image() {
     return image;
 }
 
+void NoticeBoard::show(std::string line, NoticeKind kind,
+                       std::chrono::steady_clock::time_point now) {
+    notices_.push_back({std::move(line), kind, now + NOTICE_TIME});
+    if (notices_.size() > NOTICES_SHOWN)
+        notices_.pop_front();
+}
+
+bool NoticeBoard::update(std::chrono::steady_clock::time_point now) {
+    while (!notices_.empty() && notices_.front().until <= now)
+        notices_.pop_front();
+    return !notices_.empty();
+}
+
+std::vector<std::string> notice_rows(const std::string& line) {
+    const size_t columns = size_t((WINDOW_PANEL_WIDTH - 2 * MARGIN + 1) / GLYPH_ADVANCE);
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (line.size() - at > columns) {
+        // Break after the last '/' or space that leaves at least half a row, else anywhere.
+        size_t cut = line.find_last_of("/ ", at + columns - 1);
+        cut = cut == std::string::npos || cut < at + columns / 2 ? at + columns : cut + 1;
+        rows.push_back(line.substr(at, cut - at));
+        at = cut;
+    }
+    rows.push_back(line.substr(at));
+    return rows;
+}
+
+OverlayImage notice_image(const std::deque<Notice>& notices) {
+    std::vector<std::pair<std::string, uint32_t>> rows;
+    int width = 0;
+    for (const Notice& n : notices) {
+        for (std::string& row : notice_rows(n.line)) {
+            width = std::max(width, text_width(row));
+            rows.emplace_back(std::move(row), n.kind == NoticeKind::Failed ? FAILURE_TEXT : TEXT);
+        }
+    }
+    OverlayImage image = blank_image(width + 2 * MARGIN - 1, int(rows.size()) * LINE_HEIGHT);
+    int y = 1;
+    for (const auto& [row, colour] : rows) {
+        draw_text(image.pixels, image.width, MARGIN, y, row, colour);
+        y += LINE_HEIGHT;
+    }
+    return image;
+}
+
 Overlays::~Overlays() {
+    if (notice_texture_)
+        SDL_DestroyTexture(notice_texture_);
     if (status_texture_)
         SDL_DestroyTexture(status_texture_);
     if (help_texture_)
@@ -75,9 +124,18 @@ Overlays::~Overlays() {
 }
 
 void Overlays::draw(const PanelRectangle& panel, const OverlaySwitches& on, const RunStatus& status,
-                    std::optional<PanelPoint> mouse, bool pressed, const OverlayImage* bottom) {
-    if (bottom && bottom->height > 0)
-        draw_image(bottom_texture_, *bottom, panel, 0, WINDOW_PANEL_HEIGHT - bottom->height);
+                    std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices,
+                    const OverlayImage* bottom) {
+    // The inspector's line at the panel's foot, the notices above it.
+    int foot = WINDOW_PANEL_HEIGHT;
+    if (bottom && bottom->height > 0) {
+        foot -= bottom->height;
+        draw_image(bottom_texture_, *bottom, panel, 0, foot);
+    }
+    if (!notices.notices().empty()) {
+        const OverlayImage image = notice_image(notices.notices());
+        draw_image(notice_texture_, image, panel, 0, foot - image.height);
+    }
     if (on.status)
         draw_image(status_texture_, status_image(status_text(status)), panel, 0, 0);
     if (on.help) {

@@ -65,7 +65,7 @@ PanelRectangle Presentation::panel() const {
 
 void Presentation::present(const RunStatus& status, const OverlaySwitches& on,
                            std::optional<PanelPoint> mouse, bool pressed,
-                           const OverlayImage* bottom) {
+                           const NoticeBoard& notices, const OverlayImage* bottom) {
     set_title(status);
     if (!have_picture_)
         return;
@@ -74,7 +74,7 @@ void Presentation::present(const RunStatus& status, const OverlaySwitches& on,
     SDL_RenderClear(renderer_);
     const SDL_Rect at{p.x, p.y, p.width, p.height};
     SDL_RenderCopy(renderer_, picture_, nullptr, &at);
-    overlays_->draw(p, on, status, mouse, pressed, bottom);
+    overlays_->draw(p, on, status, mouse, pressed, notices, bottom);
     SDL_RenderPresent(renderer_);
 }
 
@@ -90,16 +90,75 @@ void Presentation::set_title(const RunStatus& status) {
     }
 }
 
-void Presentation::zoom(int steps) {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)
-        return;
-    scale_ = uint32_t(std::clamp(int(scale_) + steps, 1, int(MAX_WINDOW_SCALE)));
-    SDL_SetWindowSize(window_, WINDOW_PANEL_WIDTH * int(scale_), WINDOW_PANEL_HEIGHT * int(scale_));
+std::string Presentation::zoom(int steps) {
+    if (fullscreen_)
+        return "zoom: the window is full screen (F11 leaves it)";
+    const int wanted = std::clamp(int(scale_) + steps, 1, int(MAX_WINDOW_SCALE));
+    const uint32_t fits = largest_fitting_scale();
+    if (steps > 0 && uint32_t(wanted) > fits) {
+        char line[96];
+        std::snprintf(line, sizeof line, "zoom: scale %u is the largest the screen has room for",
+                      fits);
+        return line;
+    }
+    scale_ = uint32_t(wanted);
+    const int width = WINDOW_PANEL_WIDTH * int(scale_), height = WINDOW_PANEL_HEIGHT * int(scale_);
+    SDL_SetWindowSize(window_, width, height);
+    // A window grown where it stood may reach past the screen's edge: it moves back onto it.
+    const SDL_Rect room = usable_room();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_SetWindowPosition(window_, std::clamp(x, room.x, std::max(room.x, room.x + room.w - width)),
+                          std::clamp(y, room.y, std::max(room.y, room.y + room.h - height)));
+    return {};
+}
+
+// The usable part of the screen the window is on (without task bars and docks), less the frame
+// the window manager draws around the window: where the window's inside may be.
+SDL_Rect Presentation::usable_room() const {
+    SDL_Rect usable{0, 0, 1920, 1080};
+    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    return {usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+}
+
+uint32_t Presentation::largest_fitting_scale() const {
+    const SDL_Rect room = usable_room();
+    return choose_scale(MAX_WINDOW_SCALE, room.w, room.h).scale;
+}
+
+bool Presentation::window_manager_frames() const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+           (top | left | bottom | right) != 0;
 }
 
 void Presentation::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen_) {
+        if (fullscreen_by_hand_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        fullscreen_ = false;
+        return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    fullscreen_ = true;
+    fullscreen_by_hand_ = !window_manager_frames();
+    if (!fullscreen_by_hand_) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_Rect screen{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
 }
 
 std::optional<PanelPoint> Presentation::panel_point_at(int window_x, int window_y) const {

@@ -9,8 +9,14 @@
 //   pixels, and in high-DPI windows it is placed in the output's own pixels.
 // - take_picture() replaces the texture's pixels; present() clears, draws the panel and the
 //   overlays and shows the result.
-// - zoom() changes the window to the next whole scale (1..8); fullscreen uses the desktop's size;
-//   toggle_fitted() switches between whole-number letterboxing and filling the window.
+// - zoom() changes the window to the next whole scale (1..8), never to one whose window (with
+//   its frame) would not fit the usable part of the screen it is on; then it says so instead. A
+//   window that grows past the screen's edge where it stands moves back onto the screen.
+// - toggle_fullscreen() covers the screen the window is on, and restores the window's place and
+//   size when pressed again. A window manager carries full screen out when asked; without one
+//   (a bare X server) nobody would, so the window then covers the screen by itself: no frame,
+//   the screen's place and size. Whether a manager is there shows in the frame it draws.
+// - toggle_fitted() switches between whole-number letterboxing and filling the window.
 #pragma once
 
 #include <SDL.h>
@@ -35,10 +41,11 @@ class Presentation {
     bool open(uint32_t requested_scale, std::string& error);
     void take_picture(const uint32_t* rgb);
     void present(const RunStatus& status, const OverlaySwitches& on,
-                 std::optional<PanelPoint> mouse, bool pressed,
+                 std::optional<PanelPoint> mouse, bool pressed, const NoticeBoard& notices,
                  const OverlayImage* bottom = nullptr);
 
-    void zoom(int steps);
+    // Empty when done, else the line that says why not.
+    std::string zoom(int steps);
     void toggle_fullscreen();
     void toggle_fitted() { fitted_ = !fitted_; }
 
@@ -48,6 +55,9 @@ class Presentation {
   private:
     PanelRectangle panel() const;
     void set_title(const RunStatus& status);
+    SDL_Rect usable_room() const;
+    uint32_t largest_fitting_scale() const;
+    bool window_manager_frames() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -55,6 +65,8 @@ class Presentation {
     std::unique_ptr<Overlays> overlays_;
     uint32_t scale_ = 2;
     bool fitted_ = false;
+    bool fullscreen_ = false, fullscreen_by_hand_ = false;
+    SDL_Rect windowed_{};  // the window's place and size before full screen
     bool have_picture_ = false;
     std::string title_;
 };

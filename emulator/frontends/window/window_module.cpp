@@ -4,6 +4,7 @@
 // interface of session/front_end.h.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,7 @@ class SdlWindow final : public FrontEnd {
   public:
     explicit SdlWindow(const FrontEndRequest& request)
         : inspection_(request.inspector),
-          events_(presentation_, switches_, inspection_, request.person_touches) {
+          events_(presentation_, switches_, notices_, inspection_, request.person_touches) {
         switches_.status = request.status_overlay;
     }
 
@@ -121,11 +122,15 @@ class SdlWindow final : public FrontEnd {
     void poll_input(RunControls& controls) override { events_.poll(controls); }
     void take_picture(const uint32_t* rgb) override { presentation_.take_picture(rgb); }
     void present(const RunStatus& status) override {
+        notices_.update(std::chrono::steady_clock::now());
         inspection_.run_status(status);
         if (const uint32_t* stepped = inspection_.stepped_picture())
             presentation_.take_picture(stepped);
-        presentation_.present(status, switches_, events_.mouse(), events_.touching(),
+        presentation_.present(status, switches_, events_.mouse(), events_.touching(), notices_,
                               &inspection_.image());
+    }
+    void notice(const char* line, NoticeKind kind) override {
+        notices_.show(line, kind, std::chrono::steady_clock::now());
     }
     void capture_written(const char* path) override { inspection_.capture_written(path); }
     void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
@@ -136,6 +141,7 @@ class SdlWindow final : public FrontEnd {
     SdlVideo video_;
     Presentation presentation_;
     OverlaySwitches switches_;
+    NoticeBoard notices_;
     WindowInspection inspection_;
     WindowEvents events_;
 };

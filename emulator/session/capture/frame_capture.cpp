@@ -86,9 +86,10 @@ bool FrameCapture::queue(const std::string& path, const Frame& frame) {
 }
 
 void FrameCapture::say_failure(const std::string& error) {
-    if (!failure_said_)
-        std::fprintf(stderr, "novixemu: %s\n", error.c_str());
-    failure_said_ = true;
+    if (!failure_.empty())
+        return;
+    failure_ = error;
+    std::fprintf(stderr, "novixemu: %s\n", error.c_str());
 }
 
 }  // namespace novixemu

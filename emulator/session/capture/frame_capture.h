@@ -37,6 +37,8 @@ class FrameCapture {
 
     uint64_t files() const { return queue_.files_written() + screenshots_; }
     bool failed() const { return queue_.failed() || screenshot_failed_; }
+    // The line that said the first failure, empty before one.
+    const std::string& failure() const { return failure_; }
 
   private:
     bool queue(const std::string& path, const Frame& frame);
@@ -46,7 +48,7 @@ class FrameCapture {
     PngCaptureQueue queue_;
     uint64_t screenshots_ = 0;
     bool screenshot_failed_ = false;
-    bool failure_said_ = false;
+    std::string failure_;
     std::unique_ptr<Frame> last_;  // `stages`: the last frame shown
     uint64_t last_number_ = 0;
     bool last_written_ = false;
