@@ -6,8 +6,8 @@
 //   taskset -c 0,1 ./build/ci/bench/render/render_bench
 //
 // All runs interleave, so a machine whose speed drifts skews every engine alike. After them it
-// prints, per frame, each peer's median time over ours (`Cairo / ours = R`), ours over the fill,
-// and how far each peer's picture is from ours (largest per-channel difference, pixels off by
+// prints, per frame, each peer's median CPU time over ours (`Cairo / ours = R`), ours over the
+// fill, and how far each peer's picture is from ours (largest per-channel difference, pixels off by
 // more than 16, PSNR); the older engine must give the same colours and tags exactly. For the
 // discs it prints the cost of a covered pixel (the discs' time less their clear's, over the
 // pixels they touch) against the fill's cost of a pixel. With RENDER_BENCH_PICTURES=FOLDER it
@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "cairo_replay.h"
 #include "agg_peer.h"
+#include "cairo_replay.h"
 #include "render/renderer.h"
 #include "screen_lists.h"
 #include "todays_engine.h"
@@ -40,7 +40,7 @@ using namespace novixemu;
 
 constexpr int PIXELS = PANEL_WIDTH * PANEL_HEIGHT;
 // The title's play button.
-constexpr int32_t DISC_RADIUS_16THS = 160;
+constexpr int32_t DISC_RADIUS_16THS = 320;
 
 struct Engine {
     std::string name;
@@ -176,13 +176,15 @@ void register_benchmarks() {
         ->Repetitions(15);
 }
 
-// Keeps the median of each benchmark while printing as usual.
+// Keeps the median CPU time of each benchmark while printing as usual. Every engine draws on
+// the one thread, so its CPU time is its time, and it stays true on a shared machine where the
+// pinned CPUs also run other work.
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+                medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

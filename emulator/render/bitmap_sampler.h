@@ -16,11 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "memory/chip_memory.h"
 #include "render/blend.h"
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"
+#include "render/text_cells.h"
 
 namespace novixemu {
 
@@ -28,13 +30,20 @@ class TexelRowSink {
   public:
     virtual ~TexelRowSink() = default;
     virtual void row(const TexelRow& texels) = 0;
+    // Several rows of one bitmap, top to bottom: text comes this way.
+    virtual void rows(std::span<const TexelRow> texels) {
+        for (const TexelRow& r : texels)
+            row(r);
+    }
 };
 
 // Bits per texel of a format, 0 for a format the chip does not have.
 int bits_per_texel(BitmapFormat format);
 
+// With `cells`, text (a 4-bit alpha layout drawn at one texel per pixel, neither scaled nor
+// wrapped) goes through the decoded cells kept there (text_cells.h).
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
                    FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
-                   TexelRowSink& sink);
+                   TexelRowSink& sink, TextCells* cells = nullptr);
 
 }  // namespace novixemu

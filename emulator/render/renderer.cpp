@@ -17,6 +17,9 @@ class TexelBlender final : public TexelRowSink {
   public:
     TexelBlender(const PixelTarget& target, const Paint& paint) : target_(target), paint_(paint) {}
     void row(const TexelRow& texels) override { blend_texel_row(target_, paint_, texels); }
+    void rows(std::span<const TexelRow> texels) override {
+        blend_texel_rows(target_, paint_, texels);
+    }
 
   private:
     PixelTarget target_;
@@ -26,9 +29,10 @@ class TexelBlender final : public TexelRowSink {
 // The interpretation of one list: graphics state, its save stack and the vertex pairing.
 class ListInterpreter {
   public:
-    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, RenderStats& stats,
-                    const ChipMemory& memory, Frame& frame)
+    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, TextCells& text_cells,
+                    RenderStats& stats, const ChipMemory& memory, Frame& frame)
         : handles_(handles),
+          text_cells_(text_cells),
           stats_(stats),
           memory_(memory),
           target_{frame.rgb.data(), frame.tag.data()} {}
@@ -57,6 +61,7 @@ class ListInterpreter {
     }
 
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
+    TextCells& text_cells_;
     RenderStats& stats_;
     const ChipMemory& memory_;
     PixelTarget target_;
@@ -202,7 +207,7 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
             const uint32_t h = handle >= 0 ? uint32_t(handle) : gs_.handle;
             const uint32_t n = cell >= 0 ? uint32_t(cell) : gs_.cell;
             TexelBlender blender(target_, paint());
-            sample_bitmap(memory_, handles_[h], n, p, gs_.xform, gs_.clip, blender);
+            sample_bitmap(memory_, handles_[h], n, p, gs_.xform, gs_.clip, blender, &text_cells_);
             return;
         }
         case PRIM_POINTS: {
@@ -249,6 +254,8 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
 struct Renderer::State {
     RenderStats stats;
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles;
+    // Glyphs decoded in earlier frames, checked against chip memory at every use.
+    TextCells text_cells;
 };
 
 Renderer::Renderer() : state_(new State) {}
@@ -258,6 +265,7 @@ Renderer::~Renderer() {
 
 void Renderer::reset() {
     state_->stats = {};
+    state_->text_cells.reset();
     state_->handles.fill(BitmapHandle{});
     for (const BuiltinFont& font : builtin_fonts()) {
         BitmapHandle& h = state_->handles[font.font];
@@ -272,7 +280,7 @@ void Renderer::reset() {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory,
                             Frame& frame) {
-    ListInterpreter interpreter(state_->handles, state_->stats, memory, frame);
+    ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory, frame);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
     for (size_t i = 0; i < n; ++i) {
         if (!interpreter.execute(list[i]))
