@@ -4,8 +4,10 @@
 #
 #   ./setup.sh run    build and run the demo (a window when a display opens, otherwise a headless
 #                     autopilot run that writes PNG frames into a folder the summary names)
-#   ./setup.sh test   build and run every test: the normal build, then the sanitizer builds, each
-#                     followed by whole headless runs of the demo (tests/demo_runs/)
+#   ./setup.sh test   build and run every test, in stages (test_stages below): the normal build,
+#                     then the sanitizer builds, each followed by whole headless runs of the demo
+#                     (tests/demo_runs/), then the fuzzer, the page and the other targets
+#   ./setup.sh test native  only the native stages, with only the native packages
 #   ./setup.sh build  only install, configure and build
 #   ./setup.sh package  a release build, packed as Debian packages into build/package/*.deb
 #   ./setup.sh web    build the page (WebAssembly, Debian's emscripten) into build/web/
@@ -13,7 +15,7 @@
 #   ./setup.sh windows  the 32- and 64-bit Windows builds, packed as one zip each into build/dist/
 #
 # `test` also builds the 32-bit Linux and both Windows targets and runs their suites (Windows
-# ones under Wine), and the native suite compares their demo runs with its own.
+# ones under Wine), and compares their demo runs with the normal build's.
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -101,7 +103,7 @@ build_windows() {
 build_web() {
     # emscripten's tools look for Debian's acorn here also when node is not Debian's own.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-    emulator/web/fetch_debian_source.sh build/debian-source
+    emulator/frontends/page/fetch_debian_source.sh build/debian-source
     build_preset web
 }
 
@@ -113,31 +115,196 @@ install_test_tooling() {
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 }
 
-# A minute of the emulator's fuzzer from the committed seeds (the demo's traffic among them);
-# the corpus it grows stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
-run_fuzzer() {
-    build_preset fuzz
-    local corpus=build/fuzz/corpus log=build/fuzz/fuzz.log
-    mkdir -p "$corpus"
-    cp emulator/fuzz/corpus/* "$corpus"/
-    if ! (cd build/fuzz && ./emulator/fuzz/novixemu_fuzz -max_len=65536 -close_fd_mask=2 \
-        -max_total_time=60 -print_final_stats=1 corpus >fuzz.log 2>&1); then
+# One fuzzer for a while from its committed seeds (emulator/fuzz/<corpus>/); the corpus it grows
+# stays in the build folder. A crash leaves its input as build/fuzz/crash-*.
+fuzz_for() {
+    local fuzzer=$1 corpus=$2 seconds=$3
+    local log=build/fuzz/$fuzzer.log
+    mkdir -p "build/fuzz/$corpus"
+    cp "emulator/fuzz/$corpus"/* "build/fuzz/$corpus"/
+    if ! (cd build/fuzz && "./emulator/fuzz/$fuzzer" -max_len=65536 -close_fd_mask=2 \
+        -max_total_time="$seconds" -print_final_stats=1 "$corpus" >"$fuzzer.log" 2>&1); then
         tail -n 60 "$log"
-        echo "setup: the fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
+        echo "setup: $fuzzer found a crash (its input is build/fuzz/crash-*; see $log)" >&2
         return 1
     fi
     grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$log"
 }
 
+# A minute of the emulator's fuzzer (the demo's traffic among its seeds), then half a minute of
+# the frame capture reader's and the inspector's views (captures of the demo's screens and of a
+# fault among its seeds).
+run_fuzzer() {
+    build_preset fuzz
+    fuzz_for novixemu_fuzz corpus 60
+    fuzz_for novixemu_capture_fuzz capture_corpus 30
+}
+
+# ctest in one build folder; `no-display` first hides the display, and the remaining arguments go
+# to ctest (a label filter, for instance).
 run_tests() {
     local preset=$1
+    shift
     # A window test needs a display: give it a virtual one when there is none.
-    if [ "${2:-}" = "no-display" ]; then
-        env -u DISPLAY -u WAYLAND_DISPLAY ctest --preset "$preset" -j "$jobs"
+    if [ "${1:-}" = "no-display" ]; then
+        shift
+        env -u DISPLAY -u WAYLAND_DISPLAY ctest --preset "$preset" -j "$jobs" "$@"
     elif [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset "$preset" -j "$jobs"
+        xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset "$preset" -j "$jobs" "$@"
     else
-        ctest --preset "$preset" -j "$jobs"
+        ctest --preset "$preset" -j "$jobs" "$@"
+    fi
+}
+
+# What each stage of `./setup.sh test` does. The normal build's suites leave the page's browser
+# tests and the comparisons with the other targets to stages of their own (ctest labels `browser`
+# and `cross_target`), so that they need nothing but the native packages.
+install_other_target_packages() {
+    install_missing_packages "${web_packages[@]}"
+    install_test_tooling
+    add_i386_architecture
+    install_missing_packages "${cross_packages[@]}"
+}
+test_ci() { run_tests ci --label-exclude '^(browser|cross_target)$'; }
+demo_runs_ci() { tests/demo_runs/demo_runs.sh build/ci repeat 50; }
+test_asan() {
+    # The X11 and D-Bus libraries that SDL loads for a display leak on purpose and are unloaded
+    # before the leak check can name them, so the window tests run in the normal and the
+    # ThreadSanitizer builds, and skip here.
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp print_suppressions=0" \
+        run_tests asan no-display
+}
+demo_runs_asan() { tests/demo_runs/demo_runs.sh build/asan full; }
+tsan_options="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
+test_tsan() { TSAN_OPTIONS=$tsan_options run_tests tsan; }
+demo_runs_tsan() { TSAN_OPTIONS=$tsan_options tests/demo_runs/demo_runs.sh build/tsan full; }
+test_page() { run_tests ci --label-regex '^browser$'; }
+test_linux_i386() { run_tests linux-i386; }
+# A private Wine prefix inside build/, its server kept up while the suites run.
+test_windows() {
+    windows/wine_run.sh --prepare
+    run_tests "windows-$1"
+}
+test_windows_x86_64() { test_windows x86_64; }
+test_windows_i686() { test_windows i686; }
+test_cross_target() {
+    windows/wine_run.sh --prepare
+    run_tests ci --label-regex '^cross_target$'
+}
+
+# The stages of `./setup.sh test`, in the order they run: its name, the stages it needs (a stage
+# whose need did not pass is skipped), the function that runs it, and whether `test native` runs
+# it too. The native ones come first, so their results arrive before the other targets' packages
+# are installed.
+test_stages=(
+    "native packages||install_missing_packages|native"
+    "normal build|native packages|build_preset ci|native"
+    "normal tests|normal build|test_ci|native"
+    "normal demo runs|normal build|demo_runs_ci|native"
+    "AddressSanitizer build|native packages|build_preset asan|native"
+    "AddressSanitizer tests|AddressSanitizer build|test_asan|native"
+    "AddressSanitizer demo runs|AddressSanitizer build|demo_runs_asan|native"
+    "ThreadSanitizer build|native packages|build_preset tsan|native"
+    "ThreadSanitizer tests|ThreadSanitizer build|test_tsan|native"
+    "ThreadSanitizer demo runs|ThreadSanitizer build|demo_runs_tsan|native"
+    "fuzzing|native packages|run_fuzzer|all"
+    "other targets' packages||install_other_target_packages|all"
+    "page build|other targets' packages|build_web|all"
+    "page in Chromium|page build,normal build|test_page|all"
+    "32-bit Linux build|other targets' packages|build_preset linux-i386|all"
+    "32-bit Linux tests|32-bit Linux build|test_linux_i386|all"
+    "Windows builds|other targets' packages|build_windows tests|all"
+    "64-bit Windows tests under Wine|Windows builds|test_windows_x86_64|all"
+    "32-bit Windows tests under Wine|Windows builds|test_windows_i686|all"
+    "other targets against the normal build|normal build,32-bit Linux build,Windows builds|test_cross_target|all"
+)
+
+# The arguments after the first, joined by the first.
+joined() {
+    local separator=$1 first=$2
+    shift 2
+    printf '%s' "$first" "${@/#/$separator}"
+}
+
+# Seconds as 4m07s (or 37s).
+duration() {
+    if [ "$1" -ge 60 ]; then
+        printf '%dm%02ds' $(($1 / 60)) $(($1 % 60))
+    else
+        printf '%ds' "$1"
+    fi
+}
+
+# Runs the stages of the selection (`all` or `native`): each says its name when it starts and its
+# time when it ends; a failing stage does not stop the ones that do not need it. The last line
+# names the stages that failed, or says that all passed; the status is 1 when one failed.
+run_every_stage() {
+    local selection=$1
+    local -A result=()
+    local -a chosen=() times=() failed=() skipped=()
+    local entry name needs action scope need
+    for entry in "${test_stages[@]}"; do
+        IFS='|' read -r name needs action scope <<<"$entry"
+        if [ "$selection" = all ] || [ "$scope" = native ]; then
+            chosen+=("$entry")
+        fi
+    done
+    if [ "$selection" = all ]; then
+        trap 'WINEPREFIX=$PWD/build/wine-prefix wineserver -k 2>/dev/null || true' EXIT
+    fi
+    local count=${#chosen[@]} number=0 started=$SECONDS
+    for entry in "${chosen[@]}"; do
+        IFS='|' read -r name needs action scope <<<"$entry"
+        number=$((number + 1))
+        local missing=""
+        IFS=',' read -ra need_list <<<"$needs"
+        for need in "${need_list[@]}"; do
+            if [ "${result[$need]:-}" != passed ]; then
+                missing=$need
+                break
+            fi
+        done
+        if [ -n "$missing" ]; then
+            echo "setup: [$number/$count] $name: skipped, it needs '$missing', which did not pass"
+            result[$name]=skipped
+            skipped+=("$name")
+            continue
+        fi
+        echo "setup: [$number/$count] $name ..."
+        local stage_start=$SECONDS status=0
+        # A subshell of its own, outside any condition, so that `set -e` holds within the stage.
+        set +e
+        (
+            set -e
+            $action
+        )
+        status=$?
+        set -e
+        local took
+        took=$(duration $((SECONDS - stage_start)))
+        times+=("$name $took")
+        if [ "$status" -eq 0 ]; then
+            echo "setup: [$number/$count] $name passed in $took"
+            result[$name]=passed
+        else
+            echo "setup: [$number/$count] $name FAILED (status $status) after $took" >&2
+            result[$name]=failed
+            failed+=("$name")
+        fi
+    done
+    local total
+    total=$(duration $((SECONDS - started)))
+    echo "setup: times: $(joined ', ' "${times[@]}")"
+    if [ ${#failed[@]} -gt 0 ]; then
+        local line="setup: FAILED: $(joined ', ' "${failed[@]}")"
+        [ ${#skipped[@]} -gt 0 ] && line+="; skipped for it: $(joined ', ' "${skipped[@]}")"
+        echo "$line ($((count - ${#failed[@]} - ${#skipped[@]})) of $count stages passed, $total)" >&2
+        return 1
+    fi
+    if [ "$selection" = native ]; then
+        echo "setup: all $count native stages passed in $total (the normal build, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, and the demo run whole in each); ./setup.sh test adds the fuzzer, the page in a browser, 32-bit Linux and Windows under Wine"
+    else
+        echo "setup: all $count stages passed in $total (normal, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, each with whole demo runs, a minute and a half of fuzzing, the page in a browser, 32-bit Linux, Windows 64- and 32-bit under Wine, and the other targets against the normal build)"
     fi
 }
 
@@ -164,41 +331,17 @@ case "$command_name" in
             build_web
         fi
         shift
-        exec python3 emulator/web/serve.py "$@" build/web
+        exec python3 emulator/frontends/page/serve.py "$@" build/web
         ;;
     test)
-        install_missing_packages
-        install_missing_packages "${web_packages[@]}"
-        # The page first: the normal build's tests include the browser tests against it.
-        build_web
-        install_test_tooling
-        add_i386_architecture
-        install_missing_packages "${cross_packages[@]}"
-        build_preset ci
-        build_preset linux-i386
-        build_windows tests
-        # A private Wine prefix inside build/, its server kept up while the suites run.
-        windows/wine_run.sh --prepare
-        trap 'WINEPREFIX=$PWD/build/wine-prefix wineserver -k 2>/dev/null || true' EXIT
-        run_tests ci
-        tests/demo_runs/demo_runs.sh build/ci repeat 50
-        run_tests linux-i386
-        run_tests windows-x86_64
-        run_tests windows-i686
-        build_preset asan
-        # The X11 and D-Bus libraries that SDL loads for a display leak on purpose and are
-        # unloaded before the leak check can name them, so the window tests run in the normal
-        # and the ThreadSanitizer builds, and skip here.
-        LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp print_suppressions=0" \
-            run_tests asan no-display
-        tests/demo_runs/demo_runs.sh build/asan full
-        build_preset tsan
-        export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
-        run_tests tsan
-        tests/demo_runs/demo_runs.sh build/tsan full
-        unset TSAN_OPTIONS
-        run_fuzzer
-        echo "setup: every test passed (normal, 32-bit Linux, Windows 64- and 32-bit under Wine, AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer, a minute of fuzzing, the page in a browser), and the demo ran whole in each native build"
+        case "${2:-}" in
+            "") run_every_stage all ;;
+            native) run_every_stage native ;;
+            *)
+                echo "setup: unknown test selection '${2}': expected nothing (every stage) or native" >&2
+                exit 2
+                ;;
+        esac
         ;;
     package)
         install_missing_packages

@@ -5,37 +5,18 @@
  * This one starts the chip, programs its 480 x 272 panel, and sends one display list through the
  * command coprocessor: a clear, a line, a disc and a line of text. Then the chip shows it.
  *
+ * The chip's names (REG_*, CC_*, dl_* ...) come from <novixemu/chip.h>; REFERENCE.md lists them.
+ *
  *   cc hello.c $(pkg-config --cflags --libs novixemu) -o hello && ./hello
  */
+#include <stdio.h>
+
 #include <novixemu.h>
+#include <novixemu/chip.h> /* the chip's addresses, commands and display-list words */
 
-/* Chip addresses. Registers are little-endian; the number is how many bytes we send or take. */
-#define REG_CHIP_ID 0x102400u       /* 1: reads 0x7C once the chip has booted */
-#define REG_LINE_TOTAL 0x102428u    /* 2: pixel clocks a line */
-#define REG_LINE_VISIBLE 0x102430u  /* 2: of which are pixels */
-#define REG_FRAME_TOTAL 0x10243Cu   /* 2: lines a frame */
-#define REG_FRAME_VISIBLE 0x102444u /* 2: of which are shown */
-#define REG_PCLK_DIV 0x10246Cu      /* 1: pixel clock = 48 MHz / this; 0 keeps the display off */
-#define REG_FIFO_READ 0x1024E4u     /* 2: how far the coprocessor has read the command FIFO */
-#define REG_FIFO_WRITE 0x1024E8u    /* 2: how far the program has written it */
-#define MEM_COMMAND_FIFO 0x108000u  /* the command FIFO: a 4096-byte ring */
-
-/* Display-list words (the opcode in the top byte) and coprocessor commands (top 24 bits set).
- * Fine vertices and widths are in 1/16 pixel; colours are 0xRRGGBB. */
-#define CLEAR_COLOR(rgb) (0x02000000u | (rgb))
-#define CLEAR_ALL 0x26000007u /* clear the colour, stencil and tag buffers */
-#define COLOR(rgb) (0x04000000u | (rgb))
-#define POINT_RADIUS(sixteenths) (0x0D000000u | (sixteenths))
-#define LINE_RADIUS(sixteenths) (0x0E000000u | (sixteenths))
-#define BEGIN_POINTS 0x1F000002u
-#define BEGIN_LINES 0x1F000003u
-#define VERTEX(x, y) (0x40000000u | ((x)*16u & 0x7FFF) << 15 | ((y)*16u & 0x7FFF))
-#define LIST_END 0x00000000u
-#define CC_LIST_START 0xFFFFFF00u /* start a new list in the chip's display-list memory */
-#define CC_LIST_SWAP 0xFFFFFF01u  /* show it from the next frame on */
-#define CC_PRINT_TEXT 0xFFFFFF0Cu /* x | y << 16, font | options << 16, the string */
-#define FONT_28 28u               /* a built-in font, 25 pixels high */
-#define CENTRED 0x0600u           /* (x, y) is the middle of the text */
+/* A run that nobody touches (headless with the autopilot, say) ends after this many frames,
+ * unless NOVIXEMU_FRAMES gives a limit of its own: hello has nothing to tap. */
+#define UNTOUCHED_FRAMES 180u
 
 /* A transaction: chip select 1, three address bytes (bit 7 of the first marks a write), one
  * dummy byte on a read while the chip fetches, data least significant byte first while the chip
@@ -43,7 +24,7 @@
  * pointers at any time; calling through them afresh each time is all that asks of us. */
 static void begin(uint32_t address, int write) {
     NOVIXEMU_cs(1);
-    NOVIXEMU_transfer((address >> 16 & 0x3F) | (write ? 0x80 : 0));
+    NOVIXEMU_transfer((address >> 16 & ADDRESS_HIGH_BITS) | (write ? ADDRESS_WRITE_BIT : 0));
     NOVIXEMU_transfer(address >> 8 & 0xFF);
     NOVIXEMU_transfer(address & 0xFF);
     if (!write)
@@ -99,44 +80,45 @@ static void put_text(const char* text) {
 /* Publishes the batch and waits until the coprocessor has executed all of it. */
 static void end_batch(void) {
     NOVIXEMU_cs(0);
-    fifo_offset = (fifo_offset + batch_bytes) & 0xFFF;
-    write_register(REG_FIFO_WRITE, fifo_offset, 2);
-    while (read_register(REG_FIFO_READ, 2) != fifo_offset) {
+    fifo_offset = (fifo_offset + batch_bytes) % MEM_COMMAND_FIFO_SIZE;
+    write_register(REG_FIFO_WRITE, fifo_offset, REG_FIFO_WRITE_BYTES);
+    while (read_register(REG_FIFO_READ, REG_FIFO_READ_BYTES) != fifo_offset) {
     }
 }
 
 /* Runs on the library's application thread, the only one that may use the bus. */
 static void hello(void) {
-    while (read_register(REG_CHIP_ID, 1) != 0x7C) {
+    while (read_register(REG_CHIP_ID, REG_CHIP_ID_BYTES) != CHIP_ID_VALUE) {
     }
     /* 48 MHz / 5 / (548 x 292 clocks) = 60 frames a second. The divider goes last: it starts
      * the display once the panel's sizes are set. */
-    write_register(REG_LINE_TOTAL, 548, 2);
-    write_register(REG_FRAME_TOTAL, 292, 2);
-    write_register(REG_LINE_VISIBLE, 480, 2);
-    write_register(REG_FRAME_VISIBLE, 272, 2);
-    write_register(REG_PCLK_DIV, 5, 1);
-    fifo_offset = read_register(REG_FIFO_WRITE, 2);
+    write_register(REG_LINE_TOTAL, 548, REG_LINE_TOTAL_BYTES);
+    write_register(REG_FRAME_TOTAL, 292, REG_FRAME_TOTAL_BYTES);
+    write_register(REG_LINE_VISIBLE, PANEL_WIDTH, REG_LINE_VISIBLE_BYTES);
+    write_register(REG_FRAME_VISIBLE, PANEL_HEIGHT, REG_FRAME_VISIBLE_BYTES);
+    write_register(REG_PCLK_DIV, 5, REG_PCLK_DIV_BYTES);
+    fifo_offset = read_register(REG_FIFO_WRITE, REG_FIFO_WRITE_BYTES);
 
+    /* Fine vertices and radii are in 1/16 pixel. */
     begin_batch();
     put(CC_LIST_START);
-    put(CLEAR_COLOR(0x102040));
-    put(CLEAR_ALL);
-    put(COLOR(0xFFA000));
-    put(LINE_RADIUS(3 * 16));
-    put(BEGIN_LINES);
-    put(VERTEX(60, 220));
-    put(VERTEX(420, 60));
-    put(COLOR(0x40C060));
-    put(POINT_RADIUS(40 * 16));
-    put(BEGIN_POINTS);
-    put(VERTEX(120, 90));
-    put(COLOR(0xFFFFFF));
+    put(dl_clear_rgb(0x102040));
+    put(dl_clear_buffers(1, 1, 1));
+    put(dl_rgb(0xFFA000));
+    put(dl_line_thickness(3 * 16));
+    put(dl_begin_prims(PRIM_LINES));
+    put(dl_vertex_fine(60 * 16, 220 * 16));
+    put(dl_vertex_fine(420 * 16, 60 * 16));
+    put(dl_rgb(0x40C060));
+    put(dl_point_radius(40 * 16));
+    put(dl_begin_prims(PRIM_POINTS));
+    put(dl_vertex_fine(120 * 16, 90 * 16));
+    put(dl_rgb(0xFFFFFF));
     put(CC_PRINT_TEXT);
-    put(240 | 200u << 16);
-    put(FONT_28 | CENTRED << 16);
+    put(cc_position(240, 200));
+    put(cc_font_options(FONT_28, OPT_CENTER_X | OPT_CENTER_Y));
     put_text("Hello, Veltra!");
-    put(LIST_END);
+    put(dl_list_end());
     put(CC_LIST_SWAP);
     end_batch();
 }
@@ -146,6 +128,12 @@ int main(void) {
     /* Fills the whole record with defaults and the NOVIXEMU_* environment variables. */
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
     params.entry_callback = hello;
+    if (params.frame_limit == 0 && (params.touch_source == NOVIXEMU_TOUCH_AUTOPILOT ||
+                                    params.touch_source == NOVIXEMU_TOUCH_NONE)) {
+        params.frame_limit = UNTOUCHED_FRAMES;
+        fprintf(stderr, "hello: nobody touches this run; it ends after %u frames\n",
+                UNTOUCHED_FRAMES);
+    }
     /* Returns when the window closes or a headless run ends; its result is the exit status. */
     return NOVIXEMU_run(NOVIXEMU_VERSION, &params);
 }

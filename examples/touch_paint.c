@@ -12,40 +12,18 @@
 #include <stdio.h>
 
 #include <novixemu.h>
+#include <novixemu/chip.h> /* the chip's addresses, commands and display-list words */
 
-#define REG_CHIP_ID 0x102400u        /* 1: reads 0x7C once the chip has booted */
-#define REG_LINE_TOTAL 0x102428u     /* 2: pixel clocks a line */
-#define REG_LINE_VISIBLE 0x102430u   /* 2: of which are pixels */
-#define REG_FRAME_TOTAL 0x10243Cu    /* 2: lines a frame */
-#define REG_FRAME_VISIBLE 0x102444u  /* 2: of which are shown */
-#define REG_LIST_SWAP 0x102450u      /* 1: write 2 to show the list from the next frame on */
-#define REG_PCLK_DIV 0x10246Cu       /* 1: pixel clock = 48 MHz / this; 0 keeps the display off */
-#define REG_FIFO_READ 0x1024E4u      /* 2: how far the coprocessor has read the command FIFO */
-#define REG_FIFO_WRITE 0x1024E8u     /* 2: how far the program has written it */
-#define REG_LIST_FILL 0x1024ECu      /* 2: bytes of display list the coprocessor has written */
-#define REG_TOUCH_POSITION 0x102510u /* 4: x << 16 | y in pixels; 0x8000 in x: no touch */
-#define MEM_DISPLAY_LIST 0x100000u   /* 8 KiB; the display copies it at a swap and keeps it */
-#define MEM_COMMAND_FIFO 0x108000u   /* the command FIFO: a 4096-byte ring */
-#define DISPLAY_LIST_SIZE 8192u
-#define NO_TOUCH 0x8000u
-
-#define CLEAR_COLOR(rgb) (0x02000000u | (rgb))
-#define CLEAR_ALL 0x26000007u
-#define COLOR(rgb) (0x04000000u | (rgb))
-#define LINE_RADIUS(sixteenths) (0x0E000000u | (sixteenths))
-#define BEGIN_LINES 0x1F000003u /* a line from each pair of vertices */
-#define VERTEX(x, y) (0x40000000u | ((x)*16u & 0x7FFF) << 15 | ((y)*16u & 0x7FFF))
-#define LIST_END 0x00000000u
-#define CC_LIST_START 0xFFFFFF00u
-#define CC_PRINT_TEXT 0xFFFFFF0Cu
-/* Calibration; the word after it receives the result: 0 failed, anything else passed. */
-#define CC_TOUCH_CALIBRATE 0xFFFFFF15u
-#define FONT_26 26u /* a built-in font, 16 pixels high */
-#define CENTRED 0x0600u
+/* The high half of REG_TOUCH_POSITION while nothing touches. */
+#define NO_TOUCH (TOUCH_NONE >> 16)
+/* A run that nobody touches (headless with the autopilot, say) ends after this many frames,
+ * unless NOVIXEMU_FRAMES gives a limit of its own: the autopilot calibrates, then has nothing
+ * to paint. */
+#define UNTOUCHED_FRAMES 300u
 
 static void begin(uint32_t address, int write) {
     NOVIXEMU_cs(1);
-    NOVIXEMU_transfer((address >> 16 & 0x3F) | (write ? 0x80 : 0));
+    NOVIXEMU_transfer((address >> 16 & ADDRESS_HIGH_BITS) | (write ? ADDRESS_WRITE_BIT : 0));
     NOVIXEMU_transfer(address >> 8 & 0xFF);
     NOVIXEMU_transfer(address & 0xFF);
     if (!write)
@@ -108,27 +86,27 @@ static void put_text(const char* text) {
 /* Publishes the batch and waits until the coprocessor has executed all of it. */
 static void end_batch(void) {
     NOVIXEMU_cs(0);
-    fifo_offset = (fifo_offset + batch_bytes) & 0xFFF;
-    write_register(REG_FIFO_WRITE, fifo_offset, 2);
-    while (read_register(REG_FIFO_READ, 2) != fifo_offset) {
+    fifo_offset = (fifo_offset + batch_bytes) % MEM_COMMAND_FIFO_SIZE;
+    write_register(REG_FIFO_WRITE, fifo_offset, REG_FIFO_WRITE_BYTES);
+    while (read_register(REG_FIFO_READ, REG_FIFO_READ_BYTES) != fifo_offset) {
     }
 }
 
 static void start_chip(void) {
-    while (read_register(REG_CHIP_ID, 1) != 0x7C) {
+    while (read_register(REG_CHIP_ID, REG_CHIP_ID_BYTES) != CHIP_ID_VALUE) {
     }
-    write_register(REG_LINE_TOTAL, 548, 2);
-    write_register(REG_FRAME_TOTAL, 292, 2);
-    write_register(REG_LINE_VISIBLE, 480, 2);
-    write_register(REG_FRAME_VISIBLE, 272, 2);
-    write_register(REG_PCLK_DIV, 5, 1);
-    fifo_offset = read_register(REG_FIFO_WRITE, 2);
+    write_register(REG_LINE_TOTAL, 548, REG_LINE_TOTAL_BYTES);
+    write_register(REG_FRAME_TOTAL, 292, REG_FRAME_TOTAL_BYTES);
+    write_register(REG_LINE_VISIBLE, PANEL_WIDTH, REG_LINE_VISIBLE_BYTES);
+    write_register(REG_FRAME_VISIBLE, PANEL_HEIGHT, REG_FRAME_VISIBLE_BYTES);
+    write_register(REG_PCLK_DIV, 5, REG_PCLK_DIV_BYTES);
+    fifo_offset = read_register(REG_FIFO_WRITE, REG_FIFO_WRITE_BYTES);
 }
 
 static void put_centred_text(uint32_t x, uint32_t y, const char* text) {
     put(CC_PRINT_TEXT);
-    put(x | y << 16);
-    put(FONT_26 | CENTRED << 16);
+    put(cc_position((int32_t)x, (int32_t)y));
+    put(cc_font_options(FONT_26, OPT_CENTER_X | OPT_CENTER_Y));
     put_text(text);
 }
 
@@ -138,18 +116,24 @@ static void calibrate(void) {
     for (;;) {
         begin_batch();
         put(CC_LIST_START);
-        put(CLEAR_COLOR(0x000000));
-        put(CLEAR_ALL);
-        put(COLOR(0xFFFFFF));
+        put(dl_clear_rgb(0x000000));
+        put(dl_clear_buffers(1, 1, 1));
+        put(dl_rgb(0xFFFFFF));
         put_centred_text(240, 136, "Tap each dot");
         put(CC_TOUCH_CALIBRATE);
-        const uint32_t result_at = (fifo_offset + batch_bytes) & 0xFFF;
-        put(0);
+        const uint32_t result_at = (fifo_offset + batch_bytes) % MEM_COMMAND_FIFO_SIZE;
+        put(0); /* the coprocessor writes the result here: 1 calibrated, 0 not */
         end_batch();
         if (read_register(MEM_COMMAND_FIFO + result_at, 4) != 0)
             return;
         fprintf(stderr, "touch_paint: the calibration failed; tap each dot again\n");
     }
+}
+
+/* A vertex at the pixel REG_TOUCH_POSITION reports, x << 16 | y, signed 16 bits each. */
+static uint32_t vertex_at(uint32_t touch) {
+    const int32_t x = (int16_t)(touch >> 16), y = (int16_t)(touch & 0xFFFF);
+    return dl_vertex_fine(x * 16, y * 16);
 }
 
 /* Pen down: a line from the last position to this one; a touch that just began is a line of
@@ -158,36 +142,35 @@ static void calibrate(void) {
 static void paint(void) {
     begin_batch();
     put(CC_LIST_START);
-    put(CLEAR_COLOR(0xF4F0E6));
-    put(CLEAR_ALL);
-    put(COLOR(0x7A7A7A));
+    put(dl_clear_rgb(0xF4F0E6));
+    put(dl_clear_buffers(1, 1, 1));
+    put(dl_rgb(0x7A7A7A));
     put_centred_text(240, 14, "Draw with your finger");
-    put(COLOR(0x1F3A93));
-    put(LINE_RADIUS(3 * 16));
-    put(BEGIN_LINES);
+    put(dl_rgb(0x1F3A93));
+    put(dl_line_thickness(3 * 16)); /* a pen radius of 3 pixels, in 1/16 pixel */
+    put(dl_begin_prims(PRIM_LINES));
     end_batch();
     /* The coprocessor left the list open; from here the program writes it itself. */
-    uint32_t list_end = read_register(REG_LIST_FILL, 2);
-    write_register(MEM_DISPLAY_LIST + list_end, LIST_END, 4);
-    write_register(REG_LIST_SWAP, 2, 1);
+    uint32_t list_end = read_register(REG_LIST_FILL, REG_LIST_FILL_BYTES);
+    write_register(MEM_DISPLAY_LIST + list_end, dl_list_end(), 4);
+    write_register(REG_LIST_SWAP, LIST_SWAP_FRAME, REG_LIST_SWAP_BYTES);
 
     uint32_t last = NO_TOUCH << 16;
     for (;;) {
         /* The display takes the list at the next frame; until then the memory is not ours. */
-        while (read_register(REG_LIST_SWAP, 1) != 0) {
+        while (read_register(REG_LIST_SWAP, REG_LIST_SWAP_BYTES) != 0) {
         }
-        const uint32_t touch = read_register(REG_TOUCH_POSITION, 4);
+        const uint32_t touch = read_register(REG_TOUCH_POSITION, REG_TOUCH_POSITION_BYTES);
         const int pen_down = touch >> 16 != NO_TOUCH;
         const int pen_was_down = last >> 16 != NO_TOUCH;
-        if (pen_down && touch != last && list_end + 12 <= DISPLAY_LIST_SIZE) {
+        if (pen_down && touch != last && list_end + 12 <= MEM_DISPLAY_LIST_SIZE) {
             const uint32_t from = pen_was_down ? last : touch;
-            const uint32_t line[] = {VERTEX(from >> 16, from & 0xFFFF),
-                                     VERTEX(touch >> 16, touch & 0xFFFF), LIST_END};
+            const uint32_t line[] = {vertex_at(from), vertex_at(touch), dl_list_end()};
             write_words(MEM_DISPLAY_LIST + list_end, line, 3, 4);
             list_end += 8;
         }
         last = touch;
-        write_register(REG_LIST_SWAP, 2, 1);
+        write_register(REG_LIST_SWAP, LIST_SWAP_FRAME, REG_LIST_SWAP_BYTES);
     }
 }
 
@@ -201,5 +184,11 @@ int main(void) {
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
     params.entry_callback = touch_paint;
+    if (params.frame_limit == 0 && (params.touch_source == NOVIXEMU_TOUCH_AUTOPILOT ||
+                                    params.touch_source == NOVIXEMU_TOUCH_NONE)) {
+        params.frame_limit = UNTOUCHED_FRAMES;
+        fprintf(stderr, "touch_paint: nobody draws in this run; it ends after %u frames\n",
+                UNTOUCHED_FRAMES);
+    }
     return NOVIXEMU_run(NOVIXEMU_VERSION, &params);
 }

@@ -5,7 +5,8 @@
 # One private 64-bit Wine prefix, which runs 32- and 64-bit programs alike, lives beside the
 # build folders (build/wine-prefix), created without dialogs on first use; no debug noise; the
 # program's exit status is passed through. `windows/wine_run.sh --prepare` only creates the
-# prefix and starts a Wine server that stays up, so the tests that follow start quickly.
+# prefix and starts a Wine server that stays up, so the tests that follow start quickly (again
+# and again: a server already up is kept).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$repo/build/wine-prefix}
@@ -25,7 +26,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     flock -u 9
 fi
 if [ "${1:-}" = "--prepare" ]; then
-    wineserver -p
+    # Status 2: a server of this prefix is up already (an earlier --prepare): it serves.
+    status=0
+    wineserver -p || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || exit "$status"
     # The first program of each width sets up its half of the prefix: not within a test's time.
     wine cmd /c exit >/dev/null 2>&1 || true
     wine 'C:\windows\syswow64\cmd.exe' /c exit >/dev/null 2>&1 || true

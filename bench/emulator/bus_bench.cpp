@@ -15,36 +15,12 @@
 #include <chrono>
 #include <vector>
 
+#include "exported_bus.h"
+#include "quiet_run.h"
+
 namespace {
 
-constexpr uint32_t REG_CHIP_ID = 0x102400;
-constexpr uint32_t REG_FIFO_READ = 0x1024E4;
-constexpr uint32_t REG_FIFO_WRITE = 0x1024E8;
-constexpr uint32_t MEM_COMMAND_FIFO = 0x108000;
-
-void begin(uint32_t address, bool write) {
-    NOVIXEMU_cs(1);
-    NOVIXEMU_transfer((address >> 16) | (write ? 0x80 : 0));
-    NOVIXEMU_transfer(address >> 8);
-    NOVIXEMU_transfer(address);
-    if (!write)
-        NOVIXEMU_transfer(0);
-}
-
-uint32_t read16(uint32_t address) {
-    begin(address, false);
-    uint32_t v = NOVIXEMU_transfer(0) & 0xFF;
-    v |= (NOVIXEMU_transfer(0) & 0xFF) << 8;
-    NOVIXEMU_cs(0);
-    return v;
-}
-
-void write16(uint32_t address, uint32_t value) {
-    begin(address, true);
-    NOVIXEMU_transfer(value);
-    NOVIXEMU_transfer(value >> 8);
-    NOVIXEMU_cs(0);
-}
+using namespace exported_bus;
 
 void FifoByte(benchmark::State& state) {
     begin(MEM_COMMAND_FIFO, true);
@@ -107,11 +83,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     EmulatorParams params;
     NOVIXEMU_defaults(NOVIXEMU_VERSION, &params, NOVIXEMU_MODEL_VELTRA);
-    params.flags &= ~(NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY);
-    params.frontend = NOVIXEMU_FRONTEND_HEADLESS;
-    params.touch_source = NOVIXEMU_TOUCH_NONE;
-    params.capture_dir = nullptr;
-    params.print_stats = 0;
+    emulator_test::make_quiet_and_headless(params);
     // RegisterRead16 reads the same unchanging register again and again: in the default idle
     // mode the chip would make each read wait for a change, and the figure would be that wait.
     params.idle_mode = NOVIXEMU_IDLE_SPIN;

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "frontends/gif_recorder.h"
-#include "frontends/gif_writer.h"
 #include "render/renderer.h"
 #include "screen_lists.h"
+#include "session/capture/gif_recorder.h"
+#include "session/capture/gif_writer.h"
 
 namespace {
 

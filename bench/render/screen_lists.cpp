@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/text_layout.h"
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"
-#include "render/text_layout.h"
 
 namespace render_bench {
 
@@ -75,10 +75,12 @@ void face(const ChipMemory& memory, std::vector<uint32_t>& list) {
         list.push_back(dl_word(DL_RGB, 0xFFFFFF));
         for (int d = 0; d <= 90; d += 10) {
             const FinePoint p = dial_point(gx, 260, (d - 45) * 32768 / 360);
-            layout_number(memory, font_block(26), 26, int16_t(p.x_16ths >> 4),
-                          int16_t(p.y_16ths >> 4), OPT_CENTER_X | OPT_CENTER_Y, d, list);
+            layout_number(memory,
+                          {26, font_block(26), int16_t(p.x_16ths >> 4), int16_t(p.y_16ths >> 4),
+                           OPT_CENTER_X | OPT_CENTER_Y},
+                          d, list);
         }
-        layout_text(memory, font_block(28), 28, int16_t(gx + 120), 120, OPT_CENTER_X,
+        layout_text(memory, {28, font_block(28), int16_t(gx + 120), 120, OPT_CENTER_X},
                     gx == 0 ? "X Position" : "Random", list);
     }
 }
@@ -174,9 +176,9 @@ std::vector<uint32_t> gauges_list(const ChipMemory& memory, int32_t value0, int3
         list.push_back(dl_word(DL_CLIP_SIZE, 220 << 10 | 97));
         list.push_back(dl_word(DL_CLEAR_BUFFERS, 7));
         list.push_back(dl_word(DL_RGB, 0xFF0000));
-        layout_number(memory, 0, DIGIT_FONT, int16_t(gx + 20), 160, 2, v / 100, list);
-        layout_text(memory, 0, DIGIT_FONT, int16_t(gx + 106), 160, 0, ".", list);
-        layout_number(memory, 0, DIGIT_FONT, int16_t(gx + 116), 160, 2, v % 100, list);
+        layout_number(memory, {DIGIT_FONT, 0, int16_t(gx + 20), 160, 2}, v / 100, list);
+        layout_text(memory, {DIGIT_FONT, 0, int16_t(gx + 106), 160, 0}, ".", list);
+        layout_number(memory, {DIGIT_FONT, 0, int16_t(gx + 116), 160, 2}, v % 100, list);
     }
     list.push_back(DL_WORD_LIST_END);
     return list;
@@ -195,11 +197,11 @@ std::vector<uint32_t> title_list(const ChipMemory& memory) {
                               dl_word(DL_RGB, 0)};
     list.insert(list.end(), std::begin(sheet), std::end(sheet));
     const uint16_t both = OPT_CENTER_X | OPT_CENTER_Y;
-    layout_text(memory, font_block(28), 28, 240, 20, both, "Veltra Gauges Application", list);
-    layout_text(memory, font_block(26), 26, 240, 60, both, "APP to demonstrate interactive Gauges,",
-                list);
-    layout_text(memory, font_block(26), 26, 240, 90, both, "using Lines & custom Font.", list);
-    layout_text(memory, font_block(26), 26, 240, 242, both, "Click to play", list);
+    layout_text(memory, {28, font_block(28), 240, 20, both}, "Veltra Gauges Application", list);
+    layout_text(memory, {26, font_block(26), 240, 60, both},
+                "APP to demonstrate interactive Gauges,", list);
+    layout_text(memory, {26, font_block(26), 240, 90, both}, "using Lines & custom Font.", list);
+    layout_text(memory, {26, font_block(26), 240, 242, both}, "Click to play", list);
     const uint32_t button[] = {dl_word(DL_RGB, 0xFFFFFF),
                                dl_begin_prims_word(PRIM_POINTS),
                                dl_word(DL_POINT_RADIUS, 320),

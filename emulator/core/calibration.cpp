@@ -130,7 +130,7 @@ std::optional<TouchTransform> CalibrationSession::solve() const {
 }
 
 RoutineStep CalibrationRoutine::step(FramePort& port) {
-    if (port.swap_pending())
+    if (port.swap_incomplete())
         return RoutineStep::Waiting;
     if (!running_) {
         running_ = true;

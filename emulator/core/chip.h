@@ -1,4 +1,5 @@
-// The emulated chip as a whole, and the one interface the front ends use.
+// The emulated chip as a whole: it owns the blocks, wires them to each other through their ports,
+// and shows the session and the front ends its face (chip_face.h).
 //
 // Contract
 // - One Chip lives for the whole process: the library allocates it once and never destroys it,
@@ -6,35 +7,32 @@
 // - reset() is power-on: chip memory cleared (ROM refilled with the built-in fonts), registers at
 //   their reset values, the display list empty, the boot clock restarted (REG_CHIP_ID reads 0 for
 //   the config's boot time, 20 ms by default). Call it only while the chip's threads are stopped.
+//   What the config says holds until the next reset.
 // - With threads (start_threads), the coprocessor and the display run on their own; the front end
-//   takes frames with wait_frame() / frame() / touch_given() / release_frame(). Without threads,
-//   tests and the fuzzer drive the blocks themselves with run_coprocessor() and run_frame().
-// - set_touch() may be called from any thread; the display samples it once per frame.
+//   takes frames through the face. Without threads, tests and the fuzzer drive the blocks
+//   themselves with run_coprocessor() and run_frame() on their own thread.
+// - A chip reset with `deterministic` (a traced run) settles before the program observes its
+//   progress and never lets the display make the coprocessor's swap request for it (bus_port.h,
+//   display_port.h): the answers the program reads then never depend on thread timing.
+// - The bus is the application thread's way in (bus.h); only the library and tests use it.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
-// The front ends include only this header: the types they see (a frame, a calibration target,
-// the panel's touch) come with it.
-#include "core/calibration.h"
+#include "core/bus.h"
+#include "core/bus_port.h"
+#include "core/capture_file.h"
+#include "core/chip_face.h"
+#include "core/chip_state.h"
 #include "core/coprocessor.h"
-#include "core/display_timing.h"
-#include "core/logo.h"
-#include "core/poll_wait.h"
-#include "core/registers.h"
-#include "core/statistics.h"
-#include "core/touch_panel.h"
-#include "core/trace.h"
-#include "memory/chip_memory.h"
-#include "render/renderer.h"
+#include "core/coprocessor_port.h"
+#include "core/display.h"
+#include "core/display_port.h"
 
 namespace novixemu {
-
-// A headless run that faulted goes on for this many displayed frames, so that the program can
-// inspect the chip and recover, before it ends with status 1.
-inline constexpr uint64_t FAULT_GRACE_FRAMES = 60;
 
 struct ChipConfig {
     bool touch = true;        // NOVIXEMU_FLAG_TOUCH: the panel reports touches
@@ -44,9 +42,13 @@ struct ChipConfig {
     // How long after reset REG_CHIP_ID reads 0 (NOVIXEMU_BOOT_MS): a program's first identity
     // read comes after its own 30 ms of pauses, so the default lets it succeed at once.
     std::chrono::milliseconds boot{20};
+    // A traced run: see the contract above.
+    bool deterministic = false;
+    // For tests: holds the coprocessor back (coprocessor.h); null in every run of the library.
+    CoprocessorStepHook coprocessor_step_hook = nullptr;
 };
 
-class Chip {
+class Chip final : public ChipFace, private BusPort, private DisplayPort, private CoprocessorPort {
   public:
     Chip();
     Chip(const Chip&) = delete;
@@ -55,117 +57,132 @@ class Chip {
     void reset(const ChipConfig& config);
     void start_threads();
     void stop_threads();
+    // The end of a run, before the application thread is let go: a read waiting for the chip to
+    // settle gives up, a poll waiting for a change returns, and none waits again until reset.
+    void end_waits();
 
-    // While tracing, before the program reads a register that shows the chip's progress
-    // (bus.cpp): waits until the coprocessor has done all it can and, in fast mode with the
-    // display on, until no swap is pending (a calibration or the logo: until it has ended). The
-    // answer the program reads then never depends on thread timing. Does nothing without the
-    // chip's threads or once stop_settling() has been called (the end of a run, when no front
-    // end takes frames any more).
-    void settle();
-    void stop_settling() { settling_.store(false, std::memory_order_release); }
-    bool settling() const { return settling_.load(std::memory_order_acquire); }
+    Bus& bus() { return bus_; }
+    Trace& trace() { return state_.trace; }
 
     // Synchronous drive: the coprocessor until it blocks; one displayed frame, released at once.
-    bool run_coprocessor() {
-        bool progress = coprocessor.step();
-        if (progress)
-            changes.changed();
-        return progress;
-    }
-    void run_frame();
+    bool run_coprocessor();
+    void run_frame() { display_.produce_frame(); }
 
-    // Front end: true when a new frame is ready within `timeout`; it stays valid until
-    // release_frame(), which lets the display draw the next one.
-    bool wait_frame(std::chrono::milliseconds timeout) { return display.wait_frame(timeout); }
-    const Frame& frame() const { return display.frame(); }
-    uint64_t frame_number() const { return display.frame_number(); }
-    // The touch of the next frame is set (set_touch): the display may begin it while the front
-    // end still holds this one. release_frame() says the same.
-    void touch_given() { display.touch_given(); }
-    void release_frame() { display.release_frame(); }
-    // Screen pixels; pressed false: nothing touches.
-    void set_touch(int32_t x, int32_t y, bool pressed) { display.set_touch(x, y, pressed); }
-    // The touch the held frame sampled, in screen pixels.
-    ScreenTouch frame_touch() const { return display.sampled_touch(); }
-    // Fast-forward: frames as soon as a swap is pending, or back to the wall clock.
-    void set_fast(bool fast) {
-        fast_.store(fast, std::memory_order_relaxed);
-        display.set_fast(fast);
-    }
-    // The programmed frame period; nullopt while the display is off.
-    std::optional<std::chrono::nanoseconds> programmed_frame_period() const {
-        return novixemu::frame_period(registers);
-    }
+    // What tests and the fuzzer look at, or set up, directly.
+    ChipMemory& memory() { return state_.memory; }
+    const ChipMemory& memory() const { return state_.memory; }
+    RegisterFile& registers() { return state_.registers; }
+    const RegisterFile& registers() const { return state_.registers; }
+    const Coprocessor& coprocessor() const { return coprocessor_; }
+    // A test's own start of the FIFO: both offsets at `offset`, as a program that has run a while
+    // leaves them.
+    void start_fifo_at(uint32_t offset);
 
-    // The calibration target on the frame the front end holds; nullopt: none.
-    std::optional<CalibrationTarget> shown_calibration_target() const {
-        return display.target_touch().shown();
+    // The face (chip_face.h).
+    bool wait_frame(std::chrono::milliseconds timeout) override {
+        return display_.wait_frame(timeout);
     }
-    // The logo animation's frame on the panel now (0-based), if the logo plays.
-    std::optional<uint32_t> shown_logo_frame() const { return coprocessor.logo.status().frame(); }
-
-    // Between the blocks: what the coprocessor asks of the display and the display of the
-    // coprocessor goes through these, so neither reaches into the other's members.
-    bool swap_pending() const { return display.swap_pending(); }
-    bool list_untaken() { return display.list_untaken(); }
-    bool defer_swap_request() { return display.defer_swap_request(); }
-    bool swap_deferred() { return display.swap_deferred(); }
-    void cancel_deferred_swap() { display.cancel_deferred_swap(); }
-    void request_swap() { display.request_swap(); }
-    uint64_t displayed_frames() const { return display.frame_number(); }
-    TargetTouchLog& calibration_touches() { return display.target_touch(); }
-    void wake_coprocessor() { coprocessor.wake(); }
-    // The display took the swap of the logo's latest list, and then showed the frame it drew.
-    void logo_list_taken() { coprocessor.logo.status().list_taken(); }
-    void logo_list_displayed() { coprocessor.logo.status().list_displayed(); }
-
-    bool faulted() const { return coprocessor.faulted(); }
-    // For the run loops: whether the coprocessor is stopped by a fault now, since which displayed
-    // frame, and how many faults the run has had (a program that recovered through
-    // REG_COPRO_RESET has faults > 0 and is not faulted).
-    struct FaultState {
-        bool faulted = false;
-        uint64_t since_frame = 0;  // the displayed frame count when the fault happened
-        uint64_t faults = 0;
-    };
-    FaultState fault_state() const {
-        return {coprocessor.faulted(), coprocessor.fault_frame(), stats.faults()};
+    const Frame& frame() const override { return display_.frame(); }
+    uint64_t frame_number() const override { return display_.frame_number(); }
+    ScreenTouch frame_touch() const override { return display_.sampled_touch(); }
+    std::optional<CalibrationTarget> shown_calibration_target() const override {
+        return display_.target_touch().shown();
     }
-    StatisticsSnapshot statistics() const;
-
-    // REG_CHIP_ID once booted.
-    bool booted() const {
-        return std::chrono::steady_clock::now().time_since_epoch().count() >= boot_at_ns();
+    std::optional<uint32_t> shown_logo_frame() const override {
+        return coprocessor_.logo.status().frame();
     }
-    // When the boot completes, in nanoseconds of the steady clock.
-    int64_t boot_at_ns() const { return boot_at_ns_.load(std::memory_order_relaxed); }
-
-    // Read by every thread, including a stale application thread while the next run resets.
-    ChipConfig config() const {
-        return {touch_.load(std::memory_order_relaxed), bus_timing_.load(std::memory_order_relaxed),
-                fast_.load(std::memory_order_relaxed), idle_wait()};
+    void touch_given() override { display_.touch_given(); }
+    void release_frame() override { display_.release_frame(); }
+    void end_frames() override {
+        display_.end_frames();
+        coprocessor_.wake();
     }
-    bool bus_timing() const { return bus_timing_.load(std::memory_order_relaxed); }
-    bool idle_wait() const { return idle_wait_.load(std::memory_order_relaxed); }
-    bool fast() const { return fast_.load(std::memory_order_relaxed); }
+    void set_touch(int32_t x, int32_t y, bool pressed) override {
+        display_.set_touch(x, y, pressed);
+    }
+    void set_fast(bool fast) override { display_.set_fast(fast); }
+    std::optional<std::chrono::nanoseconds> programmed_frame_period() const override {
+        return frame_period(state_.registers);
+    }
+    bool swap_pending() const override { return display_.next_list_waiting(); }
+    FaultState fault_state() const override {
+        return {coprocessor_.faulted(), coprocessor_.fault_frame(), state_.stats.faults()};
+    }
+    StatisticsSnapshot statistics() const override;
+    bool frame_recorded() const override { return display_.frame_record() != nullptr; }
+    std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const override;
+    // The face's, and the coprocessor's port's: a fault asks for the next frame's record too.
+    void record_next_frame() override { display_.record_next_frame(); }
+    bool faulted() const { return coprocessor_.faulted(); }
 
-    ChipMemory memory;
-    RegisterFile registers;
-    Statistics stats;
-    Trace trace;
-    Renderer renderer;
-    // REG_FIFO_WRITE as the coprocessor sees it: published (release) when a bus transaction
-    // that wrote the register ends, so a half-written offset is never acted on.
-    std::atomic<uint32_t> fifo_write_published{0};
-    // What a polling read waits on (poll_wait.h).
-    ChipChanges changes;
-    Display display;
-    Coprocessor coprocessor;
+    // Frame records for the library, the tests and the inspector's: on, every frame is recorded
+    // and the coprocessor notes which command built each list word (frame_record.h).
+    void set_frame_recording(bool on) {
+        state_.list_origins.set_recording(on);
+        display_.set_recording(on);
+    }
+    const FrameRecord* frame_record() const { return display_.frame_record(); }
+    std::optional<FaultRecord> last_fault() const { return coprocessor_.last_fault(); }
 
   private:
-    std::atomic<bool> touch_{true}, bus_timing_{false}, fast_{false}, idle_wait_{true};
-    std::atomic<int64_t> boot_at_ns_{0};
+    // The bus's port.
+    void coprocessor_reset_written() override { coprocessor_.request_reset(); }
+    void fifo_write_written(uint32_t offset) override { coprocessor_.publish_write_offset(offset); }
+    bool coprocessor_busy() const override { return coprocessor_.busy(); }
+    void list_swap_written() override;
+    void panel_timing_written() override {
+        display_.timing_changed();
+        coprocessor_.wake();
+    }
+    bool settle_before_progress_read() override;
+    uint32_t frame_result(uint32_t cell, uint32_t& frames) override {
+        const Display::FrameResult r = display_.frame_result(cell);
+        frames = r.frames;
+        return r.value;
+    }
+    bool fast() const override { return display_.fast(); }
+
+    // The coprocessor's port onto the display.
+    bool swap_incomplete() const override { return display_.swap_incomplete(); }
+    void request_swap() override { display_.request_swap(); }
+    bool list_untaken() override { return display_.list_untaken(); }
+    bool defer_swap_request() override { return !deterministic_ && display_.defer_swap_request(); }
+    bool hold_after_swap() const override {
+        return deterministic_ && frames_to_wait_for() && display_.swap_incomplete();
+    }
+    bool swap_deferred() override { return display_.swap_deferred(); }
+    void cancel_deferred_swap() override { display_.cancel_deferred_swap(); }
+    uint64_t displayed_frames() const override { return display_.frame_number(); }
+    void attach_target(std::optional<CalibrationTarget> target) override {
+        display_.target_touch().attach(target);
+    }
+    TargetPress target_press() const override { return display_.target_touch().press(); }
+
+    // The display's port onto the coprocessor.
+    void list_copied() override {
+        coprocessor_.wake();
+        coprocessor_.logo.status().list_taken();
+    }
+    void list_shown() override { coprocessor_.logo.status().list_displayed(); }
+    void swap_completed() override { coprocessor_.wake(); }
+
+    // Waits until the coprocessor has done all it can and, in fast speed with the display on,
+    // until no swap is outstanding (a calibration or the logo: until it has ended); once the run
+    // has ended the frames (end_frames), for the coprocessor only. Does nothing but in a
+    // deterministic chip with its threads running, and once end_waits() is called.
+    void settle();
+    bool settling() const { return settling_.load(std::memory_order_acquire); }
+    // Fast speed with the display on and still drawing: a swap requested will complete by
+    // itself, so a settling chip may wait for it.
+    bool frames_to_wait_for() const {
+        return display_.fast() && frame_period(state_.registers) && !display_.frames_ended();
+    }
+
+    ChipState state_;
+    Bus bus_;
+    Display display_;
+    Coprocessor coprocessor_;
+    bool deterministic_ = false;
     std::atomic<bool> settling_{false};
     std::chrono::steady_clock::time_point started_;
 };

@@ -7,6 +7,8 @@
 //   have all arrived; the coprocessor checks that from the row before it calls the handler.
 // - A string is NUL-terminated and the next command starts at the next multiple of 4 after the
 //   NUL. A stream (CC_DECOMPRESS) is consumed by its handler as it arrives.
+// - Each row and argument carries its meaning with units, which the reference document and the
+//   public headers for programs (emulator/include/novixemu/) are generated from.
 // - The trace line of a command is its name and its arguments as the row shows them, then the
 //   string in quotes and what the handler adds (the words appended, say); it is formatted only
 //   while tracing.
@@ -48,6 +50,7 @@ enum class Shown : uint8_t {
 struct CommandArgument {
     const char* name = nullptr;
     Shown shown = Shown::None;
+    const char* meaning = nullptr;  // what the word holds, with its units: the reference's text
 };
 
 inline constexpr size_t MAX_COMMAND_ARGUMENTS = 3;
@@ -59,7 +62,22 @@ struct CommandInfo {
     Follows follows;
     std::array<CommandArgument, MAX_COMMAND_ARGUMENTS> arguments;
     CommandOutcome (Coprocessor::*run)();
+    const char* meaning;  // what the command does: the reference's text
 };
+
+// An option bit of the commands that lay out text, in the font/options word's high half.
+struct CommandOption {
+    const char* name;
+    uint16_t value;
+    const char* commands;  // which commands take it
+    const char* meaning;
+};
+
+// Every command, in ascending code; every option bit, in ascending value.
+std::span<const CommandInfo> command_table();
+std::span<const CommandOption> command_options();
+// What follows a command's argument words in the FIFO, for the reference: "" for nothing.
+const char* follows_text(Follows follows);
 
 // The row of a command word (top 24 bits all ones); nullptr for a code the chip does not know.
 const CommandInfo* find_command(uint32_t word);

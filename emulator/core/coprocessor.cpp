@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/chip.h"
 #include "core/command_table.h"
 #include "core/coprocessor_routines.h"
 #include "core/registers.h"
+#include "core/text_layout.h"
 #include "memory/memory_map.h"
 #include "platform/thread_name.h"
 #include "render/builtin_fonts.h"
-#include "render/display_list_words.h"
-#include "render/text_layout.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 namespace {
@@ -49,18 +48,25 @@ void cpu_relax() {
 
 }  // namespace
 
-Coprocessor::Coprocessor(Chip& chip) : chip_(chip) {}
+Coprocessor::Coprocessor(ChipState& chip, DisplayPort& display) : chip_(chip), display_(display) {}
 
 Coprocessor::~Coprocessor() {
     stop();
 }
 
-void Coprocessor::reset() {
+void Coprocessor::reset(CoprocessorStepHook step_hook) {
+    step_hook_ = step_hook;
+    write_offset_.store(0, std::memory_order_release);
     calibration.reset();
     logo.reset();
     rp_ = 0;
     cmd_ = 0;
     fill_ = 0;
+    recent_next_ = recent_count_ = 0;
+    {
+        std::lock_guard lock(fault_mutex_);
+        last_fault_.reset();
+    }
     swap_deferred_ = false;
     faulted_.store(false, std::memory_order_release);
     inflating_ = false;
@@ -77,6 +83,53 @@ void Coprocessor::reset() {
 void Coprocessor::set_list_fill(uint32_t bytes) {
     fill_ = bytes;
     chip_.registers.store(REG_LIST_FILL, bytes);
+    if (bytes == 0)
+        chip_.list_origins.list_started();
+}
+
+std::vector<uint8_t> Coprocessor::command_bytes() const {
+    // A stream's bytes are not the command's: only its word and arguments are kept.
+    const CommandInfo* command = find_command(chip_.memory.fifo_word(cmd_));
+    const uint32_t count = command && command->follows == Follows::Stream
+                               ? 4 + 4 * uint32_t(command->argument_words)
+                               : consumed_;
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t i = 0; i < count; ++i)
+        bytes[i] = chip_.memory.fifo_byte(cmd_ + i);
+    return bytes;
+}
+
+void Coprocessor::note_memory_write(uint64_t address, uint64_t count) {
+    if (!chip_.list_origins.recording())
+        return;
+    const uint64_t begin = std::max<uint64_t>(address, MEM_DISPLAY_LIST);
+    const uint64_t end =
+        std::min<uint64_t>(address + count, MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE);
+    if (begin >= end)
+        return;
+    const uint32_t first = uint32_t(begin - MEM_DISPLAY_LIST) / 4;
+    const uint32_t last = uint32_t(end - MEM_DISPLAY_LIST - 1) / 4;
+    chip_.list_origins.command_wrote(first, last - first + 1, cmd_, command_bytes());
+}
+
+void Coprocessor::routine_wrote_list(uint32_t first, uint32_t count) {
+    if (chip_.list_origins.recording())
+        chip_.list_origins.command_wrote(first, count, cmd_, command_bytes());
+}
+
+void Coprocessor::remember_command_offset(uint32_t offset) {
+    const uint32_t newest = (recent_next_ + FAULT_RECENT_COMMANDS - 1) % FAULT_RECENT_COMMANDS;
+    // A command whose bytes are still arriving is tried again from the same offset.
+    if (recent_count_ > 0 && recent_[newest] == offset)
+        return;
+    recent_[recent_next_] = uint16_t(offset);
+    recent_next_ = (recent_next_ + 1) % FAULT_RECENT_COMMANDS;
+    recent_count_ = std::min<uint32_t>(recent_count_ + 1, FAULT_RECENT_COMMANDS);
+}
+
+std::optional<FaultRecord> Coprocessor::last_fault() const {
+    std::lock_guard lock(fault_mutex_);
+    return last_fault_;
 }
 
 void Coprocessor::set_read_offset(uint32_t offset) {
@@ -98,9 +151,31 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
     inflating_ = false;
     chip_.stats.add_fault();
     chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
-    fault_frame_.store(chip_.displayed_frames(), std::memory_order_relaxed);
+    fault_frame_.store(display_.displayed_frames(), std::memory_order_relaxed);
     // Last: once faulted() is seen, this thread touches no register until it is reset.
     faulted_.store(true, std::memory_order_release);
+    {
+        FaultRecord r;
+        r.command = command;
+        r.fifo_offset = fifo_offset & FIFO_MASK;
+        r.reason = reason;
+        r.frame = display_.displayed_frames();
+        r.write_offset = write_offset_.load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < recent_count_; ++i) {
+            const uint16_t o = recent_[(recent_next_ + FAULT_RECENT_COMMANDS - recent_count_ + i) %
+                                       FAULT_RECENT_COMMANDS];
+            if (o != r.fifo_offset)
+                r.recent_commands.push_back(o);
+        }
+        for (uint32_t i = 0; i < MEM_COMMAND_FIFO_SIZE; ++i)
+            r.fifo[i] = chip_.memory.fifo_byte(i);
+        for (uint32_t w = 0; w < fill_ / 4; ++w)
+            r.list_building.push_back(chip_.memory.list_word(w));
+        std::lock_guard lock(fault_mutex_);
+        last_fault_ = std::move(r);
+    }
+    // The frame on the panel now is the last the program's list made: a capture shows it.
+    display_.record_next_frame();
     std::string text =
         format("%s at FIFO offset 0x%03X: ", command, fifo_offset & FIFO_MASK) + reason;
     std::fprintf(stderr, "novixemu: coprocessor fault: %s\n", text.c_str());
@@ -119,7 +194,7 @@ bool Coprocessor::list_write_must_wait(uint64_t address, uint64_t count) const {
     // display-list memory until the display has copied it (it may while that frame is shown).
     bool touches_list = count > 0 && address < MEM_DISPLAY_LIST + MEM_DISPLAY_LIST_SIZE &&
                         address + count > MEM_DISPLAY_LIST;
-    return touches_list && chip_.list_untaken();
+    return touches_list && display_.list_untaken();
 }
 
 bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_t fifo_offset,
@@ -129,6 +204,8 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
               format("display list past 8 KiB (REG_LIST_FILL %u, %zu more words)", fill_, count));
         return false;
     }
+    if (chip_.list_origins.recording())
+        chip_.list_origins.command_wrote(fill_ / 4, uint32_t(count), cmd_, command_bytes());
     for (size_t i = 0; i < count; ++i) {
         uint32_t w = words[i];
         for (uint32_t b = 0; b < 4; ++b)
@@ -141,7 +218,7 @@ bool Coprocessor::append_list_words(const uint32_t* words, size_t count, uint32_
 
 void Coprocessor::request_reset() {
     chip_.registers.store(REG_FIFO_WRITE, 0);
-    chip_.fifo_write_published.store(0, std::memory_order_release);
+    clear_write_offset();
     if (faulted()) {
         chip_.registers.store(REG_FIFO_READ, 0);
         chip_.registers.store(REG_LIST_FILL, 0);
@@ -152,8 +229,9 @@ void Coprocessor::request_reset() {
 
 void Coprocessor::reset_after_request() {
     rp_ = cmd_ = fill_ = 0;
+    held_by_swap_ = false;
     if (swap_deferred_) {
-        chip_.cancel_deferred_swap();
+        display_.cancel_deferred_swap();
         swap_deferred_ = false;
     }
     inflating_ = false;
@@ -175,7 +253,14 @@ bool Coprocessor::step() {
         return false;
     bool progress = false;
     for (;;) {
-        const uint32_t wp = chip_.fifo_write_published.load(std::memory_order_acquire);
+        // A traced run goes on after a CC_LIST_SWAP only once its frame is complete, so the
+        // display's lines of that frame never race with the next command's.
+        if (held_by_swap_) {
+            if (display_.hold_after_swap())
+                return progress;
+            held_by_swap_ = false;
+        }
+        const uint32_t wp = write_offset_.load(std::memory_order_acquire);
         if (wp % 4 != 0 || wp >= MEM_COMMAND_FIFO_SIZE) {
             fault("REG_FIFO_WRITE", rp_,
                   format("write offset 0x%04X is %s", wp,
@@ -195,6 +280,7 @@ bool Coprocessor::step() {
         if (available < 4)
             return progress;
         cmd_ = rp_;
+        remember_command_offset(rp_);
         uint32_t word = chip_.memory.fifo_word(rp_);
         if (!is_coprocessor_command(word)) {
             if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
@@ -236,6 +322,7 @@ uint32_t Coprocessor::pass_list_words(uint32_t available) {
     // published once for the run: the host polls REG_FIFO_READ all the while, and a store per
     // word would bounce that cache line between the two threads for every word.
     uint32_t n = 0;
+    const uint32_t first_word = fill_ / 4;
     for (; n * 4 < available; ++n) {
         uint32_t word = chip_.memory.fifo_word(rp_ + n * 4);
         if (is_coprocessor_command(word))
@@ -256,6 +343,7 @@ uint32_t Coprocessor::pass_list_words(uint32_t available) {
         }
     }
     chip_.registers.store(REG_LIST_FILL, fill_);
+    chip_.list_origins.words_passed(first_word, n, rp_);
     set_read_offset(rp_ + n * 4);
     return n;
 }
@@ -284,7 +372,8 @@ Coprocessor::Outcome Coprocessor::execute(uint32_t word, uint32_t available, uin
         trace_command(*command);
     if (swap_requested_) {
         swap_requested_ = false;
-        chip_.request_swap();
+        display_.request_swap();
+        held_by_swap_ = true;
     }
     return o;
 }
@@ -323,7 +412,7 @@ Coprocessor::Outcome Coprocessor::take_string(const char* command, uint32_t avai
 }
 
 Coprocessor::Outcome Coprocessor::list_start() {
-    if (chip_.list_untaken())
+    if (display_.list_untaken())
         return Outcome::Blocked;
     set_list_fill(0);
     return Outcome::Done;
@@ -335,18 +424,19 @@ Coprocessor::Outcome Coprocessor::list_swap() {
     // touch of the frame its last list was on. Untraced, the display makes the request as it
     // completes the frame and goes on to the next at once; the command ends once it has.
     if (swap_deferred_) {
-        if (chip_.swap_deferred())
+        if (display_.swap_deferred())
             return Outcome::Blocked;
         swap_deferred_ = false;
         return Outcome::Done;
     }
-    if (chip_.swap_pending()) {
-        if (!chip_.trace.enabled() && chip_.defer_swap_request()) {
+    if (display_.swap_incomplete()) {
+        if (display_.defer_swap_request()) {
             swap_deferred_ = true;
             return Outcome::Blocked;
         }
-        // Traced, the request goes out after the command's trace line, as any other.
-        if (chip_.swap_pending())
+        // Not deferred (a traced run), the request goes out after the command's trace line, as
+        // any other.
+        if (display_.swap_incomplete())
             return Outcome::Blocked;
     }
     // Requested by execute() once the command's trace line is queued: the display's swap line
@@ -365,6 +455,7 @@ Coprocessor::Outcome Coprocessor::fill() {
         return Outcome::Blocked;
     for (uint32_t i = 0; i < count; ++i)
         coprocessor_write_byte(chip_.memory, address + i, uint8_t(value));
+    note_memory_write(address, count);
     return Outcome::Done;
 }
 
@@ -393,6 +484,7 @@ Coprocessor::Outcome Coprocessor::copy() {
                                    coprocessor_read_byte(chip_.memory, src + i));
         }
     }
+    note_memory_write(dst, count);
     return Outcome::Done;
 }
 
@@ -422,6 +514,7 @@ Coprocessor::Outcome Coprocessor::append_list() {
         bytes[i] = coprocessor_read_byte(chip_.memory, src + i);
     for (uint32_t i = 0; i < count; ++i)
         chip_.memory.set_list_byte(fill_ + i, bytes[i]);
+    note_memory_write(MEM_DISPLAY_LIST + fill_, count);
     set_list_fill(fill_ + count);
     return Outcome::Done;
 }
@@ -458,18 +551,16 @@ Coprocessor::Outcome Coprocessor::play_logo() {
 }
 
 Coprocessor::Outcome Coprocessor::print_text() {
-    return print_words("CC_PRINT_TEXT",
-                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
-                           layout_text(chip_.memory, block, font, x, y, options, text_, words_);
-                       });
+    return print_words("CC_PRINT_TEXT", [&](const TextPlacement& at) {
+        layout_text(chip_.memory, at, text_, words_);
+    });
 }
 
 Coprocessor::Outcome Coprocessor::print_number() {
     const int32_t value = int32_t(arg(2));
-    return print_words("CC_PRINT_NUMBER",
-                       [&](uint32_t font, uint32_t block, int16_t x, int16_t y, uint16_t options) {
-                           layout_number(chip_.memory, block, font, x, y, options, value, words_);
-                       });
+    return print_words("CC_PRINT_NUMBER", [&](const TextPlacement& at) {
+        layout_number(chip_.memory, at, value, words_);
+    });
 }
 
 template <typename Layout>
@@ -484,7 +575,8 @@ Coprocessor::Outcome Coprocessor::print_words(const char* command, Layout layout
     if (list_write_must_wait(MEM_DISPLAY_LIST + fill_, 4))
         return Outcome::Blocked;
     words_.clear();
-    layout(font, font_blocks_[font], int16_t(position & 0xFFFF), int16_t(position >> 16), options);
+    layout(TextPlacement{font, font_blocks_[font], int16_t(position & 0xFFFF),
+                         int16_t(position >> 16), options});
     if (!append_list_words(words_.data(), words_.size(), cmd_, command))
         return Outcome::Faulted;
     appended_words_ = int32_t(words_.size());
@@ -521,8 +613,10 @@ Coprocessor::Outcome Coprocessor::continue_decompress(uint32_t wp, bool& progres
     auto sink = [&](std::span<const uint8_t> out) {
         if (inflate_next_ + uint64_t(out.size()) > inflate_end_)
             return false;
+        const uint32_t from = inflate_next_;
         for (uint8_t b : out)
             coprocessor_write_byte(chip_.memory, inflate_next_++, b);
+        note_memory_write(from, out.size());
         return true;
     };
     InflateStream::Status s = inflate_.feed(input, used, sink);
@@ -578,8 +672,8 @@ void Coprocessor::thread_main() {
     using clock = std::chrono::steady_clock;
     while (!stop_.load(std::memory_order_acquire)) {
         uint32_t seen = wake_seq_.load(std::memory_order_seq_cst);
-        if (void (*hook)(Chip&) = coprocessor_step_hook.load(std::memory_order_acquire))
-            hook(chip_);
+        if (step_hook_)
+            step_hook_(*this);
         if (step()) {
             // REG_FIFO_READ moved, or what a command wrote: a polling read may go on.
             chip_.changes.changed();

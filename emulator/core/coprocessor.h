@@ -19,6 +19,8 @@
 //   read 0 and the coprocessor runs again from offset 0.
 // - A REG_FIFO_WRITE value that is not a multiple of 4 or lies outside the FIFO is a fault too.
 // - FIFO offsets are bytes of the 4096-byte ring, always multiples of 4 here.
+// - It reaches the chip's memory and registers (chip_state.h) and asks the display through its
+//   port (display_port.h).
 #pragma once
 
 #include <array>
@@ -26,25 +28,30 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/chip_state.h"
 #include "core/command_table.h"
+#include "core/display_port.h"
+#include "core/fault_record.h"
 #include "core/inflate_stream.h"
 #include "core/logo.h"
 #include "platform/address_wait.h"
 
 namespace novixemu {
 
-class Chip;
+class Coprocessor;
 
 inline constexpr uint32_t FONT_COUNT = 32;
 
-// For tests: when set, the coprocessor thread calls it before each step, so that a test can hold
-// the coprocessor back at points it chooses, as a busy machine would.
-inline std::atomic<void (*)(Chip&)> coprocessor_step_hook{nullptr};
+// For tests (ChipConfig): called on the coprocessor thread before each step, so that a test can
+// hold the coprocessor back at points it chooses, as a busy machine would. A hook that waits must
+// give up once stopping() is true.
+using CoprocessorStepHook = void (*)(const Coprocessor& coprocessor);
 
 enum CommandCode : uint8_t {
     CC_LIST_START = 0x00,
@@ -60,18 +67,14 @@ enum CommandCode : uint8_t {
     CC_PLAY_LOGO = 0x31,
 };
 
-inline constexpr uint32_t command_word(CommandCode code) {
-    return 0xFFFFFF00u | code;
-}
-
 class Coprocessor {
   public:
     using Outcome = CommandOutcome;
 
-    explicit Coprocessor(Chip& chip);
+    Coprocessor(ChipState& chip, DisplayPort& display);
     ~Coprocessor();
 
-    void reset();
+    void reset(CoprocessorStepHook step_hook = nullptr);
     // Runs until blocked (see the contract); true if anything was consumed or executed.
     bool step();
     bool faulted() const { return faulted_.load(std::memory_order_acquire); }
@@ -99,6 +102,22 @@ class Coprocessor {
     }
     // The coprocessor thread is asked to end (a step hook that waits must give up then).
     bool stopping() const { return stop_.load(std::memory_order_acquire); }
+    // REG_FIFO_WRITE as a bus transaction that wrote it left it: published (release) when that
+    // transaction ends, so a half-written offset is never acted on, and the coprocessor woken.
+    void publish_write_offset(uint32_t offset) {
+        write_offset_.store(offset, std::memory_order_release);
+        wake();
+    }
+    // Woken since it last ran dry: it has work it has not finished looking at.
+    bool busy() const {
+        return int32_t(settled_seq_.load(std::memory_order_acquire) -
+                       wake_seq_.load(std::memory_order_acquire)) < 0;
+    }
+    uint32_t published_write_offset() const {
+        return write_offset_.load(std::memory_order_acquire);
+    }
+    // The write offset back to 0 by the chip itself (REG_COPRO_RESET, the end of CC_PLAY_LOGO).
+    void clear_write_offset() { write_offset_.store(0, std::memory_order_release); }
     // Something it may be waiting for happened: new FIFO data, a swap taken, stop.
     void wake() {
         wake_seq_.fetch_add(1, std::memory_order_seq_cst);
@@ -115,9 +134,17 @@ class Coprocessor {
     void set_read_offset(uint32_t offset);
     // The program's error: stops the coprocessor.
     void fault(const char* command, uint32_t fifo_offset, const std::string& reason);
+    // What the last fault left (fault_record.h); nullopt before any since reset.
+    std::optional<FaultRecord> last_fault() const;
+    // A routine (CC_TOUCH_CALIBRATE, CC_PLAY_LOGO) wrote `count` list words from word `first`
+    // itself, under the command being executed.
+    void routine_wrote_list(uint32_t first, uint32_t count);
     // Our limitation, not the program's error: a line on stderr and in the trace.
     void report_unimplemented(const std::string& what);
-    Chip& chip() { return chip_; }
+    ChipState& chip() { return chip_; }
+    const ChipState& chip() const { return chip_; }
+    DisplayPort& display() { return display_; }
+    const DisplayPort& display() const { return display_; }
 
     // CC_TOUCH_CALIBRATE and CC_PLAY_LOGO between the steps that run them; their status says
     // the front ends what is on screen.
@@ -150,6 +177,11 @@ class Coprocessor {
     Outcome print_words(const char* command, Layout layout);
 
     bool list_write_must_wait(uint64_t address, uint64_t count) const;
+    // For frame captures, while they are on: the current command's bytes in the FIFO (its word,
+    // arguments and string), and the list words a write of chip memory reached.
+    std::vector<uint8_t> command_bytes() const;
+    void note_memory_write(uint64_t address, uint64_t count);
+    void remember_command_offset(uint32_t offset);
     uint32_t arg(uint32_t index) const;  // argument word `index` (0-based) of the current command
     void trace_command(const std::string& text);
     void trace_command(const CommandInfo& command);
@@ -157,11 +189,14 @@ class Coprocessor {
     void reset_after_request();
     void thread_main();
 
-    Chip& chip_;
-    uint32_t rp_ = 0;     // FIFO read offset
-    uint32_t cmd_ = 0;    // FIFO offset of the command being executed
-    uint32_t fill_ = 0;   // REG_LIST_FILL
-    bool moved_ = false;  // the current command set the read offset itself
+    ChipState& chip_;
+    DisplayPort& display_;
+    CoprocessorStepHook step_hook_ = nullptr;
+    std::atomic<uint32_t> write_offset_{0};  // see publish_write_offset()
+    uint32_t rp_ = 0;                        // FIFO read offset
+    uint32_t cmd_ = 0;                       // FIFO offset of the command being executed
+    uint32_t fill_ = 0;                      // REG_LIST_FILL
+    bool moved_ = false;                     // the current command set the read offset itself
     // The current command: bytes it takes from the FIFO, its string, and for its trace line the
     // words it appended (-1: none said) and a note.
     uint32_t consumed_ = 0;
@@ -170,8 +205,14 @@ class Coprocessor {
     const char* trace_note_ = nullptr;
     bool swap_requested_ = false;   // CC_LIST_SWAP: the swap goes out after the trace line
     bool swap_deferred_ = false;    // CC_LIST_SWAP: the display makes the request (list_swap())
+    bool held_by_swap_ = false;     // CC_LIST_SWAP requested: DisplayPort::hold_after_swap()
     bool expecting_bytes_ = false;  // step() stopped inside a command that has not all arrived
     std::atomic<bool> faulted_{false};
+    // The offsets of the last commands, for a fault's record: a ring, the newest at recent_next_.
+    std::array<uint16_t, FAULT_RECENT_COMMANDS> recent_{};
+    uint32_t recent_next_ = 0, recent_count_ = 0;
+    mutable std::mutex fault_mutex_;
+    std::optional<FaultRecord> last_fault_;
     std::atomic<uint64_t> fault_frame_{0};
     std::atomic<bool> reset_requested_{false};
 

@@ -1,23 +1,22 @@
 // CC_TOUCH_CALIBRATE and CC_PLAY_LOGO on the chip: the routines of calibration.cpp and logo.cpp,
-// stepped by the coprocessor, with the chip behind their FramePort.
+// stepped by the coprocessor, with the coprocessor and the display behind their FramePort.
 #include "core/coprocessor_routines.h"
 
 #include <cstdio>
-
-#include "core/chip.h"
 
 namespace novixemu {
 namespace {
 
 class ChipFramePort final : public FramePort {
   public:
-    explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()) {}
+    explicit ChipFramePort(Coprocessor& c) : c_(c), chip_(c.chip()), display_(c.display()) {}
 
-    bool swap_pending() const override { return chip_.swap_pending(); }
-    void request_swap() override { chip_.request_swap(); }
+    bool swap_incomplete() const override { return display_.swap_incomplete(); }
+    void request_swap() override { display_.request_swap(); }
     uint32_t list_fill() const override { return c_.list_fill(); }
     void set_list_fill(uint32_t bytes) override { c_.set_list_fill(bytes); }
     void write_list(uint32_t byte_offset, std::span<const uint32_t> words) override {
+        c_.routine_wrote_list(byte_offset / 4, uint32_t(words.size()));
         for (size_t i = 0; i < words.size(); ++i) {
             for (uint32_t b = 0; b < 4; ++b) {
                 chip_.memory.set_list_byte(byte_offset + uint32_t(4 * i) + b,
@@ -26,17 +25,18 @@ class ChipFramePort final : public FramePort {
         }
     }
     void attach_target(std::optional<CalibrationTarget> target) override {
-        chip_.calibration_touches().attach(target);
+        display_.attach_target(target);
     }
-    TargetPress target_press() const override { return chip_.calibration_touches().press(); }
+    TargetPress target_press() const override { return display_.target_press(); }
 
   private:
     Coprocessor& c_;
-    Chip& chip_;
+    ChipState& chip_;
+    DisplayPort& display_;
 };
 
 // What the calibration measured and what it wrote, for the trace.
-void trace_calibration(Chip& chip, const CalibrationRoutine& calibration, uint32_t offset) {
+void trace_calibration(ChipState& chip, const CalibrationRoutine& calibration, uint32_t offset) {
     char text[160];
     for (size_t i = 0; i < CALIBRATION_TARGETS.size(); ++i) {
         const RawMean& m = calibration.means()[i];
@@ -65,7 +65,7 @@ Coprocessor::Outcome run_touch_calibrate(Coprocessor& c, uint32_t command_offset
     ChipFramePort port(c);
     if (c.calibration.step(port) == RoutineStep::Waiting)
         return Coprocessor::Outcome::Blocked;
-    Chip& chip = c.chip();
+    ChipState& chip = c.chip();
     const uint32_t result = c.calibration.result();
     if (chip.trace.enabled())
         trace_calibration(chip, c.calibration, command_offset);
@@ -88,11 +88,10 @@ Coprocessor::Outcome run_play_logo(Coprocessor& c, uint32_t) {
     ChipFramePort port(c);
     if (c.logo.step(port) == RoutineStep::Waiting)
         return Coprocessor::Outcome::Blocked;
-    Chip& chip = c.chip();
     // The logo ends with both FIFO offsets at 0, the write offset first, so a program that waits
     // for REG_FIFO_READ to reach its write offset sees the two agree at 0.
-    chip.registers.store(REG_FIFO_WRITE, 0);
-    chip.fifo_write_published.store(0, std::memory_order_release);
+    c.chip().registers.store(REG_FIFO_WRITE, 0);
+    c.clear_write_offset();
     c.set_read_offset(0);
     return Coprocessor::Outcome::Done;
 }

@@ -4,9 +4,9 @@
 //
 // Contract
 // - Used on the coprocessor thread only, from a routine's step(). A routine never waits: it
-//   returns Waiting while a swap it requested is pending and is stepped again once the display
-//   has taken it, so each shown list is one displayed frame and frame counts are the animation
-//   clock at any speed.
+//   returns Waiting while a swap it requested is not yet complete and is stepped again once the
+//   display has completed its frame, so each shown list is one displayed frame and frame counts are
+//   the animation clock at any speed.
 // - Offsets and lengths are bytes of MEM_DISPLAY_LIST (0..8191); words are stored little-endian.
 // - attach_target() names the calibration target of the list the next request_swap() hands
 //   over; target_press() is what the display recorded against the target shown (target_touch.h).
@@ -23,7 +23,8 @@ class FramePort {
   public:
     virtual ~FramePort() = default;
 
-    virtual bool swap_pending() const = 0;
+    // A swap requested whose frame the display has not completed yet.
+    virtual bool swap_incomplete() const = 0;
     // As CC_LIST_SWAP: the display shows MEM_DISPLAY_LIST from its next frame on.
     virtual void request_swap() = 0;
     // REG_LIST_FILL: bytes of the list the coprocessor has built so far.

@@ -227,7 +227,7 @@ std::optional<uint32_t> LogoStatus::frame() const {
 }
 
 RoutineStep LogoRoutine::step(FramePort& port) {
-    if (port.swap_pending())
+    if (port.swap_incomplete())
         return RoutineStep::Waiting;
     if (next_frame_ == LOGO_FRAMES) {
         reset();

@@ -17,11 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/chip_face.h"
 #include "core/frame_port.h"
 
 namespace novixemu {
-
-inline constexpr uint32_t LOGO_FRAMES = 150;
 
 std::vector<uint32_t> logo_frame_words(uint32_t frame);
 

@@ -10,8 +10,11 @@
 //   that gives the same answer as the last read of that cell, with nothing counted since, is a
 //   poll. After POLL_SPIN of polling (POLL_SPIN_FAST in fast speed) the read waits
 //   (wait_for_change) until the count moves or POLL_WAIT_LIMIT has passed, at most until the boot
-//   completes, and then reads the register afresh. So every read still happens and returns what the
-//   register holds when it is made; only the time between two reads grows, never the traffic.
+//   completes, and then reads the register afresh. While the coprocessor has not finished looking
+//   at what it was handed, the spin is at least POLL_SPIN_WHILE_BUSY and the wait at most
+//   POLL_WAIT_WHILE_BUSY. A poll ends when its answer changes; the next repeat starts a new one. So
+//   every read still happens and returns what the register holds when it is made; only the time
+//   between two reads grows, never the traffic.
 // - With NOVIXEMU_IDLE=spin nothing waits.
 #pragma once
 
@@ -37,6 +40,20 @@ inline constexpr std::chrono::microseconds POLL_SPIN_FAST{200};
 // No poll waits longer than this: a change the count does not cover (a register the program
 // wrote from elsewhere, a block we forgot) then costs at most this.
 inline constexpr std::chrono::milliseconds POLL_WAIT_LIMIT{1};
+// While the coprocessor has been handed work it has not finished looking at, its answer comes
+// within the time it takes to run that work: a poll spins at least this long (yielding the CPU
+// after POLL_SPIN, in case the coprocessor waits for this very one) and then waits at most
+// POLL_WAIT_WHILE_BUSY. A batch of 1 KiB takes the coprocessor about 10 us; with a 5 us spin
+// every such round trip parked the program and woke it again (7 futex calls a batch).
+// The short wait: the coprocessor hands its answer over with a wake-up, and the woken program
+// often preempts it on its CPU; the coprocessor then waits in that CPU's queue, and when the
+// program parks, the CPU may go to another runnable thread for a whole time slice. A scheduler
+// trace of 2 KiB round trips on two busy CPUs showed the program's full 1 ms wait with the
+// coprocessor runnable and unscheduled throughout, running 6 us after the program's timer woke.
+// A coprocessor that waits for a swap or for more bytes has looked at its work: the long limit
+// holds then.
+inline constexpr std::chrono::microseconds POLL_SPIN_WHILE_BUSY{50};
+inline constexpr std::chrono::microseconds POLL_WAIT_WHILE_BUSY{50};
 
 class ChipChanges {
   public:

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "memory/chip_memory.h"
 
@@ -73,9 +74,26 @@ inline constexpr uint32_t REGISTER_CELLS = MEM_REGISTERS_SIZE / 4;
 struct RegisterInfo {
     const char* name;
     uint32_t address;
-    uint8_t width_bits;  // 8, 16 or 32
-    bool read_only;      // for the bus; the chip itself writes every register
+    uint8_t width_bits;    // 8, 16 or 32
+    bool read_only;        // for the bus; the chip itself writes every register
+    uint32_t reset_value;  // what it holds after a reset
+    const char* meaning;   // what it holds or does, with its units: the reference's text
+    // Moves as the coprocessor works through the FIFO (its offsets, the list fill, a swap
+    // request): its value at any one frame depends on thread timing, so no frame capture holds it.
+    bool moves_with_commands = false;
 };
+
+// A value of a register with a meaning of its own (CHIP_ID_VALUE: REG_CHIP_ID once booted).
+struct RegisterValue {
+    const char* name;
+    uint32_t register_address;
+    uint32_t value;
+    const char* meaning;
+};
+
+// Every named register, in ascending address.
+std::span<const RegisterInfo> register_table();
+std::span<const RegisterValue> register_values();
 
 // The register of the cell holding `address` (any byte of it); nullptr for an unnamed cell.
 const RegisterInfo* find_register(uint32_t address);
@@ -88,8 +106,8 @@ class RegisterFile {
   public:
     RegisterFile();
 
-    // Power-on values: 0, except the touch registers (no touch) and the identity transform.
-    // REG_CHIP_ID is 0 here; the bus answers it from the boot clock.
+    // Power-on values, the table's reset column: 0, except the touch registers (no touch) and
+    // the identity transform. REG_CHIP_ID is 0 here; the bus answers it from the boot clock.
     void reset();
 
     uint32_t load(uint32_t address) const {

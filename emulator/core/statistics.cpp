@@ -1,9 +1,6 @@
 #include "core/statistics.h"
 
-#include <cinttypes>
-#include <cstdio>
-
-#include <novixemu.h>
+#include <initializer_list>
 
 namespace novixemu {
 
@@ -29,20 +26,6 @@ StatisticsSnapshot Statistics::snapshot() const {
     s.late_frames = late_frames_.load(std::memory_order_relaxed);
     s.repeated_frames = repeated_frames_.load(std::memory_order_relaxed);
     return s;
-}
-
-std::string format_statistics(const StatisticsSnapshot& s) {
-    char text[512];
-    double rate = s.seconds > 0 ? double(s.frames) / s.seconds : 0.0;
-    std::snprintf(text, sizeof text,
-                  "release " NOVIXEMU_VERSION_STRING ", frames %" PRIu64 ", swaps %" PRIu64
-                  ", %.2f frames/s, coprocessor commands %" PRIu64 ", display-list words %" PRIu64
-                  ", bus bytes %" PRIu64 " in %" PRIu64 " transactions, ignored writes %" PRIu64
-                  ", faults %" PRIu64 ", unknown display-list words %" PRIu64
-                  ", late frames %" PRIu64 ", repeated frames %" PRIu64,
-                  s.frames, s.swaps, rate, s.commands, s.list_words, s.bus_bytes, s.transactions,
-                  s.ignored_writes, s.faults, s.unknown_words, s.late_frames, s.repeated_frames);
-    return text;
 }
 
 }  // namespace novixemu

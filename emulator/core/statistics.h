@@ -7,24 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
+
+#include "core/chip_face.h"
 
 namespace novixemu {
-
-struct StatisticsSnapshot {
-    uint64_t frames = 0;          // displayed frames
-    uint64_t swaps = 0;           // display lists swapped in
-    uint64_t commands = 0;        // coprocessor commands completed
-    uint64_t list_words = 0;      // display-list words passed through the FIFO
-    uint64_t bus_bytes = 0;       // bytes exchanged over the bus, address phase included
-    uint64_t transactions = 0;    // chip-select periods
-    uint64_t ignored_writes = 0;  // bus bytes written to ROM, read-only or unmapped addresses
-    uint64_t faults = 0;          // coprocessor faults
-    uint64_t unknown_words = 0;   // unknown words in the lists swapped in, once per list
-    uint64_t late_frames = 0;     // realtime frames shown a quarter period or more after their time
-    uint64_t repeated_frames = 0;  // frames without a new list in a screen loop (display_timing.h)
-    double seconds = 0;            // wall time since the run started
-};
 
 class Statistics {
   public:
@@ -41,7 +27,7 @@ class Statistics {
     // Single writer: the display.
     void add_frame() { bump(frames_, 1); }
     void add_swap() { bump(swaps_, 1); }
-    void add_unknown_word() { bump(unknown_words_, 1); }
+    void add_unknown_words(uint64_t n) { bump(unknown_words_, n); }
     void add_late_frame() { bump(late_frames_, 1); }
     void add_repeated_frames(uint64_t n) { bump(repeated_frames_, n); }
 
@@ -59,8 +45,5 @@ class Statistics {
         transactions_{0}, ignored_writes_{0}, faults_{0}, unknown_words_{0}, late_frames_{0},
         repeated_frames_{0};
 };
-
-// One line: "frames 600, swaps 598, 59.98 frames/s, ...".
-std::string format_statistics(const StatisticsSnapshot& s);
 
 }  // namespace novixemu

@@ -23,21 +23,10 @@
 #include <mutex>
 #include <optional>
 
+#include "core/chip_face.h"
 #include "core/touch_panel.h"
 
 namespace novixemu {
-
-struct ScreenPoint {
-    int32_t x = 0;  // pixels
-    int32_t y = 0;
-};
-
-// A calibration target as the front ends see it on screen.
-struct CalibrationTarget {
-    uint32_t sequence = 0;  // 1 for the first target of a run, then counting up
-    uint32_t index = 0;     // 0..2 within its calibration
-    ScreenPoint point;
-};
 
 // The press on one target, in raw units.
 struct TargetPress {

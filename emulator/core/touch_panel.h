@@ -18,19 +18,12 @@
 
 #include <cstdint>
 
-namespace novixemu {
+#include "core/chip_face.h"
 
-struct Frame;
+namespace novixemu {
 
 // REG_TOUCH_POSITION while nothing touches: -32768 in both halves.
 inline constexpr uint32_t TOUCH_POSITION_NONE = 0x80008000u;
-
-// Where the front end touches, in screen pixels.
-struct ScreenTouch {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool pressed = false;
-};
 
 // What the panel's converter reports, in raw units; only meaningful while pressed.
 struct RawTouch {

@@ -1,16 +1,13 @@
 #include "core/trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "core/registers.h"
 #include "memory/memory_map.h"
-#include "platform/open_file.h"
-#include "platform/process.h"
-#include "render/display_list_words.h"
+#include "render/display_list_table.h"
 
 namespace novixemu {
 namespace {
@@ -19,25 +16,6 @@ std::string format(const char* fmt, auto... args) {
     char text[160];
     std::snprintf(text, sizeof text, fmt, args...);
     return text;
-}
-
-const char* primitive_name(uint32_t kind) {
-    switch (kind) {
-        case PRIM_BITMAPS:
-            return "PRIM_BITMAPS";
-        case PRIM_POINTS:
-            return "PRIM_POINTS";
-        case PRIM_LINES:
-            return "PRIM_LINES";
-        case PRIM_LINE_STRIP:
-            return "PRIM_LINE_STRIP";
-        case PRIM_EDGE_ABOVE:
-            return "PRIM_EDGE_ABOVE";
-        case PRIM_RECTANGLES:
-            return "PRIM_RECTANGLES";
-        default:
-            return "unknown kind";
-    }
 }
 
 std::string hex_bytes(const uint8_t* data, uint32_t n, uint32_t total) {
@@ -74,84 +52,6 @@ std::string place(uint32_t address) {
 
 }  // namespace
 
-std::string describe_display_list_word(uint32_t w) {
-    if (is_vertex_cell(w)) {
-        return format("dl_vertex_cell x=%d y=%d handle=%u cell=%u", vertex_cell_x(w),
-                      vertex_cell_y(w), vertex_cell_handle(w), vertex_cell_cell(w));
-    }
-    if (is_vertex_fine(w)) {
-        int32_t x = vertex_fine_x_16ths(w), y = vertex_fine_y_16ths(w);
-        return format("dl_vertex_fine x=%d y=%d (1/16 px; %.4g, %.4g px)", x, y, x / 16.0,
-                      y / 16.0);
-    }
-    const char* name = display_list_opcode_name(opcode_of(w));
-    if (!name)
-        return format("unknown display-list word 0x%08X", w);
-    uint32_t f = w & 0xFFFFFF;
-    std::string fields;
-    switch (opcode_of(w)) {
-        case DL_BITMAP_ADDR:
-            fields = format("0x%05X", f & 0xFFFFF);
-            break;
-        case DL_CLEAR_RGB:
-        case DL_RGB:
-            fields = format("0x%06X", f);
-            break;
-        case DL_SET_TAG:
-        case DL_CLEAR_ALPHA:
-        case DL_ALPHA:
-        case DL_CLEAR_TAG:
-            fields = format("%u", f & 0xFF);
-            break;
-        case DL_USE_BITMAP:
-            fields = format("%u", f & 0x1F);
-            break;
-        case DL_CELL:
-            fields = format("%u", f & 0x7F);
-            break;
-        case DL_TAG_MASK:
-            fields = format("%u", f & 1);
-            break;
-        case DL_BITMAP_SHAPE:
-            fields =
-                format("format=%u stride=%u height=%u", f >> 19 & 0x1F, f >> 9 & 0x3FF, f & 0x1FF);
-            break;
-        case DL_BITMAP_DRAW_SIZE:
-            fields = format("filter=%u wrap_x=%u wrap_y=%u width=%u height=%u", f >> 20 & 1,
-                            f >> 19 & 1, f >> 18 & 1, f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_POINT_RADIUS:
-        case DL_LINE_THICKNESS:
-            fields = format("%d (1/16 px)", radius_16ths(w));
-            break;
-        case DL_XFORM_A:
-        case DL_XFORM_B:
-        case DL_XFORM_D:
-        case DL_XFORM_E:
-            fields = format("%d (1/256)", xform_coefficient_q8(w));
-            break;
-        case DL_XFORM_C:
-        case DL_XFORM_F:
-            fields = format("%d (1/256 px)", xform_offset_256ths(w));
-            break;
-        case DL_CLIP_ORIGIN:
-            fields = format("x=%u y=%u", f >> 9 & 0x1FF, f & 0x1FF);
-            break;
-        case DL_CLIP_SIZE:
-            fields = format("width=%u height=%u", f >> 10 & 0x3FF, f & 0x3FF);
-            break;
-        case DL_BEGIN_PRIMS:
-            fields = primitive_name(f & 0xF);
-            break;
-        case DL_CLEAR_BUFFERS:
-            fields = format("colour=%u stencil=%u tag=%u", f >> 2 & 1, f >> 1 & 1, f & 1);
-            break;
-        default:
-            break;
-    }
-    return fields.empty() ? std::string(name) : std::string(name) + " " + fields;
-}
-
 std::string describe_transaction(const BusTransactionRecord& t) {
     if (t.address_bytes < 3) {
         return format("incomplete address phase (%u of 3 bytes), ignored", t.address_bytes);
@@ -182,74 +82,53 @@ std::string describe_transaction(const BusTransactionRecord& t) {
     return s + hex_bytes(t.data, shown, t.count);
 }
 
-bool Trace::open(const std::string& path, std::string& error) {
+void Trace::open(std::unique_ptr<OutputPort> file) {
     std::lock_guard lock(mutex_);
-    // A device or a pipe is written as it is; a regular file under a temporary name beside it,
-    // renamed once complete. Binary: the same bytes on every system (no CR before each newline
-    // on Windows).
-    std::error_code ec;
-    const bool special =
-        std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
-    written_path_ = special ? path : path + ".tmp-" + std::to_string(platform::process_id());
-    std::FILE* f = std::fopen(written_path_.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file_ = f;
-    path_ = path;
-    write_failed_ = false;
+    file_ = std::move(file);
     queued_.clear();
     released_.clear();
     poll_.clear();
-    poll_observed_swaps_ = 0;
-    bytes_written_ = 0;
-    end_points_.clear();
+    poll_frames_ = 0;
+    tail_.clear();
+    cut_point_ = cut_point_lost_ = false;
+    cut_frames_ = 0;
     enabled_.store(true, std::memory_order_relaxed);
-    return true;
 }
 
-bool Trace::close(std::string& error, uint64_t last_swaps) {
+bool Trace::close(std::string& error, const TraceEnding& ending) {
     std::lock_guard lock(mutex_);
     enabled_.store(false, std::memory_order_relaxed);
     if (!file_)
         return true;
-    release_chip_lines();
+    // What the program never observed goes before its last poll, which it was in meanwhile.
+    for (Queued& q : queued_)
+        released_.push_back(std::move(q));
+    queued_.clear();
     flush_poll();
-    if (std::fflush(file_) != 0 && !write_failed_) {
-        write_failed_ = true;
-        write_errno_ = errno;
+    if (ending.program_busy && cut_point_ && !cut_point_lost_) {
+        // What the program did from its first look at the chip as the run left it on depends
+        // on how long it was let go on: left out.
+        tail_.clear();
+        write_line("end",
+                   format("cut here: the program was still at work after the run ended "
+                          "at frame %" PRIu64 "; left out is all from its first read "
+                          "with REG_FRAME_COUNT at %u on",
+                          ending.last_frame, cut_frames_),
+                   "");
+    } else if (ending.program_busy) {
+        write_line("end",
+                   format("not cut: the program was still at work after the run ended at "
+                          "frame %" PRIu64 ", and no read of it marks a place every run "
+                          "reaches",
+                          ending.last_frame),
+                   "");
     }
-    // The last poll that observed fewer swaps than the front end showed: the program had to
-    // pass it to ask for the last one, so it is where every run of the program gets to.
-    const EndPoint* end = nullptr;
-    for (const EndPoint& e : end_points_) {
-        if (e.swaps < last_swaps && last_swaps != UINT64_MAX)
-            end = &e;
-    }
-    if (end && !write_failed_ && written_path_ != path_ &&
-        !platform::truncate_open_file(file_, end->bytes)) {
-        write_failed_ = true;
-        write_errno_ = errno;
-    }
-    std::fclose(file_);
-    file_ = nullptr;
-    const bool renamed = written_path_ == path_;
-    if (!write_failed_ && !renamed) {
-        // filesystem::rename replaces an existing file on Windows too.
-        std::error_code ec;
-        std::filesystem::rename(written_path_, path_, ec);
-        if (ec) {
-            write_failed_ = true;
-            write_errno_ = ec.value();
-        }
-    }
-    if (!write_failed_)
-        return true;
-    if (!renamed)
-        std::remove(written_path_.c_str());
-    error = std::strerror(write_errno_);
-    return false;
+    keep_tail();
+    const bool written = file_->finish();
+    if (!written)
+        error = file_->error();
+    file_.reset();
+    return written;
 }
 
 std::string Trace::frame_column() const {
@@ -257,24 +136,54 @@ std::string Trace::frame_column() const {
 }
 
 void Trace::write_line(const char* source, const std::string& text, const std::string& timing) {
-    if (write_failed_)
-        return;
-    const int n = std::fprintf(file_, "%-5s %s\t%s\n", source, text.c_str(), timing.c_str());
-    if (n < 0) {
-        write_failed_ = true;
-        write_errno_ = errno;
-        return;
+    char padded_source[8];
+    std::snprintf(padded_source, sizeof padded_source, "%-5s ", source);
+    tail_ += padded_source;
+    tail_ += text;
+    tail_ += '\t';
+    tail_ += timing;
+    tail_ += '\n';
+    if (tail_.size() > MAX_TAIL_BYTES) {
+        keep_tail();
+        cut_point_lost_ = cut_point_;
     }
-    bytes_written_ += uint64_t(n);
 }
 
-void Trace::release_chip_lines() {
+void Trace::write_file(const std::string& bytes) {
+    // After a failure nothing more is written, and close() says why.
+    if (!bytes.empty())
+        file_->write(bytes.data(), bytes.size());
+}
+
+void Trace::keep_tail() {
+    write_file(tail_);
+    tail_.clear();
+}
+
+void Trace::release_chip_lines(bool touch_only, uint32_t frames) {
+    auto released = [&](const Queued& q) {
+        return !touch_only || (std::strcmp(q.source, "touch") == 0 && q.frame <= frames);
+    };
+    if (std::none_of(queued_.begin(), queued_.end(), released))
+        return;
+    // Lines released now follow the reads the poll made before.
+    if (!poll_.empty())
+        flush_poll();
+    std::vector<Queued> kept;
     for (Queued& q : queued_)
-        released_.push_back(std::move(q));
-    queued_.clear();
+        (released(q) ? released_ : kept).push_back(std::move(q));
+    queued_ = std::move(kept);
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::flush_poll() {
+    // The first poll that saw a new frame count: every run gets to it, so all before it stays.
+    if (!poll_.empty() && (!cut_point_ || poll_frames_ != cut_frames_)) {
+        keep_tail();
+        cut_point_ = true;
+        cut_point_lost_ = false;
+        cut_frames_ = poll_frames_;
+    }
     for (const Queued& q : released_)
         write_line(q.source, q.text, format("frame %" PRIu64, q.frame));
     released_.clear();
@@ -282,10 +191,10 @@ void Trace::flush_poll() {
         std::string timing = format("frame %" PRIu64, r.frame);
         if (r.count > 1)
             timing += format(" x%" PRIu64, r.count);
+        if (r.reads_before_boot)
+            timing += format(", after %" PRIu64 " reads before the boot", r.reads_before_boot);
         write_line("bus", r.text, timing);
     }
-    if (!poll_.empty() && (end_points_.empty() || poll_observed_swaps_ > end_points_.back().swaps))
-        end_points_.push_back({poll_observed_swaps_, bytes_written_});
     poll_.clear();
 }
 
@@ -294,6 +203,7 @@ void Trace::chip_line(const char* source, const std::string& text) {
     if (!file_)
         return;
     queued_.push_back({source, text, frame_.load(std::memory_order_relaxed)});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Trace::bus_transaction(const BusTransactionRecord& t) {
@@ -304,22 +214,35 @@ void Trace::bus_transaction(const BusTransactionRecord& t) {
     if (t.write || t.address_bytes != 3) {
         flush_poll();
         write_line("bus", text, frame_column());
+        activity_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    // What the chip did before this read goes before the poll it belongs to.
-    if (t.observes_chip) {
-        release_chip_lines();
-        poll_observed_swaps_ = std::max(poll_observed_swaps_, t.settled_swaps);
+    // What the chip did before this read goes before it.
+    if (t.observes_chip)
+        release_chip_lines(false);
+    else if (t.observes_frames)
+        release_chip_lines(true, t.observed_frames);
+    // Frame counts only grow: the poll's latest is the most it saw.
+    poll_frames_ = t.frames_completed;
+    uint64_t before_boot = 0;
+    if (t.reads_identity && !t.before_boot) {
+        for (const PollRead& r : poll_)
+            before_boot += r.before_boot ? r.count : 0;
+        std::erase_if(poll_, [](const PollRead& r) { return r.before_boot; });
     }
     for (PollRead& r : poll_) {
         if (r.text == text) {
             ++r.count;
+            r.reads_before_boot += before_boot;
+            repeats_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
     if (poll_.size() == MAX_POLL_READS)
         flush_poll();
-    poll_.push_back({std::move(text), frame_.load(std::memory_order_relaxed), 1});
+    poll_.push_back(
+        {std::move(text), frame_.load(std::memory_order_relaxed), 1, t.before_boot, before_boot});
+    activity_.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace novixemu

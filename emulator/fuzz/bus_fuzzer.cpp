@@ -28,13 +28,13 @@ Chip& chip() {
 }
 
 void write(Chip& c, BusState& bus, uint32_t address, const uint8_t* data, size_t n) {
-    novixemu::bus_select(c, bus, 1);
-    novixemu::bus_transfer(c, bus, (address >> 16) | 0x80);
-    novixemu::bus_transfer(c, bus, address >> 8);
-    novixemu::bus_transfer(c, bus, address);
+    c.bus().select(bus, 1);
+    c.bus().transfer(bus, (address >> 16) | 0x80);
+    c.bus().transfer(bus, address >> 8);
+    c.bus().transfer(bus, address);
     for (size_t i = 0; i < n; ++i)
-        novixemu::bus_transfer(c, bus, data[i]);
-    novixemu::bus_select(c, bus, 0);
+        c.bus().transfer(bus, data[i]);
+    c.bus().select(bus, 0);
 }
 
 void write_value(Chip& c, BusState& bus, uint32_t address, uint32_t value, int bytes) {
@@ -55,15 +55,15 @@ void raw_traffic(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
     int frames = 0;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] != 0xA5 || i + 1 == size) {
-            novixemu::bus_transfer(c, bus, data[i]);
+            c.bus().transfer(bus, data[i]);
             continue;
         }
         switch (data[++i]) {
             case 0:
-                novixemu::bus_select(c, bus, 0);
+                c.bus().select(bus, 0);
                 break;
             case 1:
-                novixemu::bus_select(c, bus, 1);
+                c.bus().select(bus, 1);
                 break;
             case 2:
                 c.run_coprocessor();
@@ -73,11 +73,11 @@ void raw_traffic(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
                     c.run_frame();
                 break;
             default:
-                novixemu::bus_transfer(c, bus, 0xA5);
+                c.bus().transfer(bus, 0xA5);
                 break;
         }
     }
-    novixemu::bus_select(c, bus, 0);
+    c.bus().select(bus, 0);
     c.run_coprocessor();
 }
 
@@ -100,7 +100,7 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
     int frames = 0;
     bool reset_once = false;
     for (size_t at = 0; at < size && frames < MAX_FRAMES;) {
-        uint32_t rp = c.registers.load(novixemu::REG_FIFO_READ);
+        uint32_t rp = c.registers().load(novixemu::REG_FIFO_READ);
         if (rp == novixemu::FIFO_READ_FAULT) {
             if (reset_once)
                 break;
@@ -110,7 +110,7 @@ void fifo_stream(Chip& c, BusState& bus, const uint8_t* data, size_t size) {
             continue;
         }
         // A logo may have moved both offsets back to 0.
-        wp = c.registers.load(novixemu::REG_FIFO_WRITE) & 0xFFC;
+        wp = c.registers().load(novixemu::REG_FIFO_WRITE) & 0xFFC;
         uint32_t free = 4092 - ((wp - rp) & 0xFFF);
         size_t n = std::min({chunk, size - at, size_t(free)});
         if (n > 0) {

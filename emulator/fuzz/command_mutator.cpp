@@ -176,9 +176,12 @@ class Editor {
         }
     }
 
+    // A stream the edit left with no words is its two header bytes; an empty vector's data()
+    // may be null, which memcpy must not be given even for no bytes.
     size_t write() {
         size_t n = std::min(words_.size(), (max_size_ - HEADER) / 4);
-        std::memcpy(data_ + HEADER, words_.data(), 4 * n);
+        if (n)
+            std::memcpy(data_ + HEADER, words_.data(), 4 * n);
         return HEADER + 4 * n;
     }
 

@@ -19,17 +19,37 @@
  *   ends: the window closed or Esc, the frame limit (headless, also after the display has been
  *   off for as long as that many frames take at 60 frames a second), the end of a touch script,
  *   or a signal. It returns 0, or 1 when the coprocessor faulted during a headless run or a touch
- *   script's tap-target saw no calibration target within 600 frames, or 130 (SIGINT) or 143
- *   (SIGTERM) when a signal ended the run, after the summary and with every file complete, or 3
- *   when a captured frame or the trace could not be written (one line names the file and why).
- *   NOVIXEMU_run checks the record again and refuses a field out of range, a malformed or empty
- *   touch script, or a window where no display opens, the same way (exit status 2). It may be
- *   called again after it has returned; every run starts from a reset chip.
+ *   script's tap-target saw no calibration target within 600 frames, or 129 (SIGHUP), 130
+ *   (SIGINT) or 143 (SIGTERM) when a signal ended the run, after the summary and with every file
+ *   complete, or 3 when an output (a captured frame, a screenshot, a recording, the touch
+ *   script, the trace) could not be written (one line names the file and why; no empty or
+ *   truncated file is left). NOVIXEMU_run checks the record again and refuses a field out of
+ *   range, a malformed or empty touch script, a window where no display opens, an output whose
+ *   folder cannot be made or written, an output that is a folder or a socket, or two outputs
+ *   naming the same file, the same way (exit status 2).
+ * - Files: every output is written the same way (emulator/README.md, "How outputs are
+ *   written"): a regular file (or a new one) is made under a name nobody can guess beside it
+ *   and renamed over it once complete, following a link to what it names; a character device or
+ *   a pipe is written directly; a missing folder is made.
+ * - Signals: SIGINT, SIGTERM and SIGHUP end every run within 3 s, whatever the program does.
+ *   When the front end has not ended the run 1.5 s after the signal (an idle_callback that never
+ *   returns), the library completes the files and prints the summary from a thread of its own,
+ *   then ends the process at once with the status above: NOVIXEMU_run does not return, and no
+ *   exit handler or static destructor runs. SIGPIPE is ignored while a run lasts: a pipe that
+ *   closes under an output is that output's write error (status 3).
+ * - One run at a time: NOVIXEMU_run called while a run is going on (nested, from another thread,
+ *   from either callback) prints one line and returns 2 at once; the running run is not
+ *   disturbed. It may be called again after it has returned; every run starts from a reset
+ *   chip, and only once the previous run's application thread has returned from entry_callback
+ *   or is parked: asked to by the new run, it stays in its next call of NOVIXEMU_cs or
+ *   NOVIXEMU_transfer until the process exits, so two runs' programs never run at once. If that
+ *   thread does neither within 2 s, NOVIXEMU_run prints one line and returns 2.
  * - NOVIXEMU_cs and NOVIXEMU_transfer may be called from the application thread at any time,
  *   including after NOVIXEMU_run has returned: they stay safe until the process exits. Only the
  *   application thread of the run in progress reaches the chip; any other caller, such as the
  *   application thread of an earlier run that still polls, gets 0 for every byte, its writes
- *   are ignored, and each of its chip selects sleeps 1 ms. A register read that repeats its last
+ *   are ignored, and each of its chip selects sleeps 1 ms; once a later run has begun, an
+ *   earlier run's application thread is parked in its next call instead (see above). A register read that repeats its last
  *   answer while nothing in the chip has changed may wait inside NOVIXEMU_transfer, at most 1 ms,
  *   for a change (idle_mode NOVIXEMU_IDLE_WAIT); it still returns what the register holds. The
  *   library may change the functions the variables hold at any time, so read the variables
@@ -109,6 +129,11 @@ extern "C" {
  * never part of the chip's picture, captures or the tag buffer, and a headless run has nothing to
  * draw it on. On; a demo that wants the panel shown exactly as the chip draws it turns it off. */
 #define NOVIXEMU_FLAG_STATUS_OVERLAY 0x100u
+/* Record every displayed frame for the inspector and write a frame capture (a .vcap file, read
+ * by `novixemu inspect`) of each frame the capture selection chooses, beside its PNG file, in
+ * capture_dir, or in the current folder when capture_dir is NULL. Off (NOVIXEMU_INSPECT_CAPTURE);
+ * without it a run still captures the frame on the panel when the coprocessor faults. */
+#define NOVIXEMU_FLAG_FRAME_CAPTURES 0x200u
 #define NOVIXEMU_FLAGS_DEFAULT \
     (NOVIXEMU_FLAG_TOUCH | NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY)
 
@@ -185,7 +210,9 @@ typedef struct EmulatorParams {
     uint32_t reserved2;
     /* 36/48: with NOVIXEMU_TOUCH_SCRIPT: the script's path; otherwise NULL. */
     const char* touch_script_path;
-    /* 40/56: folder for captured PNG frames, created if missing; NULL: capture nothing. */
+    /* 40/56: folder for captured PNG frames, created if missing; a name ending in XXXXXX is made
+     * fresh by each run, the X's replaced by random letters (the default of a headless `auto`
+     * run: <tmp>/novixemu-frames-XXXXXX); NULL: capture nothing. */
     const char* capture_dir;
     /* 44/64: file for the decoded bus and command trace; NULL (default): no trace. */
     const char* trace_path;

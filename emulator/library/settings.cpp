@@ -1,6 +1,7 @@
 #include "library/settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -8,8 +9,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "frontends/printable_excerpt.h"
 #include "platform/process.h"
+#include "session/printable_excerpt.h"
 
 namespace novixemu {
 namespace {
@@ -47,9 +48,9 @@ bool parse_into(std::string_view text, uint64_t min, uint64_t max, Field& field)
 }
 
 // Copies a value into the field's static buffer.
-bool keep(char* storage, std::string_view value, const char*& field, std::string& expected) {
+bool keep(char* storage, std::string_view value, const char*& field, std::string& why) {
     if (value.size() >= PATH_CAPACITY) {
-        expected = "a path shorter than 4096 bytes";
+        why = "expected a path shorter than 4096 bytes";
         return false;
     }
     std::memcpy(storage, value.data(), value.size());
@@ -63,34 +64,47 @@ bool is_folder(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-// A regular file that this process can open for reading.
-bool readable_file(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+// A touch script: a regular file this process can open for reading (the script is read before
+// the run and again as it plays). Otherwise `why` says what the path is instead: a folder, a
+// device or a pipe, or the system's reason it cannot be opened (a missing file, no permission),
+// followed by what the setting takes when the value may have been meant as a word.
+bool readable_touch_script(const std::string& path, std::string& why) {
+    if (is_folder(path)) {
+        why = "expected a touch script's path (this path is a folder)";
         return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f)
-        std::fclose(f);
-    return f != nullptr;
+    if (!f) {
+        const bool in_a_folder = path.find_first_of("/\\") != std::string::npos;
+        why = std::strerror(errno) + (in_a_folder ? std::string() : " (" + why + ")");
+        return false;
+    }
+    std::fclose(f);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        why = "expected a touch script's path (this path is a device or a pipe)";
+        return false;
+    }
+    return true;
 }
 
 // A file the run will write: anything but an existing folder.
-bool keep_output_file(char* storage, std::string_view value, const char*& field,
-                      std::string& expected) {
+bool keep_output_file(char* storage, std::string_view value, const char*& field, std::string& why) {
     if (is_folder(std::string(value))) {
-        expected = "a file's path (this path is a folder)";
+        why = "expected a file's path (this path is a folder)";
         return false;
     }
-    return keep(storage, value, field, expected);
+    return keep(storage, value, field, why);
 }
 
+// The run creates it with the X's made random (file_writer.h), so nobody can have made it first
+// or know its name before the summary says it.
 const char* default_capture_dir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string dir =
-        (base / ("novixemu-frames-" + std::to_string(platform::process_id()))).string();
+    std::string dir = (base / "novixemu-frames-XXXXXX").string();
     std::snprintf(capture_dir_storage, PATH_CAPACITY, "%s", dir.c_str());
     return capture_dir_storage;
 }
@@ -113,86 +127,84 @@ void apply_touch_source(EmulatorParams& p, uint8_t touch_source) {
         touch_source == NOVIXEMU_TOUCH_AUTOPILOT ? NOVIXEMU_CAPTURE_STAGES : NOVIXEMU_CAPTURE_EVERY;
 }
 
-struct Choice {
-    std::string_view word;
-    uint8_t value;
-};
-
 // A setting that takes one of a few words.
-bool choose(std::string_view v, std::initializer_list<Choice> choices, uint8_t& field) {
-    for (const Choice& c : choices) {
-        if (v == c.word) {
-            field = c.value;
+bool choose(std::string_view v, std::span<const SettingWord> words, uint8_t& field) {
+    for (const SettingWord& w : words) {
+        if (v == w.word) {
+            field = w.value;
             return true;
         }
     }
     return false;
 }
 
+constexpr SettingWord FRONTEND_WORDS[] = {{"auto", NOVIXEMU_FRONTEND_AUTO},
+                                          {"window", NOVIXEMU_FRONTEND_WINDOW},
+                                          {"headless", NOVIXEMU_FRONTEND_HEADLESS}};
+constexpr SettingWord SPEED_WORDS[] = {{"realtime", NOVIXEMU_SPEED_REALTIME},
+                                       {"fast", NOVIXEMU_SPEED_FAST}};
+constexpr SettingWord TOUCH_WORDS[] = {{"auto", NOVIXEMU_TOUCH_AUTOPILOT},
+                                       {"none", NOVIXEMU_TOUCH_NONE}};
+constexpr SettingWord CAPTURE_FRAMES_WORDS[] = {{"all", NOVIXEMU_CAPTURE_ALL},
+                                                {"stages", NOVIXEMU_CAPTURE_STAGES}};
+constexpr SettingWord ONE_OR_ZERO_WORDS[] = {{"0", 0}, {"1", 1}};
+constexpr SettingWord IDLE_WORDS[] = {{"wait", NOVIXEMU_IDLE_WAIT}, {"spin", NOVIXEMU_IDLE_SPIN}};
+
 bool apply_frontend(std::string_view v, EmulatorParams& p, std::string&) {
-    return choose(v,
-                  {{"auto", NOVIXEMU_FRONTEND_AUTO},
-                   {"window", NOVIXEMU_FRONTEND_WINDOW},
-                   {"headless", NOVIXEMU_FRONTEND_HEADLESS}},
-                  p.frontend);
+    return choose(v, FRONTEND_WORDS, p.frontend);
 }
 
 bool apply_scale(std::string_view v, EmulatorParams& p, std::string&) {
     return parse_into(v, 1, 8, p.scale);
 }
 
-bool apply_speed(std::string_view v, EmulatorParams& p, std::string& expected) {
-    if (v == "realtime") {
-        p.speed = NOVIXEMU_SPEED_REALTIME;
-    } else if (v == "fast" && p.frontend != NOVIXEMU_FRONTEND_WINDOW) {
-        p.speed = NOVIXEMU_SPEED_FAST;
-    } else if (v == "fast") {
-        expected = "realtime with NOVIXEMU_FRONTEND=window (fast runs headless only)";
+bool apply_speed(std::string_view v, EmulatorParams& p, std::string& why) {
+    uint8_t speed = 0;
+    if (!choose(v, SPEED_WORDS, speed))
         return false;
-    } else {
+    if (speed == NOVIXEMU_SPEED_FAST && p.frontend == NOVIXEMU_FRONTEND_WINDOW) {
+        why = "expected realtime with NOVIXEMU_FRONTEND=window (fast runs headless only)";
         return false;
     }
+    p.speed = speed;
     return true;
 }
 
-bool apply_touch(std::string_view v, EmulatorParams& p, std::string& expected) {
-    if (v == "auto") {
-        apply_touch_source(p, NOVIXEMU_TOUCH_AUTOPILOT);
-    } else if (v == "none") {
-        apply_touch_source(p, NOVIXEMU_TOUCH_NONE);
-    } else {
-        if (!readable_file(std::string(v)))
-            return false;
-        if (!keep(touch_script_storage, v, p.touch_script_path, expected))
-            return false;
-        apply_touch_source(p, NOVIXEMU_TOUCH_SCRIPT);
+bool apply_touch(std::string_view v, EmulatorParams& p, std::string& why) {
+    uint8_t source = 0;
+    if (choose(v, TOUCH_WORDS, source)) {
+        apply_touch_source(p, source);
+        return true;
     }
+    if (!readable_touch_script(std::string(v), why))
+        return false;
+    if (!keep(touch_script_storage, v, p.touch_script_path, why))
+        return false;
+    apply_touch_source(p, NOVIXEMU_TOUCH_SCRIPT);
     return true;
 }
 
-bool apply_capture(std::string_view v, EmulatorParams& p, std::string& expected) {
+bool apply_capture(std::string_view v, EmulatorParams& p, std::string& why) {
     std::error_code ec;
     if (std::filesystem::exists(std::string(v), ec) && !is_folder(std::string(v))) {
-        expected = "a folder (this path is a file)";
+        why = "expected a folder (this path is a file)";
         return false;
     }
-    return keep(capture_dir_storage, v, p.capture_dir, expected);
+    return keep(capture_dir_storage, v, p.capture_dir, why);
 }
 
-bool apply_capture_frames(std::string_view v, EmulatorParams& p, std::string& expected) {
+bool apply_capture_frames(std::string_view v, EmulatorParams& p, std::string& why) {
     std::vector<uint64_t> frames;
     uint64_t n = 0;
-    if (v == "all") {
-        p.capture_selection = NOVIXEMU_CAPTURE_ALL;
-    } else if (v == "stages") {
-        p.capture_selection = NOVIXEMU_CAPTURE_STAGES;
+    if (choose(v, CAPTURE_FRAMES_WORDS, p.capture_selection)) {
+        return true;
     } else if (v.starts_with("every:")) {
         if (!parse_whole(v.substr(6), UINT32_MAX, n) || n < 1)
             return false;
         p.capture_selection = NOVIXEMU_CAPTURE_EVERY;
         p.capture_every = uint32_t(n);
     } else if (parse_frame_list(v, frames)) {
-        if (!keep(frame_list_storage, v, p.capture_frame_list, expected))
+        if (!keep(frame_list_storage, v, p.capture_frame_list, why))
             return false;
         p.capture_selection = NOVIXEMU_CAPTURE_LIST;
     } else {
@@ -205,50 +217,67 @@ bool apply_frames(std::string_view v, EmulatorParams& p, std::string&) {
     return parse_into(v, 0, UINT32_MAX, p.frame_limit);
 }
 
-bool apply_trace(std::string_view v, EmulatorParams& p, std::string& expected) {
-    return keep_output_file(trace_path_storage, v, p.trace_path, expected);
+bool apply_trace(std::string_view v, EmulatorParams& p, std::string& why) {
+    return keep_output_file(trace_path_storage, v, p.trace_path, why);
 }
 
 bool apply_stats(std::string_view v, EmulatorParams& p, std::string&) {
-    return choose(v, {{"0", 0}, {"1", 1}}, p.print_stats);
+    return choose(v, ONE_OR_ZERO_WORDS, p.print_stats);
 }
 
-bool apply_record(std::string_view v, EmulatorParams& p, std::string& expected) {
-    return keep_output_file(record_storage, v, p.record_path, expected);
+bool apply_record(std::string_view v, EmulatorParams& p, std::string& why) {
+    return keep_output_file(record_storage, v, p.record_path, why);
 }
 
-bool apply_touch_record(std::string_view v, EmulatorParams& p, std::string& expected) {
-    return keep_output_file(touch_record_storage, v, p.touch_record_path, expected);
+bool apply_touch_record(std::string_view v, EmulatorParams& p, std::string& why) {
+    return keep_output_file(touch_record_storage, v, p.touch_record_path, why);
 }
 
 bool apply_boot_ms(std::string_view v, EmulatorParams& p, std::string&) {
     return parse_into(v, 0, NOVIXEMU_BOOT_MS_MAX, p.boot_ms);
 }
 
+bool apply_inspect_capture(std::string_view v, EmulatorParams& p, std::string&) {
+    uint8_t on = 0;
+    if (!choose(v, ONE_OR_ZERO_WORDS, on))
+        return false;
+    p.flags = on ? p.flags | NOVIXEMU_FLAG_FRAME_CAPTURES : p.flags & ~NOVIXEMU_FLAG_FRAME_CAPTURES;
+    return true;
+}
+
 bool apply_idle(std::string_view v, EmulatorParams& p, std::string&) {
-    return choose(v, {{"wait", NOVIXEMU_IDLE_WAIT}, {"spin", NOVIXEMU_IDLE_SPIN}}, p.idle_mode);
+    return choose(v, IDLE_WORDS, p.idle_mode);
 }
 
 // The one table of settings (see settings.h for the order).
 constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_FRONTEND", "`auto`, `window`, `headless`",
      "`auto`: the window when a display opens, else headless", "NOVIXEMU_FRONTEND=headless",
-     "auto, window or headless", apply_frontend},
+     "auto, window or headless", apply_frontend, FRONTEND_WORDS},
     {"NOVIXEMU_SCALE", "1 to 8 (window)", "2, or the largest that fits", "NOVIXEMU_SCALE=3",
      "a whole number from 1 to 8", apply_scale},
     {"NOVIXEMU_SPEED", "`realtime`, `fast` (headless only)",
      "`realtime` for a window, `fast` headless", "NOVIXEMU_SPEED=realtime", "realtime or fast",
-     apply_speed},
+     apply_speed, SPEED_WORDS},
     {"NOVIXEMU_TOUCH", "`auto` (autopilot), `none`, or a touch script's path",
      "the mouse in a window, `auto` headless", "NOVIXEMU_TOUCH=taps.txt",
-     "auto, none or the path of a readable touch script", apply_touch},
-    {"NOVIXEMU_CAPTURE", "a folder for PNG frames, created if missing",
-     "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-<pid>`, named in the "
+     "auto, none or a touch script's path", apply_touch, TOUCH_WORDS},
+    {"NOVIXEMU_CAPTURE",
+     "a folder for PNG frames, created if missing; a name ending in `XXXXXX` is made fresh, "
+     "the X's random",
+     "none; when `auto` falls back to headless, `<tmp>/novixemu-frames-XXXXXX`, named in the "
      "summary",
      "NOVIXEMU_CAPTURE=/tmp/frames", "a folder", apply_capture},
     {"NOVIXEMU_CAPTURE_FRAMES", "`all`, `every:N`, frame numbers `120,300`, `stages`",
      "`stages` with the autopilot, else `every:60`", "NOVIXEMU_CAPTURE_FRAMES=every:30",
-     "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames},
+     "all, every:N (N from 1), stages, or frame numbers such as 120,300", apply_capture_frames,
+     CAPTURE_FRAMES_WORDS},
+    {"NOVIXEMU_INSPECT_CAPTURE",
+     "`1`: a frame capture for `novixemu inspect` beside each frame `NOVIXEMU_CAPTURE_FRAMES` "
+     "chooses, `0` not",
+     "`0` (a coprocessor fault still captures the frame on the panel)",
+     "NOVIXEMU_INSPECT_CAPTURE=1", "1 (write frame captures) or 0", apply_inspect_capture,
+     ONE_OR_ZERO_WORDS},
     {"NOVIXEMU_FRAMES",
      "stop after this many displayed frames, or as long as they take at 60 frames/s with the "
      "display off; 0 = no limit",
@@ -256,32 +285,90 @@ constexpr Setting SETTINGS[] = {
     {"NOVIXEMU_TRACE", "a file for the decoded trace", "none", "NOVIXEMU_TRACE=/tmp/trace.txt",
      "a file's path", apply_trace},
     {"NOVIXEMU_STATS", "`1` print the statistics at the end, `0` not", "`1` headless, `0` window",
-     "NOVIXEMU_STATS=0", "1 (print the statistics) or 0", apply_stats},
+     "NOVIXEMU_STATS=0", "1 (print the statistics) or 0", apply_stats, ONE_OR_ZERO_WORDS},
     {"NOVIXEMU_RECORD", "a file for an animated GIF of the displayed frames", "none",
      "NOVIXEMU_RECORD=/tmp/run.gif", "a file's path", apply_record},
-    {"NOVIXEMU_TOUCH_RECORD", "a file for a touch script of the window session's touches", "none",
-     "NOVIXEMU_TOUCH_RECORD=/tmp/session.txt", "a file's path", apply_touch_record},
+    {"NOVIXEMU_TOUCH_RECORD",
+     "a file for a touch script of the run's touches (a window session's, to replay it headless)",
+     "none", "NOVIXEMU_TOUCH_RECORD=/tmp/session.txt", "a file's path", apply_touch_record},
     {"NOVIXEMU_BOOT_MS", "how long the chip takes to boot, in milliseconds, 0 to 10000", "20",
      "NOVIXEMU_BOOT_MS=0", "a whole number of milliseconds from 0 to 10000", apply_boot_ms},
     {"NOVIXEMU_IDLE", "`wait` (threads sleep until there is work), `spin` (they spin)", "`wait`",
-     "NOVIXEMU_IDLE=spin", "wait or spin", apply_idle},
+     "NOVIXEMU_IDLE=spin", "wait or spin", apply_idle, IDLE_WORDS},
 };
 
-// The classic edit distance: insertions, deletions and substitutions of one character.
+// Edits from one text to the other: insertions, deletions and substitutions of one character,
+// and swaps of two neighbours (the slip of NOVIXEMU_IDEL), each one edit.
 size_t edit_distance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
+    // Three rows of the table: two rows back (for a swap), the previous one and this one.
+    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
+        before.swap(previous);
+        previous.swap(row);
         row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
+            row[j] = std::min(
+                {previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
     }
     return row[b.size()];
+}
+
+std::string lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool is_setting(std::string_view name) {
+    return std::any_of(std::begin(SETTINGS), std::end(SETTINGS),
+                       [&](const Setting& s) { return name == s.name; });
+}
+
+// A word worth suggesting as a whole setting: a name, not a digit ("1" is no front end).
+bool suggestible(const SettingWord& w) {
+    return w.word.size() >= 3;
+}
+
+// What an unknown variable was most likely meant as, in any case of letters: a setting with a
+// name near its name, or a setting and the word that its name is (NOVIXEMU_HEADLESS: the
+// front end "headless"); failing a near one, a setting and the word that its value is
+// (NOVIXEMU_MODE=headless); failing that, the setting of the nearest name.
+std::string meant_setting(std::string_view name, std::string_view value) {
+    // Edits that still look like a slip: a third of the letters after NOVIXEMU_, at least one.
+    const size_t near = std::max<size_t>(1, (name.size() - std::strlen("NOVIXEMU_")) / 3);
+    const std::string lower_name = lowercase(name);
+    const std::string suffix = lower_name.substr(std::strlen("NOVIXEMU_"));
+    std::string best;
+    size_t best_distance = SIZE_MAX;
+    auto consider = [&](size_t distance, std::string candidate) {
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = std::move(candidate);
+        }
+    };
+    for (const Setting& s : SETTINGS) {
+        consider(edit_distance(lower_name, lowercase(s.name)), s.name);
+        for (const SettingWord& w : s.words) {
+            if (suggestible(w))
+                consider(edit_distance(suffix, w.word),
+                         std::string(s.name) + "=" + std::string(w.word));
+        }
+    }
+    if (best_distance <= near)
+        return best;
+    for (const Setting& s : SETTINGS) {
+        for (const SettingWord& w : s.words) {
+            if (suggestible(w) && lowercase(value) == w.word)
+                return std::string(s.name) + "=" + std::string(w.word);
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -299,27 +386,31 @@ std::string settings_markdown_table() {
     return table;
 }
 
-std::vector<std::string> unknown_setting_warnings(std::span<const std::string> names) {
+std::vector<std::string> unknown_setting_warnings(std::span<const std::string> assignments) {
     std::vector<std::string> warnings;
-    for (const std::string& name : names) {
-        if (!name.starts_with("NOVIXEMU_"))
-            continue;
-        const Setting* nearest = nullptr;
-        size_t nearest_distance = SIZE_MAX;
-        for (const Setting& s : SETTINGS) {
-            size_t d = edit_distance(name, s.name);
-            if (d < nearest_distance) {
-                nearest = &s;
-                nearest_distance = d;
-            }
-        }
-        if (nearest_distance == 0)
+    for (const std::string& assignment : assignments) {
+        const size_t equals = assignment.find('=');
+        const std::string_view name = std::string_view(assignment).substr(0, equals);
+        const std::string_view value = equals == std::string::npos
+                                           ? std::string_view()
+                                           : std::string_view(assignment).substr(equals + 1);
+        if (!name.starts_with("NOVIXEMU_") || is_setting(name))
             continue;
         warnings.push_back("warning: " + printable_excerpt(name) +
                            " is not a setting of this emulator and is ignored; did you mean " +
-                           nearest->name + "?");
+                           meant_setting(name, value) + "?");
     }
     return warnings;
+}
+
+std::vector<std::string> environment_settings() {
+    std::vector<std::string> assignments;
+    for (char** entry = platform::process_environment(); entry && *entry; ++entry) {
+        std::string_view assignment(*entry);
+        if (assignment.starts_with("NOVIXEMU_"))
+            assignments.emplace_back(assignment);
+    }
+    return assignments;
 }
 
 bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames) {
@@ -349,10 +440,9 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
     for (const Setting& s : SETTINGS) {
         const char* value = env(s.name);
         if (value && *value) {
-            std::string expected = s.expected;
-            if (!s.apply(value, p, expected)) {
-                error =
-                    std::string(s.name) + "=" + printable_excerpt(value) + ": expected " + expected;
+            std::string why = std::string("expected ") + s.expected;
+            if (!s.apply(value, p, why)) {
+                error = std::string(s.name) + "=" + printable_excerpt(value) + ": " + why;
                 return false;
             }
         }
@@ -364,7 +454,7 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
     return true;
 }
 
-bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSettings& run,
+bool resolve_run_settings(const EmulatorParams& p, FrontEndKind front_end, RunSettings& run,
                           std::string& error) {
     auto field = [&](const char* name, uint32_t value, const char* expected) {
         error = std::string("EmulatorParams.") + name + " is " + std::to_string(value) +
@@ -376,6 +466,13 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
     }
     if (p.speed > NOVIXEMU_SPEED_FAST)
         return field("speed", p.speed, "a NOVIXEMU_SPEED_* value (0 or 1)");
+    // As NOVIXEMU_SPEED=fast with NOVIXEMU_FRONTEND=window is refused; `auto` that gets a window
+    // runs it in realtime, whichever way the speed was asked for.
+    if (p.speed == NOVIXEMU_SPEED_FAST && p.frontend == NOVIXEMU_FRONTEND_WINDOW) {
+        return field("speed", p.speed,
+                     "NOVIXEMU_SPEED_REALTIME with NOVIXEMU_FRONTEND_WINDOW (fast runs headless "
+                     "only)");
+    }
     if (p.touch_source > NOVIXEMU_TOUCH_SCRIPT) {
         return field("touch_source", p.touch_source, "a NOVIXEMU_TOUCH_* value (0 to 3)");
     }
@@ -412,9 +509,8 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
                 "\": expected frame numbers such as 120,300";
         return false;
     }
-    run.window = window_available && p.frontend != NOVIXEMU_FRONTEND_HEADLESS;
     // A window always paces by the wall clock; fast is for headless runs.
-    run.fast = !run.window && p.speed == NOVIXEMU_SPEED_FAST;
+    run.fast = front_end == FrontEndKind::Headless && p.speed == NOVIXEMU_SPEED_FAST;
     run.flags = p.flags;
     run.idle_mode = p.idle_mode;
     run.boot_ms = p.boot_ms;
@@ -436,18 +532,6 @@ bool resolve_run_settings(const EmulatorParams& p, bool window_available, RunSet
         run.touch_record_path = p.touch_record_path;
     run.idle_callback = p.idle_callback;
     return true;
-}
-bool capture_selected(const RunSettings& run, uint64_t frame) {
-    switch (run.capture_selection) {
-        case NOVIXEMU_CAPTURE_ALL:
-            return true;
-        case NOVIXEMU_CAPTURE_EVERY:
-            return frame % run.capture_every == 0;
-        case NOVIXEMU_CAPTURE_LIST:
-            return std::binary_search(run.capture_frames.begin(), run.capture_frames.end(), frame);
-        default:
-            return false;
-    }
 }
 
 }  // namespace novixemu

@@ -11,7 +11,8 @@
 //   variable and the README's table of settings all come from it.
 // - An empty variable counts as unset. A bad value gives false and one line in `error`: the
 //   variable, the value (at most 200 bytes of it, control characters escaped) and what is
-//   expected. The caller prints it and exits with status 2.
+//   expected, or for a file that cannot be read, the system's reason. The caller prints it and
+//   exits with status 2.
 // - Strings the record points to are copies in static storage that is never freed, so the record
 //   stays valid for the whole process.
 #pragma once
@@ -25,9 +26,18 @@
 #include <string_view>
 #include <vector>
 
+#include "session/front_end_table.h"
+#include "session/run_settings.h"
+
 namespace novixemu {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// A word a setting takes, and the record's value for it.
+struct SettingWord {
+    std::string_view word;
+    uint8_t value;
+};
 
 // One NOVIXEMU_* environment variable.
 struct Setting {
@@ -36,9 +46,13 @@ struct Setting {
     const char* default_value;  // the README's "Default" column (Markdown)
     const char* example;        // a whole assignment, such as NOVIXEMU_SCALE=3
     const char* expected;       // a bad value's line ends ": expected <this>"
-    // Writes a (non-empty) value into the record. False for a bad value; `expected` holds the
-    // row's message and may be replaced by a more particular one.
-    bool (*apply)(std::string_view value, EmulatorParams& params, std::string& expected);
+    // Writes a (non-empty) value into the record. False for a bad value; `why`, which ends the
+    // bad value's line, holds "expected " and the row's message, and may be replaced by a more
+    // particular one (the system's reason for a file that cannot be read, for instance).
+    bool (*apply)(std::string_view value, EmulatorParams& params, std::string& why);
+    // The words it takes, if any (beside numbers or paths): what an unknown variable named
+    // after one of them, or set to one, was meant as.
+    std::span<const SettingWord> words = {};
 };
 
 // Every setting, in the order they are applied: the front end first, since the defaults of the
@@ -50,43 +64,25 @@ std::span<const Setting> settings_table();
 std::string settings_markdown_table();
 
 // One warning line (without the "novixemu: " prefix) for each NOVIXEMU_-prefixed variable in
-// `names` that is no setting, naming the setting whose name is nearest to it.
-std::vector<std::string> unknown_setting_warnings(std::span<const std::string> names);
+// `assignments` ("NAME=value") that is no setting, with what it was most likely meant as: the
+// setting and word its name or its value is (NOVIXEMU_HEADLESS=1 and NOVIXEMU_MODE=headless are
+// NOVIXEMU_FRONTEND=headless), else the setting whose name is nearest to its name.
+std::vector<std::string> unknown_setting_warnings(std::span<const std::string> assignments);
+
+// This process's environment variables that could be meant as settings (their names begin with
+// NOVIXEMU_), as NAME=value: what unknown_setting_warnings() looks at.
+std::vector<std::string> environment_settings();
 
 bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error);
 
-// What a run does, resolved from a record.
-struct RunSettings {
-    bool window = false;  // the window front end; otherwise headless
-    bool fast = false;
-    uint32_t flags = 0;
-    uint32_t idle_mode = NOVIXEMU_IDLE_WAIT;
-    uint32_t boot_ms = 20;
-    uint32_t touch_source = NOVIXEMU_TOUCH_NONE;
-    uint32_t scale = 0;
-    uint64_t frame_limit = 0;  // 0: none
-    bool print_stats = false;
-    uint32_t capture_selection = NOVIXEMU_CAPTURE_NONE;
-    uint32_t capture_every = 60;
-    std::vector<uint64_t> capture_frames;  // NOVIXEMU_CAPTURE_LIST, ascending
-    std::string capture_dir;               // empty: no capture
-    std::string trace_path;                // empty: no trace
-    std::string touch_script_path;
-    std::string record_path;        // empty: no GIF recording
-    std::string touch_record_path;  // empty: no touch recording
-    void (*idle_callback)() = nullptr;
-};
-
-// Checks a record (the caller may have changed any field) and resolves it for a run whose window
-// front end is available or not. False with one line in `error` for a field out of range.
-bool resolve_run_settings(const EmulatorParams& params, bool window_available, RunSettings& run,
+// Checks a record (the caller may have changed any field) and resolves it for a run of the front
+// end of kind `front_end` (front_end_table.h). False with one line in `error` for a field out of
+// range, or a speed the front end cannot run at (fast runs headless only).
+bool resolve_run_settings(const EmulatorParams& params, FrontEndKind front_end, RunSettings& run,
                           std::string& error);
 
 // "120,300": frame numbers from 1, separated by commas; false for anything else.
 bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames);
-
-// Whether the headless front end writes frame `frame` (counted from 1) for a selection.
-bool capture_selected(const RunSettings& run, uint64_t frame);
 
 }  // namespace novixemu

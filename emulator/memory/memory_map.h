@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "memory/chip_memory.h"
 
@@ -28,6 +29,20 @@ constexpr Region region_of(uint32_t address) {
         return Region::CommandFifo;
     return Region::None;
 }
+
+// A region as the reference document and the public memory map describe it.
+struct MemoryRegionInfo {
+    const char* name;  // MEM_GENERAL
+    Region region;
+    uint32_t start;
+    uint32_t size;            // bytes
+    const char* bus;          // what a program's bus transactions may do there
+    const char* coprocessor;  // what the coprocessor may do there
+    const char* meaning;
+};
+
+// The regions, in ascending address.
+std::span<const MemoryRegionInfo> memory_regions();
 
 // One past the last address of the region that holds `address` (its start for Region::None).
 uint32_t region_end(uint32_t address);

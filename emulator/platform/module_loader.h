@@ -2,8 +2,9 @@
 //
 // Contract
 // - open_module() loads the file at `path` with everything it needs, or returns nullptr and
-//   sets `error` to one line: the path and why it could not be loaded (a missing file, or a
-//   library the module needs that is not installed).
+//   sets `error` to one line: the path and why it could not be loaded, in the system's words
+//   with the file named where they name one (a missing file, a library the module needs that
+//   is not installed, a module built for another architecture, which the line says).
 // - find_module_symbol() returns the address of an exported symbol, or nullptr with `error` set.
 // - A module stays loaded until the process ends: the window module owns threads of its display
 //   libraries that must not lose their code under them.

@@ -251,7 +251,7 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
     if (unit_step && i_lo == i_hi)
         return;
     if constexpr (F == FORMAT_L4) {
-        if (unit_step) {
+        if (unit_step && sink.takes_packed_text()) {
             if (cells != nullptr && xform.e_q8 == 256 && !l.wrap_y) {
                 if (const TextCell* cell = cells->find(*l.memory, l.base, l.stride, l.height)) {
                     sample_cell_rows(*cell, l, top_left, xform, area, t0, i_lo, i_hi, sink);
@@ -319,6 +319,12 @@ int bits_per_texel(BitmapFormat format) {
             return 16;
     }
     return 0;
+}
+
+GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell) {
+    if (bits_per_texel(handle.format) == 0)
+        return {};
+    return {handle.cell_address(cell), handle.stride_bytes * handle.layout_height};
 }
 
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,

@@ -35,10 +35,22 @@ class TexelRowSink {
         for (const TexelRow& r : texels)
             row(r);
     }
+    // True for a sink that takes text rows (4-bit layouts at one texel per pixel) as the
+    // layout's words or a decoded cell's groups (TexelRow::l4, TexelRow::groups): the blend's.
+    // Every other sink gets each row's alpha per pixel, as for any other bitmap.
+    virtual bool takes_packed_text() const { return false; }
 };
 
 // Bits per texel of a format, 0 for a format the chip does not have.
 int bits_per_texel(BitmapFormat format);
+
+// The graphics-space bytes that sample_bitmap may read for one cell: its layout, stride x height
+// bytes from the cell's address, wrapping at 2^20; none for a format the chip does not have.
+struct GraphicsRange {
+    uint32_t address = 0;
+    uint32_t bytes = 0;
+};
+GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell);
 
 // With `cells`, text (a 4-bit alpha layout drawn at one texel per pixel, neither scaled nor
 // wrapped) goes through the decoded cells kept there (text_cells.h).

@@ -1,7 +1,8 @@
-// Display-list opcodes as the display engine executes them. A word carries its opcode in bits
-// 24..31, except the vertex forms: bit 31 set is a cell vertex, bit 31 clear and bit 30 set a
-// fine vertex. A word with all top 24 bits set is no display-list word but a coprocessor
-// command, which never reaches the display engine.
+// Display-list words as the chip lays them out: opcodes, the fields within a word, and builders.
+// A word carries its opcode in bits 24..31, except the vertex forms: bit 31 set is a cell vertex,
+// bit 31 clear and bit 30 set a fine vertex. A word with all top 24 bits set is no display-list
+// word but a coprocessor command, which never reaches the display engine. What each word is called
+// and does, one row a word: display_list_table.h.
 #pragma once
 
 #include <cstdint>
@@ -89,41 +90,189 @@ constexpr uint32_t dl_vertex_fine_word(int32_t x, int32_t y) {
     return 0x40000000u | (uint32_t(x) & 0x7FFF) << 15 | (uint32_t(y) & 0x7FFF);
 }
 
-// Field decoders. Widths the program never shows in a computed word are the emulator's choice:
-// the point radius and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap
-// transform 17 bits of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement
-// in 1/256 pixel.
-constexpr int32_t sign_extend(uint32_t value, int bits) {
-    uint32_t m = 1u << (bits - 1);
-    value &= (1u << bits) - 1;
-    return int32_t(value ^ m) - int32_t(m);
+// Where a field lies in a word, and how the trace shows it. The renderer decodes words with these
+// and display_list_table.h lists them per word, so a field's place is written once.
+enum class FieldShown : uint8_t {
+    Unsigned,      // 12, or name=12
+    Hex20,         // 0x3E800 (an address in the 20-bit graphics space)
+    Hex24,         // 0xFFFFFF (a colour)
+    Sixteenths,    // 16 (1/16 px)
+    Q8,            // -256 (1/256), signed
+    Q8Pixels,      // 512 (1/256 px), signed
+    Primitive,     // PRIM_LINES
+    FinePosition,  // x=.. y=.. (1/16 px; .., .. px): both halves of a fine vertex
+};
+
+struct ListField {
+    const char* name;  // "": shown without a name
+    uint8_t shift;
+    uint8_t bits;
+    FieldShown shown = FieldShown::Unsigned;
+    // For the public word builders (emulator/include/novixemu/display_list.h) and the reference,
+    // which tools/chip_reference generates from these: the builder's parameter, its unit in the
+    // name (x_16ths, width_px), and what the field holds, its unit and range.
+    const char* parameter = nullptr;
+    const char* meaning = nullptr;
+
+    constexpr uint32_t of(uint32_t word) const { return word >> shift & ((1u << bits) - 1); }
+    // Two's complement fields: the transform's and a fine vertex's.
+    constexpr bool is_signed() const {
+        return shown == FieldShown::Q8 || shown == FieldShown::Q8Pixels ||
+               shown == FieldShown::FinePosition;
+    }
+    // Two's complement of `bits` bits.
+    constexpr int32_t signed_of(uint32_t word) const {
+        const uint32_t m = 1u << (bits - 1);
+        return int32_t(of(word) ^ m) - int32_t(m);
+    }
+};
+
+// Widths the program never shows in a computed word are the emulator's choice: the point radius
+// and line thickness take 13 bits (up to 511.9 pixels), a, b, d, e of the bitmap transform 17 bits
+// of two's complement (-256.0 .. 255.996), c and f 24 bits of two's complement in 1/256 pixel.
+namespace list_field {
+inline constexpr ListField BITMAP_ADDRESS{
+    "",        0,
+    20,        FieldShown::Hex20,
+    "address", "20-bit graphics address (general memory 0x00000.., ROM 0xC0000..)"};
+inline constexpr ListField COLOUR{
+    "", 0, 24, FieldShown::Hex24, "rgb", "0xRRGGBB, 8 bits a channel"};
+inline constexpr ListField TAG{"", 0, 8, FieldShown::Unsigned, "tag", "0..255"};
+inline constexpr ListField ALPHA{
+    "", 0, 8, FieldShown::Unsigned, "alpha", "0 transparent .. 255 opaque"};
+inline constexpr ListField HANDLE{"", 0, 5, FieldShown::Unsigned, "handle", "0..31"};
+inline constexpr ListField CELL{"", 0, 7, FieldShown::Unsigned, "cell", "0..127"};
+inline constexpr ListField ONE_BIT{
+    "", 0, 1, FieldShown::Unsigned, "enabled", "1 write tags (reset), 0 do not"};
+inline constexpr ListField SHAPE_FORMAT{"format", 19,        5, FieldShown::Unsigned,
+                                        "format", "FORMAT_*"};
+inline constexpr ListField SHAPE_STRIDE{"stride",
+                                        9,
+                                        10,
+                                        FieldShown::Unsigned,
+                                        "stride_bytes",
+                                        "bytes from one line to the next, 0..1023"};
+inline constexpr ListField SHAPE_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_lines", "lines a cell, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_FILTER{
+    "filter", 20, 1, FieldShown::Unsigned, "filter", "1 bilinear, 0 nearest texel"};
+inline constexpr ListField DRAW_WRAP_X{
+    "wrap_x", 19, 1, FieldShown::Unsigned, "wrap_x", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WRAP_Y{
+    "wrap_y", 18, 1, FieldShown::Unsigned, "wrap_y", "1 repeat beyond the layout, 0 transparent"};
+inline constexpr ListField DRAW_WIDTH{
+    "width", 9, 9, FieldShown::Unsigned, "width_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField DRAW_HEIGHT{
+    "height", 0, 9, FieldShown::Unsigned, "height_px", "pixels, 1..511; 0 stands for 512"};
+inline constexpr ListField RADIUS{
+    "", 0, 13, FieldShown::Sixteenths, "radius_16ths", "1/16 pixel, 0..8191 (up to 511.9 pixels)"};
+inline constexpr ListField XFORM_COEFFICIENT{
+    "", 0, 17, FieldShown::Q8, "coefficient_256ths", "1/256: -256.0 .. 255.996 (256 is 1.0)"};
+inline constexpr ListField XFORM_OFFSET{
+    "", 0, 24, FieldShown::Q8Pixels, "offset_256ths", "1/256 bitmap pixel"};
+inline constexpr ListField CLIP_X{"x", 9, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_Y{"y", 0, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField CLIP_WIDTH{"width",          10, 10, FieldShown::Unsigned, "width_px",
+                                      "pixels, 0..1023"};
+inline constexpr ListField CLIP_HEIGHT{"height",         0, 10, FieldShown::Unsigned, "height_px",
+                                       "pixels, 0..1023"};
+inline constexpr ListField PRIMITIVE{"", 0, 4, FieldShown::Primitive, "kind", "PRIM_*"};
+inline constexpr ListField CLEAR_COLOUR{"colour", 2,
+                                        1,        FieldShown::Unsigned,
+                                        "colour", "1 clear the colour buffer to the clear colour"};
+inline constexpr ListField CLEAR_STENCIL{
+    "stencil", 1, 1, FieldShown::Unsigned, "stencil", "1 clear the stencil buffer"};
+inline constexpr ListField CLEAR_TAG{
+    "tag", 0, 1, FieldShown::Unsigned, "tag", "1 clear the tag buffer to the clear tag"};
+inline constexpr ListField VERTEX_X{"x", 21, 9, FieldShown::Unsigned, "x_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_Y{"y", 12, 9, FieldShown::Unsigned, "y_px", "pixels, 0..511"};
+inline constexpr ListField VERTEX_HANDLE{
+    "handle", 7, 5, FieldShown::Unsigned, "handle", "bitmap handle 0..31, for PRIM_BITMAPS"};
+inline constexpr ListField VERTEX_CELL{
+    "cell", 0, 7, FieldShown::Unsigned, "cell", "cell 0..127, for PRIM_BITMAPS"};
+// A fine vertex's halves, 1/16 pixel, signed; the trace shows both as FINE_POSITION, and a
+// builder takes them as two parameters.
+inline constexpr ListField FINE_X{
+    "x", 15, 15, FieldShown::Unsigned, "x_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
+inline constexpr ListField FINE_Y{
+    "y", 0, 15, FieldShown::Unsigned, "y_16ths", "1/16 pixel: -1024.0 .. 1023.94 pixels"};
+inline constexpr ListField FINE_POSITION{"", 0, 30, FieldShown::FinePosition};
+}  // namespace list_field
+
+// A primitive kind of dl_begin_prims, and a bitmap format of dl_bitmap_shape, with what each
+// means: the reference's and the public headers' text.
+struct PrimitiveKindInfo {
+    PrimitiveKind kind;
+    const char* name;
+    const char* meaning;
+};
+
+inline constexpr PrimitiveKindInfo PRIMITIVE_KINDS[] = {
+    {PRIM_BITMAPS, "PRIM_BITMAPS",
+     "each vertex draws a bitmap: the handle's draw size with its top left corner there"},
+    {PRIM_POINTS, "PRIM_POINTS", "each vertex draws a disc of the point radius"},
+    {PRIM_LINES, "PRIM_LINES",
+     "each pair of vertices draws a line of the line thickness, with round caps"},
+    {PRIM_LINE_STRIP, "PRIM_LINE_STRIP", "each vertex draws a line from the one before"},
+    {PRIM_EDGE_ABOVE, "PRIM_EDGE_ABOVE",
+     "neighbouring vertices form edges; each fills the pixels above it within its x range"},
+    {PRIM_RECTANGLES, "PRIM_RECTANGLES",
+     "each pair of vertices, opposite corners, draws a rectangle rounded by the line thickness"},
+};
+
+// "PRIM_LINES"; nullptr for a kind the display engine does not draw.
+constexpr const char* primitive_kind_name(uint32_t kind) {
+    for (const PrimitiveKindInfo& p : PRIMITIVE_KINDS) {
+        if (p.kind == kind)
+            return p.name;
+    }
+    return nullptr;
 }
+
+struct BitmapFormatInfo {
+    BitmapFormat format;
+    const char* name;
+    uint8_t bits_per_pixel;
+    const char* meaning;
+};
+
+inline constexpr BitmapFormatInfo BITMAP_FORMATS[] = {
+    {FORMAT_ARGB1555, "FORMAT_ARGB1555", 16,
+     "1 bit alpha, 5 bits each of red, green, blue, little-endian"},
+    {FORMAT_L1, "FORMAT_L1", 1, "alpha only, the leftmost pixel in the top bit"},
+    {FORMAT_L4, "FORMAT_L4", 4, "alpha only, the left pixel in the high nibble"},
+    {FORMAT_L8, "FORMAT_L8", 8, "alpha only"},
+    {FORMAT_RGB332, "FORMAT_RGB332", 8, "3 bits red, 3 green, 2 blue, opaque"},
+    {FORMAT_ARGB4, "FORMAT_ARGB4", 16, "4 bits each of alpha, red, green, blue, little-endian"},
+    {FORMAT_RGB565, "FORMAT_RGB565", 16, "5 bits red, 6 green, 5 blue, little-endian, opaque"},
+};
+
 constexpr int32_t vertex_fine_x_16ths(uint32_t word) {
-    return sign_extend(word >> 15, 15);
+    return list_field::FINE_X.signed_of(word);
 }
 constexpr int32_t vertex_fine_y_16ths(uint32_t word) {
-    return sign_extend(word, 15);
+    return list_field::FINE_Y.signed_of(word);
 }
 constexpr int32_t vertex_cell_x(uint32_t word) {
-    return int32_t(word >> 21 & 0x1FF);
+    return int32_t(list_field::VERTEX_X.of(word));
 }
 constexpr int32_t vertex_cell_y(uint32_t word) {
-    return int32_t(word >> 12 & 0x1FF);
+    return int32_t(list_field::VERTEX_Y.of(word));
 }
 constexpr uint32_t vertex_cell_handle(uint32_t word) {
-    return word >> 7 & 0x1F;
+    return list_field::VERTEX_HANDLE.of(word);
 }
 constexpr uint32_t vertex_cell_cell(uint32_t word) {
-    return word & 0x7F;
+    return list_field::VERTEX_CELL.of(word);
 }
 constexpr int32_t xform_coefficient_q8(uint32_t word) {
-    return sign_extend(word, 17);
+    return list_field::XFORM_COEFFICIENT.signed_of(word);
 }
 constexpr int32_t xform_offset_256ths(uint32_t word) {
-    return sign_extend(word, 24);
+    return list_field::XFORM_OFFSET.signed_of(word);
 }
 constexpr int32_t radius_16ths(uint32_t word) {
-    return int32_t(word & 0x1FFF);
+    return int32_t(list_field::RADIUS.of(word));
 }
 
 constexpr uint32_t dl_use_bitmap_word(uint32_t handle) {
@@ -134,77 +283,6 @@ constexpr uint32_t dl_cell_word(uint32_t cell) {
 }
 constexpr uint32_t dl_begin_prims_word(PrimitiveKind kind) {
     return dl_word(DL_BEGIN_PRIMS, kind);
-}
-
-// The name of a display-list opcode as the program's word builders call it, or nullptr for an
-// opcode the display engine does not execute. Vertex words have no opcode and no entry here.
-constexpr const char* display_list_opcode_name(uint8_t opcode) {
-    switch (opcode) {
-        case DL_LIST_END:
-            return "dl_list_end";
-        case DL_BITMAP_ADDR:
-            return "dl_bitmap_addr";
-        case DL_CLEAR_RGB:
-            return "dl_clear_rgb";
-        case DL_SET_TAG:
-            return "dl_set_tag";
-        case DL_RGB:
-            return "dl_rgb";
-        case DL_USE_BITMAP:
-            return "dl_use_bitmap";
-        case DL_CELL:
-            return "dl_cell";
-        case DL_BITMAP_SHAPE:
-            return "dl_bitmap_shape";
-        case DL_BITMAP_DRAW_SIZE:
-            return "dl_bitmap_draw_size";
-        case DL_POINT_RADIUS:
-            return "dl_point_radius";
-        case DL_LINE_THICKNESS:
-            return "dl_line_thickness";
-        case DL_CLEAR_ALPHA:
-            return "dl_clear_alpha";
-        case DL_ALPHA:
-            return "dl_alpha";
-        case DL_CLEAR_TAG:
-            return "dl_clear_tag";
-        case DL_TAG_MASK:
-            return "dl_tag_mask";
-        case DL_XFORM_A:
-            return "dl_xform_a";
-        case DL_XFORM_B:
-            return "dl_xform_b";
-        case DL_XFORM_C:
-            return "dl_xform_c";
-        case DL_XFORM_D:
-            return "dl_xform_d";
-        case DL_XFORM_E:
-            return "dl_xform_e";
-        case DL_XFORM_F:
-            return "dl_xform_f";
-        case DL_CLIP_ORIGIN:
-            return "dl_clip_origin";
-        case DL_CLIP_SIZE:
-            return "dl_clip_size";
-        case DL_BEGIN_PRIMS:
-            return "dl_begin_prims";
-        case DL_END_PRIMS:
-            return "dl_end_prims";
-        case DL_PUSH_STATE:
-            return "dl_push_state";
-        case DL_POP_STATE:
-            return "dl_pop_state";
-        case DL_CLEAR_BUFFERS:
-            return "dl_clear_buffers";
-        default:
-            return nullptr;
-    }
-}
-
-// Whether the display engine executes `word`: a vertex, or an opcode with a name.
-constexpr bool is_known_display_list_word(uint32_t word) {
-    return is_vertex_cell(word) || is_vertex_fine(word) ||
-           display_list_opcode_name(opcode_of(word)) != nullptr;
 }
 
 }  // namespace novixemu

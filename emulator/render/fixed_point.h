@@ -36,16 +36,4 @@ constexpr int32_t fine_ceil_pixel(int32_t fine) {
     return (fine + 15) >> 4;
 }
 
-// Coverage of a pixel whose centre lies `distance` pixels from a shape's centre line or point
-// when the shape reaches `radius` pixels from it: c = clamp(radius + 0.5 - distance, 0, 1),
-// rounded to 8 bits.
-inline Coverage8 coverage_from_distance(float radius, float distance) {
-    float c = radius + 0.5f - distance;
-    if (c <= 0.0f)
-        return 0;
-    if (c >= 1.0f)
-        return COVERAGE_FULL;
-    return Coverage8(c * 255.0f + 0.5f);
-}
-
 }  // namespace novixemu

@@ -12,11 +12,10 @@
 
 #include "render/display_list_words.h"
 #include "render/fixed_point.h"
+#include "render/frame.h"
 
 namespace novixemu {
 
-inline constexpr int PANEL_WIDTH = 480;
-inline constexpr int PANEL_HEIGHT = 272;
 inline constexpr int BITMAP_HANDLE_COUNT = 32;
 // dl_bitmap_draw_size and dl_bitmap_shape store 512 as 0 in their 9-bit fields.
 inline constexpr int BITMAP_SIZE_ZERO_MEANS = 512;
@@ -61,23 +60,25 @@ struct BitmapHandle {
     uint32_t draw_height = BITMAP_SIZE_ZERO_MEANS;
 
     void set_shape(uint32_t word) {
-        format = BitmapFormat(word >> 19 & 0x1F);
-        stride_bytes = word >> 9 & 0x3FF;
-        layout_height = word & 0x1FF;
+        format = BitmapFormat(list_field::SHAPE_FORMAT.of(word));
+        stride_bytes = list_field::SHAPE_STRIDE.of(word);
+        layout_height = list_field::SHAPE_HEIGHT.of(word);
         if (layout_height == 0)
             layout_height = BITMAP_SIZE_ZERO_MEANS;
     }
     void set_draw_size(uint32_t word) {
-        filter_bilinear = (word >> 20 & 1) != 0;
-        wrap_x = (word >> 19 & 1) != 0;
-        wrap_y = (word >> 18 & 1) != 0;
-        draw_width = word >> 9 & 0x1FF;
-        draw_height = word & 0x1FF;
+        filter_bilinear = list_field::DRAW_FILTER.of(word) != 0;
+        wrap_x = list_field::DRAW_WRAP_X.of(word) != 0;
+        wrap_y = list_field::DRAW_WRAP_Y.of(word) != 0;
+        draw_width = list_field::DRAW_WIDTH.of(word);
+        draw_height = list_field::DRAW_HEIGHT.of(word);
         if (draw_width == 0)
             draw_width = BITMAP_SIZE_ZERO_MEANS;
         if (draw_height == 0)
             draw_height = BITMAP_SIZE_ZERO_MEANS;
     }
+    bool operator==(const BitmapHandle&) const = default;
+
     // Address of cell n: the chip does this sum in its 20-bit graphics space.
     uint32_t cell_address(uint32_t cell) const {
         return (address + cell * stride_bytes * layout_height) & 0xFFFFF;

@@ -8,6 +8,8 @@
 #include "render/coverage.h"
 #include "render/coverage_rows.h"
 #include "render/display_list_words.h"
+#include "render/list_interpreter.h"
+#include "render/render_observer.h"
 
 namespace novixemu {
 
@@ -20,201 +22,276 @@ class TexelBlender final : public TexelRowSink {
     void rows(std::span<const TexelRow> texels) override {
         blend_texel_rows(target_, paint_, texels);
     }
+    bool takes_packed_text() const override { return true; }
 
   private:
     PixelTarget target_;
     Paint paint_;
 };
 
-// The interpretation of one list: graphics state, its save stack and the vertex pairing.
-class ListInterpreter {
+// With an observer that wants coverage: each span goes to it, then on to the painter. The
+// painter's own template paths (rows of four, prefetches) are not offered, so every span arrives
+// whole.
+template <typename Painter>
+class ObservedSpans final : public CoverageSink {
   public:
-    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, TextCells& text_cells,
-                    RenderStats& stats, const ChipMemory& memory, Frame& frame)
-        : handles_(handles),
-          text_cells_(text_cells),
-          stats_(stats),
-          memory_(memory),
-          target_{frame.rgb.data(), frame.tag.data()} {}
-
-    // False once the list has ended.
-    bool execute(uint32_t word);
-    // Called once the list has ended: a frame that nothing drew on is still blanked.
-    void finish() { prepare_frame(false); }
+    ObservedSpans(Painter& painter, RenderObserver& observer)
+        : painter_(painter), observer_(observer) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        observer_.covered(y, x_begin, x_end, coverage, true);
+        painter_.span(y, x_begin, x_end, coverage);
+    }
 
   private:
-    Paint paint() const { return {gs_.rgb, gs_.alpha, gs_.tag, gs_.tag_mask}; }
-    BitmapHandle& current_handle() { return handles_[gs_.handle & 0x1F]; }
-    void vertex(FinePoint p, int32_t handle, int32_t cell);
-    void set_clip_origin(uint32_t word);
-    void set_clip_size(uint32_t word);
-    // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
-    // of the whole panel (as nearly every list does), blanking it first would be wasted.
-    void prepare_frame(bool full_clear_follows) {
-        if (frame_ready_)
-            return;
-        frame_ready_ = true;
-        if (!full_clear_follows) {
-            std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
-            std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
-        }
-    }
-
-    std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
-    TextCells& text_cells_;
-    RenderStats& stats_;
-    const ChipMemory& memory_;
-    PixelTarget target_;
-    GraphicsState gs_;
-    std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
-    int stack_size_ = 0;
-    bool have_pending_ = false;
-    FinePoint pending_;
-    bool frame_ready_ = false;
+    Painter& painter_;
+    RenderObserver& observer_;
 };
 
-bool ListInterpreter::execute(uint32_t word) {
-    if (is_vertex_cell(word)) {
-        vertex({fine_from_pixels(vertex_cell_x(word)), fine_from_pixels(vertex_cell_y(word))},
-               int32_t(vertex_cell_handle(word)), int32_t(vertex_cell_cell(word)));
-        return true;
+// A shape walked over the whole panel for the observer only: nothing is painted.
+class UnclippedSpans final : public CoverageSink {
+  public:
+    explicit UnclippedSpans(RenderObserver& observer) : observer_(observer) {}
+    void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
+        observer_.covered(y, x_begin, x_end, coverage, false);
     }
-    if (is_vertex_fine(word)) {
-        vertex({vertex_fine_x_16ths(word), vertex_fine_y_16ths(word)}, -1, -1);
-        return true;
+
+  private:
+    RenderObserver& observer_;
+};
+
+// Texel rows to the observer, then on to the blender; with no blender, for the observer only.
+class ObservedTexels final : public TexelRowSink {
+  public:
+    ObservedTexels(TexelRowSink* blender, RenderObserver& observer)
+        : blender_(blender), observer_(observer) {}
+    void row(const TexelRow& texels) override {
+        observer_.texels(texels, blender_ != nullptr);
+        if (blender_)
+            blender_->row(texels);
     }
-    switch (opcode_of(word)) {
-        case DL_LIST_END:
-            return false;
-        case DL_BITMAP_ADDR:
-            current_handle().address = word & 0xFFFFF;
-            break;
-        case DL_CLEAR_RGB:
-            gs_.clear_rgb = word & 0xFFFFFF;
-            break;
-        case DL_SET_TAG:
-            gs_.tag = uint8_t(word);
-            break;
-        case DL_RGB:
-            gs_.rgb = word & 0xFFFFFF;
-            break;
-        case DL_USE_BITMAP:
-            gs_.handle = uint8_t(word & 0x1F);
-            break;
-        case DL_CELL:
-            gs_.cell = uint8_t(word & 0x7F);
-            break;
-        case DL_BITMAP_SHAPE:
-            current_handle().set_shape(word);
-            break;
-        case DL_BITMAP_DRAW_SIZE:
-            current_handle().set_draw_size(word);
-            break;
-        case DL_POINT_RADIUS:
-            gs_.point_radius_16ths = radius_16ths(word);
-            break;
-        case DL_LINE_THICKNESS:
-            gs_.line_thickness_16ths = radius_16ths(word);
-            break;
-        case DL_CLEAR_ALPHA:
-            gs_.clear_alpha = uint8_t(word);
-            break;
-        case DL_ALPHA:
-            gs_.alpha = uint8_t(word);
-            break;
-        case DL_CLEAR_TAG:
-            gs_.clear_tag = uint8_t(word);
-            break;
-        case DL_TAG_MASK:
-            gs_.tag_mask = (word & 1) != 0;
-            break;
-        case DL_XFORM_A:
-            gs_.xform.a_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_B:
-            gs_.xform.b_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_C:
-            gs_.xform.c_256ths = xform_offset_256ths(word);
-            break;
-        case DL_XFORM_D:
-            gs_.xform.d_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_E:
-            gs_.xform.e_q8 = xform_coefficient_q8(word);
-            break;
-        case DL_XFORM_F:
-            gs_.xform.f_256ths = xform_offset_256ths(word);
-            break;
-        case DL_CLIP_ORIGIN:
-            set_clip_origin(word);
-            break;
-        case DL_CLIP_SIZE:
-            set_clip_size(word);
-            break;
-        case DL_BEGIN_PRIMS:
-            gs_.primitive = uint8_t(word & 0xF);
-            have_pending_ = false;
-            break;
-        case DL_END_PRIMS:
-            gs_.primitive = 0;
-            have_pending_ = false;
-            break;
-        case DL_PUSH_STATE:
-            // A save beyond the stack's depth is dropped, as the chip does.
-            if (stack_size_ < STATE_STACK_DEPTH)
-                stack_[stack_size_++] = gs_;
-            break;
-        case DL_POP_STATE:
-            if (stack_size_ > 0) {
-                const GraphicsState& saved = stack_[--stack_size_];
-                if (saved.primitive != gs_.primitive)
-                    have_pending_ = false;
-                gs_ = saved;
-            }
-            break;
-        case DL_CLEAR_BUFFERS:
-            prepare_frame((word & 5) == 5 && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
-                          gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
-            clear_rect(target_, gs_.clip, (word & 4) != 0, gs_.clear_rgb, (word & 1) != 0,
-                       gs_.clear_tag);
-            break;
-        default:
-            if (stats_.unknown_words == 0)
-                stats_.first_unknown_word = word;
-            ++stats_.unknown_words;
-            break;
-    }
-    return true;
+
+  private:
+    TexelRowSink* blender_;
+    RenderObserver& observer_;
+};
+
+}  // namespace
+
+RenderState ListInterpreter::state() const {
+    return {gs_, handles_};
 }
 
-void ListInterpreter::set_clip_origin(uint32_t word) {
-    gs_.clip_x = int(word >> 9 & 0x1FF);
-    gs_.clip_y = int(word & 0x1FF);
+void ListInterpreter::prepare_frame(bool full_clear_follows) {
+    if (frame_ready_)
+        return;
+    frame_ready_ = true;
+    if (!full_clear_follows) {
+        std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
+        std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
+    }
+}
+
+void ListInterpreter::list_end(uint32_t) {
+    ended_ = true;
+}
+
+void ListInterpreter::bitmap_addr(uint32_t word) {
+    current_handle().address = list_field::BITMAP_ADDRESS.of(word);
+}
+
+void ListInterpreter::clear_rgb(uint32_t word) {
+    gs_.clear_rgb = list_field::COLOUR.of(word);
+}
+
+void ListInterpreter::set_tag(uint32_t word) {
+    gs_.tag = uint8_t(list_field::TAG.of(word));
+}
+
+void ListInterpreter::rgb(uint32_t word) {
+    gs_.rgb = list_field::COLOUR.of(word);
+}
+
+void ListInterpreter::use_bitmap(uint32_t word) {
+    gs_.handle = uint8_t(list_field::HANDLE.of(word));
+}
+
+void ListInterpreter::cell(uint32_t word) {
+    gs_.cell = uint8_t(list_field::CELL.of(word));
+}
+
+void ListInterpreter::bitmap_shape(uint32_t word) {
+    current_handle().set_shape(word);
+}
+
+void ListInterpreter::bitmap_draw_size(uint32_t word) {
+    current_handle().set_draw_size(word);
+}
+
+void ListInterpreter::point_radius(uint32_t word) {
+    gs_.point_radius_16ths = radius_16ths(word);
+}
+
+void ListInterpreter::line_thickness(uint32_t word) {
+    gs_.line_thickness_16ths = radius_16ths(word);
+}
+
+void ListInterpreter::clear_alpha(uint32_t word) {
+    gs_.clear_alpha = uint8_t(list_field::ALPHA.of(word));
+}
+
+void ListInterpreter::alpha(uint32_t word) {
+    gs_.alpha = uint8_t(list_field::ALPHA.of(word));
+}
+
+void ListInterpreter::clear_tag(uint32_t word) {
+    gs_.clear_tag = uint8_t(list_field::TAG.of(word));
+}
+
+void ListInterpreter::tag_mask(uint32_t word) {
+    gs_.tag_mask = list_field::ONE_BIT.of(word) != 0;
+}
+
+void ListInterpreter::xform_a(uint32_t word) {
+    gs_.xform.a_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_b(uint32_t word) {
+    gs_.xform.b_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_c(uint32_t word) {
+    gs_.xform.c_256ths = xform_offset_256ths(word);
+}
+
+void ListInterpreter::xform_d(uint32_t word) {
+    gs_.xform.d_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_e(uint32_t word) {
+    gs_.xform.e_q8 = xform_coefficient_q8(word);
+}
+
+void ListInterpreter::xform_f(uint32_t word) {
+    gs_.xform.f_256ths = xform_offset_256ths(word);
+}
+
+void ListInterpreter::clip_origin(uint32_t word) {
+    gs_.clip_x = int(list_field::CLIP_X.of(word));
+    gs_.clip_y = int(list_field::CLIP_Y.of(word));
     gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
 }
 
-void ListInterpreter::set_clip_size(uint32_t word) {
-    gs_.clip_w = int(word >> 10 & 0x3FF);
-    gs_.clip_h = int(word & 0x3FF);
+void ListInterpreter::clip_size(uint32_t word) {
+    gs_.clip_w = int(list_field::CLIP_WIDTH.of(word));
+    gs_.clip_h = int(list_field::CLIP_HEIGHT.of(word));
     gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+}
+
+void ListInterpreter::begin_prims(uint32_t word) {
+    gs_.primitive = uint8_t(list_field::PRIMITIVE.of(word));
+    have_pending_ = false;
+}
+
+void ListInterpreter::end_prims(uint32_t) {
+    gs_.primitive = 0;
+    have_pending_ = false;
+}
+
+void ListInterpreter::push_state(uint32_t) {
+    // A save beyond the stack's depth is dropped, as the chip does.
+    if (stack_size_ < STATE_STACK_DEPTH)
+        stack_[stack_size_++] = gs_;
+}
+
+void ListInterpreter::pop_state(uint32_t) {
+    if (stack_size_ > 0) {
+        const GraphicsState& saved = stack_[--stack_size_];
+        if (saved.primitive != gs_.primitive)
+            have_pending_ = false;
+        gs_ = saved;
+    }
+}
+
+void ListInterpreter::clear_buffers(uint32_t word) {
+    const bool colour = list_field::CLEAR_COLOUR.of(word) != 0;
+    const bool tag = list_field::CLEAR_TAG.of(word) != 0;
+    prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
+                  gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
+    clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
+    if (!observer_ || !observer_->wants_coverage())
+        return;
+    for (int y = gs_.clip.y0; y < gs_.clip.y1 && gs_.clip.x0 < gs_.clip.x1; ++y)
+        observer_->covered(y, gs_.clip.x0, gs_.clip.x1, nullptr, true);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        for (int y = 0; y < PANEL_HEIGHT; ++y)
+            observer_->covered(y, 0, PANEL_WIDTH, nullptr, false);
+    }
+}
+
+void ListInterpreter::vertex_cell(uint32_t word) {
+    vertex({fine_from_pixels(vertex_cell_x(word)), fine_from_pixels(vertex_cell_y(word))},
+           int32_t(vertex_cell_handle(word)), int32_t(vertex_cell_cell(word)));
+}
+
+void ListInterpreter::vertex_fine(uint32_t word) {
+    vertex({vertex_fine_x_16ths(word), vertex_fine_y_16ths(word)}, -1, -1);
+}
+
+void ListInterpreter::unknown_word(uint32_t word) {
+    if (stats_.unknown_words == 0)
+        stats_.first_unknown_word = word;
+    ++stats_.unknown_words;
+}
+
+template <typename Shape>
+void ListInterpreter::draw_solid(Shape shape) {
+    SolidPainter painter(target_, paint());
+    if (!observer_ || !observer_->wants_coverage()) {
+        shape(painter, gs_.clip);
+        return;
+    }
+    ObservedSpans<SolidPainter> observed(painter, *observer_);
+    shape(observed, gs_.clip);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        UnclippedSpans unclipped(*observer_);
+        shape(unclipped, ClipRect::panel());
+    }
+}
+
+void ListInterpreter::draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell) {
+    const BitmapHandle& h = handles_[handle];
+    TexelBlender blender(target_, paint());
+    if (!observer_) {
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender, &text_cells_);
+        return;
+    }
+    const GraphicsRange read = bitmap_cell_bytes(h, cell);
+    observer_->reading(handle, cell, read.address, read.bytes);
+    if (!observer_->wants_coverage()) {
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender, &text_cells_);
+        return;
+    }
+    ObservedTexels observed(&blender, *observer_);
+    sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, observed);
+    if (observer_->wants_unclipped(gs_.clip)) {
+        ObservedTexels unclipped(nullptr, *observer_);
+        sample_bitmap(memory_, h, cell, p, gs_.xform, ClipRect::panel(), unclipped);
+    }
 }
 
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
     prepare_frame(false);
+    const int32_t radius = gs_.point_radius_16ths, thickness = gs_.line_thickness_16ths;
     switch (gs_.primitive) {
-        case PRIM_BITMAPS: {
-            const uint32_t h = handle >= 0 ? uint32_t(handle) : gs_.handle;
-            const uint32_t n = cell >= 0 ? uint32_t(cell) : gs_.cell;
-            TexelBlender blender(target_, paint());
-            sample_bitmap(memory_, handles_[h], n, p, gs_.xform, gs_.clip, blender, &text_cells_);
+        case PRIM_BITMAPS:
+            draw_bitmap(p, handle >= 0 ? uint32_t(handle) : gs_.handle,
+                        cell >= 0 ? uint32_t(cell) : gs_.cell);
             return;
-        }
-        case PRIM_POINTS: {
-            SolidPainter painter(target_, paint());
-            coverage_rows::disc(p, gs_.point_radius_16ths, gs_.clip, painter);
+        case PRIM_POINTS:
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::disc(p, radius, clip, sink);
+            });
             return;
-        }
         case PRIM_LINES:
         case PRIM_RECTANGLES:
         case PRIM_LINE_STRIP:
@@ -228,28 +305,33 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
         have_pending_ = true;
         return;
     }
-    SolidPainter painter(target_, paint());
+    const FinePoint a = pending_;
     switch (gs_.primitive) {
         case PRIM_LINES:
-            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::capsule(a, p, thickness, clip, sink);
+            });
             have_pending_ = false;
             break;
         case PRIM_RECTANGLES:
-            cover_rounded_rect(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                cover_rounded_rect(a, p, thickness, clip, sink);
+            });
             have_pending_ = false;
             break;
         case PRIM_LINE_STRIP:
-            coverage_rows::capsule(pending_, p, gs_.line_thickness_16ths, gs_.clip, painter);
+            draw_solid([&](auto& sink, const ClipRect& clip) {
+                coverage_rows::capsule(a, p, thickness, clip, sink);
+            });
             pending_ = p;
             break;
         case PRIM_EDGE_ABOVE:
-            cover_edge_above(pending_, p, gs_.clip, painter);
+            draw_solid(
+                [&](auto& sink, const ClipRect& clip) { cover_edge_above(a, p, clip, sink); });
             pending_ = p;
             break;
     }
 }
-
-}  // namespace
 
 struct Renderer::State {
     RenderStats stats;
@@ -278,16 +360,37 @@ void Renderer::reset() {
     }
 }
 
-void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory,
-                            Frame& frame) {
-    ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory, frame);
+void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                            RenderObserver* observer) {
+    ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory,
+                                {frame.rgb.data(), frame.tag.data()}, observer);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
-    for (size_t i = 0; i < n; ++i) {
-        if (!interpreter.execute(list[i]))
-            break;
+    if (observer) {
+        for (size_t i = 0; i < n && !interpreter.ended(); ++i) {
+            observer->word_begins(uint32_t(i), list[i]);
+            interpreter.execute(list[i]);
+            observer->word_ends(uint32_t(i), interpreter.state());
+        }
+    } else {
+        for (size_t i = 0; i < n && !interpreter.ended(); ++i)
+            interpreter.execute(list[i]);
     }
     interpreter.finish();
     ++state_->stats.frames;
+}
+
+void blank_outside_visible(Frame& frame, uint32_t visible_width, uint32_t visible_height) {
+    const uint32_t w = std::min<uint32_t>(visible_width, PANEL_WIDTH);
+    const uint32_t h = std::min<uint32_t>(visible_height, PANEL_HEIGHT);
+    if (w == uint32_t(PANEL_WIDTH) && h == uint32_t(PANEL_HEIGHT))
+        return;
+    for (uint32_t y = 0; y < uint32_t(PANEL_HEIGHT); ++y) {
+        const uint32_t from = y < h ? w : 0;
+        std::fill(frame.rgb.begin() + y * PANEL_WIDTH + from,
+                  frame.rgb.begin() + (y + 1) * PANEL_WIDTH, 0u);
+        std::fill(frame.tag.begin() + y * PANEL_WIDTH + from,
+                  frame.tag.begin() + (y + 1) * PANEL_WIDTH, uint8_t(0));
+    }
 }
 
 const RenderStats& Renderer::stats() const {
@@ -296,6 +399,14 @@ const RenderStats& Renderer::stats() const {
 
 const BitmapHandle& Renderer::bitmap_handle(uint32_t handle) const {
     return state_->handles[handle & 0x1F];
+}
+
+const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& Renderer::bitmap_handles() const {
+    return state_->handles;
+}
+
+void Renderer::set_bitmap_handles(const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles) {
+    state_->handles = handles;
 }
 
 }  // namespace novixemu

@@ -4,12 +4,13 @@
 // - Called on the display thread only. The display-list words come from the snapshot the display
 //   took at the last swap; bitmaps and fonts are read from chip memory (20-bit graphics space)
 //   while the coprocessor may be writing it (see chip_memory.h).
-// - The colour buffer is 480 x 272 pixels, row-major, top row first, each 0x00RRGGBB. The tag
-//   buffer has the same layout, one byte a pixel.
+// - It draws into a Frame (frame.h): 480 x 272 pixels of 0x00RRGGBB and a tag byte each.
 // - Bitmap handle definitions (32 handles) are chip state that outlives a list; reset() restores
 //   the power-on definitions, which preset the built-in fonts' handles. Everything else (colour,
 //   clip, transform, ...) starts from GraphicsState's power-on values at every list.
 // - A frame starts black with tag 0 everywhere; the list's words draw over it.
+// - With an observer (render_observer.h), each word, the bytes each bitmap draw reads and the
+//   coverage of each shape are reported to it as the list is drawn; the picture is the same.
 // - Primitive vertices: PRIM_POINTS and PRIM_BITMAPS draw per vertex, PRIM_LINES and
 //   PRIM_RECTANGLES per pair, PRIM_LINE_STRIP and PRIM_EDGE_ABOVE per consecutive pair (a strip).
 //   dl_begin_prims starts a new pairing.
@@ -20,16 +21,14 @@
 #include <span>
 
 #include "memory/chip_memory.h"
+#include "render/frame.h"
 #include "render/graphics_state.h"
 
 namespace novixemu {
 
-inline constexpr int DISPLAY_LIST_WORDS = MEM_DISPLAY_LIST_SIZE / 4;
+class RenderObserver;
 
-struct Frame {
-    std::array<uint32_t, PANEL_WIDTH * PANEL_HEIGHT> rgb{};
-    std::array<uint8_t, PANEL_WIDTH * PANEL_HEIGHT> tag{};
-};
+inline constexpr int DISPLAY_LIST_WORDS = MEM_DISPLAY_LIST_SIZE / 4;
 
 // Counters since reset(); read them on the display thread (or once it has stopped).
 struct RenderStats {
@@ -50,16 +49,24 @@ class Renderer {
 
     // Executes `list` (stops at dl_list_end or after DISPLAY_LIST_WORDS words) and draws it into
     // `frame`, which it fully overwrites.
-    void render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame);
+    void render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                      RenderObserver* observer = nullptr);
 
     const RenderStats& stats() const;
 
     // The current definition of a bitmap handle (0..31), as the words so far have left it.
     const BitmapHandle& bitmap_handle(uint32_t handle) const;
+    // All of them: what a frame capture saves before its list, and a replay restores.
+    const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& bitmap_handles() const;
+    void set_bitmap_handles(const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles);
 
   private:
     struct State;
     State* state_;
 };
+
+// What lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE goes black with tag 0: the panel shows
+// only the visible part of each line and frame.
+void blank_outside_visible(Frame& frame, uint32_t visible_width, uint32_t visible_height);
 
 }  // namespace novixemu

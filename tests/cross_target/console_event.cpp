@@ -2,7 +2,7 @@
 // process's console, waits until it has started its work, delivers one console event to it, and
 // exits with the program's exit status.
 //
-//   console_event.exe ctrl-c|close READY_FILE OUTPUT_FILE PROGRAM
+//   console_event.exe ctrl-c|close READY_FILE OUTPUT_FILE PROGRAM [ARGUMENT...]
 //     ctrl-c       the user pressed Ctrl+C: CTRL_C_EVENT to every process of the console, with
 //                  GenerateConsoleCtrlEvent (Wine needs the console on a terminal for it)
 //     close        the user closed the console's window: CTRL_CLOSE_EVENT, delivered as the
@@ -12,6 +12,7 @@
 //     READY_FILE   the event comes once this file exists (a frame the run captured)
 //     OUTPUT_FILE  the program's standard output and standard error, so that they survive the
 //                  console's own output (cursor moves and colours on the terminal behind it)
+//     ARGUMENT     passed on to the program (without spaces)
 //
 // Status 125 and one line on standard error when it cannot do so, or when the program has not
 // ended by itself 3 s after the event (after a close, Windows would soon end it with a status of
@@ -42,7 +43,8 @@ bool wait_for_file(const char* path) {
     return false;
 }
 
-bool start_program(const char* program, const char* output_file, PROCESS_INFORMATION& child) {
+bool start_program(const char* program, char** arguments, int argument_count,
+                   const char* output_file, PROCESS_INFORMATION& child) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE output = CreateFileA(output_file, GENERIC_WRITE, FILE_SHARE_READ, &inherited,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -55,6 +57,8 @@ bool start_program(const char* program, const char* output_file, PROCESS_INFORMA
     startup.hStdOutput = output;
     startup.hStdError = output;
     std::string command_line = std::string("\"") + program + "\"";
+    for (int i = 0; i < argument_count; ++i)
+        command_line += std::string(" ") + arguments[i];
     // In this process's console and process group: a key pressed there reaches both.
     const bool started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &child);
@@ -82,15 +86,17 @@ bool deliver_close(HANDLE program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool close = argc == 5 && std::strcmp(argv[1], "close") == 0;
-    if (argc != 5 || (!close && std::strcmp(argv[1], "ctrl-c") != 0)) {
-        std::fprintf(stderr, "usage: console_event ctrl-c|close READY_FILE OUTPUT_FILE PROGRAM\n");
+    const bool close = argc >= 5 && std::strcmp(argv[1], "close") == 0;
+    if (argc < 5 || (!close && std::strcmp(argv[1], "ctrl-c") != 0)) {
+        std::fprintf(stderr,
+                     "usage: console_event ctrl-c|close READY_FILE OUTPUT_FILE PROGRAM "
+                     "[ARGUMENT...]\n");
         return CANNOT_DELIVER;
     }
     const char* ready_file = argv[2];
     const char* program = argv[4];
     PROCESS_INFORMATION child{};
-    if (!start_program(program, argv[3], child))
+    if (!start_program(program, argv + 5, argc - 5, argv[3], child))
         return fail("cannot start", program);
 
     // This process ignores the key it presses.

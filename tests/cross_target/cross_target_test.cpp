@@ -22,17 +22,23 @@ namespace fs = std::filesystem;
 using namespace cross_target;
 using test_support::ProcessResult;
 
-ProcessResult run_demo(const Target& target, const std::vector<std::string>& settings) {
+ProcessResult run_program(const Target& target, const std::string& program,
+                          const std::vector<std::string>& settings) {
     if (target.under_wine)
-        return test_support::run_child(WINE_RUN, settings, {target.gauges});
-    return test_support::run_child(target.gauges, settings);
+        return test_support::run_child(WINE_RUN, settings, {program});
+    return test_support::run_child(program, settings);
+}
+
+ProcessResult run_demo(const Target& target, const std::vector<std::string>& settings) {
+    return run_program(target, target.gauges, settings);
 }
 
 // The stage pictures of one headless autopilot run, by stage name ("title", "gauges-x130", ...):
 // frame numbers count real-time pauses and may differ by a frame or two between systems.
 std::map<std::string, fs::path> demo_stages(const Target& target, std::string& output) {
     const fs::path folder =
-        fs::path(testing::TempDir()) / ("cross_target_stages_" + std::string(target.name));
+        fs::path(testing::TempDir()) / ("cross_target_stages_" + std::string(target.name) + "-" +
+                                        std::to_string(test_support::process_id()));
     fs::remove_all(folder);
     ProcessResult run = run_demo(target, {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=auto",
                                           "NOVIXEMU_CAPTURE=" + folder_for(target, folder),
@@ -87,6 +93,36 @@ TEST_P(CrossTarget, ABadSettingGivesTheSameLineAndStatusTwo) {
     EXPECT_EQ(line, native.output);
 }
 
+// A frame capture is the same file on every target: the hello example's one list (a line, a
+// disc, a line of text) on frame 30, with the font cells it reads, the registers and the commands
+// that built it, written byte for byte as the native build writes it.
+TEST_P(CrossTarget, TheHelloExampleWritesTheSameFrameCaptureAsTheNativeBuild) {
+    const Target& target = GetParam();
+    if (!built(target) || !fs::exists(target.hello))
+        GTEST_SKIP() << target.name << " is not built: " << target.hello;
+    auto capture_of = [](const Target& t, std::string& output) {
+        const fs::path folder =
+            fs::path(testing::TempDir()) / ("cross_target_capture_" + std::string(t.name));
+        fs::remove_all(folder);
+        ProcessResult run =
+            run_program(t, t.hello,
+                        {"NOVIXEMU_FRONTEND=headless", "NOVIXEMU_TOUCH=none", "NOVIXEMU_FRAMES=40",
+                         "NOVIXEMU_CAPTURE=" + folder_for(t, folder), "NOVIXEMU_CAPTURE_FRAMES=30",
+                         "NOVIXEMU_INSPECT_CAPTURE=1"});
+        output = run.output + "exit status " + std::to_string(run.status);
+        std::string bytes = file_bytes(folder / "frame-000030.vcap");
+        fs::remove_all(folder);
+        return bytes;
+    };
+    std::string native_output, target_output;
+    const std::string native = capture_of(NATIVE, native_output);
+    const std::string other = capture_of(target, target_output);
+    ASSERT_GT(native.size(), 16u) << native_output;
+    ASSERT_GT(other.size(), 16u) << target_output;
+    EXPECT_TRUE(native == other) << target.name << "'s capture differs from the native one ("
+                                 << other.size() << " and " << native.size() << " bytes)";
+}
+
 std::string target_test_name(const testing::TestParamInfo<Target>& target) {
     std::string name = target.param.name;
     for (char& c : name) {
@@ -110,7 +146,8 @@ TEST(CrossTargetWindow, TheWindowsWindowOpensShowsThePanelAndEndsAtItsFrameLimit
             continue;
         SCOPED_TRACE(target.name);
         const fs::path folder =
-            fs::path(testing::TempDir()) / ("cross_target_window_" + std::string(target.name));
+            fs::path(testing::TempDir()) / ("cross_target_window_" + std::string(target.name) +
+                                            "-" + std::to_string(test_support::process_id()));
         fs::remove_all(folder);
         ProcessResult run = run_demo(
             target, {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_FRAMES=240", "NOVIXEMU_TOUCH=auto",

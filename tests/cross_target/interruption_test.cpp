@@ -1,6 +1,7 @@
 // Ctrl+C or closing the console in the middle of a headless run, delivered as each system
 // delivers it, ends the run as SIGINT or SIGTERM do natively: status 130 or 143, the summary
-// printed, and only whole files left behind.
+// printed, and only whole files left behind. So it does when the program's idle callback never
+// returns (the exit probe's stuck-idle mode): the library then finishes the files itself.
 //
 // - Natively (and on 32-bit Linux): SIGINT to the program.
 // - Under Wine, from a terminal: SIGINT to the Wine process, which Wine turns into CTRL_C_EVENT
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "environment.h"
 #include "targets.h"
 
@@ -41,17 +44,29 @@ using std::chrono::steady_clock;
 
 constexpr int ENDED_BY_CTRL_C = 130;
 constexpr int ENDED_BY_CLOSE = 143;  // as by SIGTERM
-// The run is interrupted while the autopilot drives the screens, two seconds in.
-constexpr const char* READY_FRAME = "frame-000120.png";
 // Far more than a run takes: a run that missed the key would end by itself at its script's end.
 constexpr auto RUN_TIMEOUT = std::chrono::seconds(120);
 
 enum class Delivery { signal, console_ctrl_c, console_close };
 
+// What runs, and when the key comes.
+struct Program {
+    bool demo;                  // else the exit probe in its stuck-idle mode
+    const char* capture_every;  // NOVIXEMU_CAPTURE_FRAMES
+    const char* ready_frame;    // the key comes once this capture is written
+    int least_frames;           // captures there are by then
+};
+// The autopilot drives the screens, two seconds in.
+constexpr Program DEMO{true, "every:30", "frame-000120.png", 4};
+// The probe's idle callback never returns from frame 10 on; the capture of frame 10 is written
+// while it is stuck in it.
+constexpr Program STUCK_IDLE{false, "every:5", "frame-000010.png", 2};
+
 struct Case {
     const char* name;
     const Target* target;
     Delivery delivery;
+    const Program* program = &DEMO;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -67,7 +82,21 @@ const Case CASES[] = {
     {"windows_i686_signal_to_wine", &OTHER_TARGETS[2], Delivery::signal},
     {"windows_i686_console_key", &OTHER_TARGETS[2], Delivery::console_ctrl_c},
     {"windows_i686_console_closed", &OTHER_TARGETS[2], Delivery::console_close},
+    {"linux_i386_stuck_idle", &OTHER_TARGETS[0], Delivery::signal, &STUCK_IDLE},
+    {"windows_x86_64_stuck_idle_signal_to_wine", &OTHER_TARGETS[1], Delivery::signal, &STUCK_IDLE},
+    {"windows_x86_64_stuck_idle_console_key", &OTHER_TARGETS[1], Delivery::console_ctrl_c,
+     &STUCK_IDLE},
+    {"windows_x86_64_stuck_idle_console_closed", &OTHER_TARGETS[1], Delivery::console_close,
+     &STUCK_IDLE},
+    {"windows_i686_stuck_idle_console_key", &OTHER_TARGETS[2], Delivery::console_ctrl_c,
+     &STUCK_IDLE},
+    {"windows_i686_stuck_idle_console_closed", &OTHER_TARGETS[2], Delivery::console_close,
+     &STUCK_IDLE},
 };
+
+const std::string& program_path(const Case& c) {
+    return c.program->demo ? c.target->gauges : c.target->exit_probe;
+}
 
 struct DemoRun {
     pid_t session = -1;       // the child leads a session of its own, with everything it starts
@@ -80,7 +109,7 @@ struct DemoRun {
 // Under Wine the program is a process of its own in the child's session, the one whose name is
 // the program's path: Windows' for a 64-bit program, the Linux path for a 32-bit one (the shell
 // script and Wine's launcher have it only as an argument).
-pid_t program_process(pid_t session, const Target& target) {
+pid_t program_process(pid_t session, const Target& target, const std::string& program) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
@@ -97,8 +126,7 @@ pid_t program_process(pid_t session, const Target& target) {
         if (std::sscanf(stat.c_str() + after_name + 1, " %c %d %d %d", &state, &parent, &group,
                         &process_session) == 4 &&
             process_session == session &&
-            (command.c_str() == target.gauges ||
-             command.c_str() == folder_for(target, target.gauges)))
+            (command.c_str() == program || command.c_str() == folder_for(target, program)))
             return std::stoi(pid);
     }
     return -1;
@@ -113,34 +141,40 @@ void exec_child(const std::vector<std::string>& arguments) {
     _exit(127);
 }
 
-// The demo with the autopilot in real time, capturing every 30th frame, recording and tracing.
+// The demo with the autopilot in real time (or the probe), capturing, recording and tracing.
 DemoRun start(const Case& c) {
     DemoRun run;
-    run.folder = fs::path(testing::TempDir()) / ("cross_target_ctrl_c_" + std::string(c.name));
+    // With this process's number: the suites of several builds and clones may run at once.
+    run.folder = fs::path(testing::TempDir()) / ("cross_target_ctrl_c_" + std::string(c.name) +
+                                                 "-" + std::to_string(test_support::process_id()));
     fs::remove_all(run.folder);
     fs::create_directories(run.folder);
     run.output = run.folder.string() + ".out";
     const Target& target = *c.target;
     const std::string folder = folder_for(target, run.folder);
     const std::string separator = target.under_wine ? "\\" : "/";
-    const std::vector<std::string> settings{"NOVIXEMU_FRONTEND=headless",
-                                            "NOVIXEMU_SPEED=realtime",
-                                            "NOVIXEMU_TOUCH=auto",
-                                            "NOVIXEMU_CAPTURE=" + folder,
-                                            "NOVIXEMU_CAPTURE_FRAMES=every:30",
-                                            "NOVIXEMU_RECORD=" + folder + separator + "run.gif",
-                                            "NOVIXEMU_TRACE=" + folder + separator + "trace.txt"};
+    const std::vector<std::string> settings{
+        "NOVIXEMU_FRONTEND=headless",
+        "NOVIXEMU_SPEED=realtime",
+        "NOVIXEMU_TOUCH=auto",
+        "NOVIXEMU_CAPTURE=" + folder,
+        std::string("NOVIXEMU_CAPTURE_FRAMES=") + c.program->capture_every,
+        "NOVIXEMU_RECORD=" + folder + separator + "run.gif",
+        "NOVIXEMU_TRACE=" + folder + separator + "trace.txt"};
 
-    std::vector<std::string> arguments{target.gauges};
+    const std::string& program = program_path(c);
+    std::vector<std::string> arguments{program};
     if (c.delivery != Delivery::signal) {
         const fs::path helper = fs::path(target.gauges).parent_path() / "console_event.exe";
         const char* event = c.delivery == Delivery::console_close ? "close" : "ctrl-c";
-        arguments = {helper.string(), event, folder + separator + READY_FRAME,
-                     folder_for(target, run.output), folder_for(target, target.gauges)};
+        arguments = {helper.string(), event, folder + separator + c.program->ready_frame,
+                     folder_for(target, run.output), folder_for(target, program)};
         run.terminal = posix_openpt(O_RDWR | O_NOCTTY);
         if (run.terminal < 0 || grantpt(run.terminal) != 0 || unlockpt(run.terminal) != 0)
             return run;
     }
+    if (!c.program->demo)
+        arguments.emplace_back("stuck-idle");
     if (target.under_wine)
         arguments.insert(arguments.begin(), WINE_RUN);
 
@@ -203,7 +237,7 @@ bool has_ended(const DemoRun& run) {
 
 // Presses Ctrl+C (for a signal delivery) once the run has written its ready frame.
 bool interrupt_when_ready(const Case& c, DemoRun& run, steady_clock::time_point deadline) {
-    while (!fs::exists(run.folder / READY_FRAME)) {
+    while (!fs::exists(run.folder / c.program->ready_frame)) {
         if (steady_clock::now() > deadline || has_ended(run))
             return false;
         drain(run);
@@ -213,7 +247,7 @@ bool interrupt_when_ready(const Case& c, DemoRun& run, steady_clock::time_point 
         return true;  // the helper delivers the event itself
     pid_t program = run.session;
     if (c.target->under_wine)
-        program = program_process(run.session, *c.target);
+        program = program_process(run.session, *c.target, program_path(c));
     return program > 0 && kill(program, SIGINT) == 0;
 }
 
@@ -221,17 +255,21 @@ class Interruption : public testing::TestWithParam<Case> {};
 
 TEST_P(Interruption, EndsTheRunWithItsStatusItsSummaryAndOnlyWholeFiles) {
     const Case& c = GetParam();
-    if (!built(*c.target))
-        GTEST_SKIP() << c.target->name << " is not built: " << c.target->gauges;
+    if (!built(*c.target) || !fs::exists(program_path(c)))
+        GTEST_SKIP() << c.target->name << " is not built: " << program_path(c);
     const auto deadline = steady_clock::now() + RUN_TIMEOUT;
     DemoRun run = start(c);
-    ASSERT_GT(run.session, 0) << "could not start " << c.target->gauges;
+    ASSERT_GT(run.session, 0) << "could not start " << program_path(c);
     const bool pressed = interrupt_when_ready(c, run, deadline);
+    const auto pressed_at = steady_clock::now();
     const int status = wait_for_end(run, deadline);
+    // From the key (the ready frame's appearance, for the helper's events) to the end.
+    std::printf("%s: ended %.2f s after the key\n", c.name,
+                std::chrono::duration<double>(steady_clock::now() - pressed_at).count());
     if (run.terminal >= 0)
         close(run.terminal);
     const std::string output = file_bytes(run.output) + run.on_terminal;
-    ASSERT_TRUE(pressed) << "the run never reached " << READY_FRAME << ":\n" << output;
+    ASSERT_TRUE(pressed) << "the run never reached " << c.program->ready_frame << ":\n" << output;
 
     EXPECT_EQ(status, c.delivery == Delivery::console_close ? ENDED_BY_CLOSE : ENDED_BY_CTRL_C)
         << output;
@@ -252,7 +290,7 @@ TEST_P(Interruption, EndsTheRunWithItsStatusItsSummaryAndOnlyWholeFiles) {
             EXPECT_GT(read_png(entry.path()).width, 0u) << name << " is not a whole PNG";
         }
     }
-    EXPECT_GE(frames, 4) << "frames 30 to 120 at least";
+    EXPECT_GE(frames, c.program->least_frames) << "the captures up to " << c.program->ready_frame;
     const std::string gif = file_bytes(run.folder / "run.gif");
     ASSERT_GT(gif.size(), 6u);
     EXPECT_EQ(gif.substr(0, 6), "GIF89a");
@@ -260,6 +298,10 @@ TEST_P(Interruption, EndsTheRunWithItsStatusItsSummaryAndOnlyWholeFiles) {
     const std::string trace = file_bytes(run.folder / "trace.txt");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n') << "the trace's last line is whole";
+    if (!HasFailure()) {
+        fs::remove_all(run.folder);
+        fs::remove(run.output);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, Interruption, testing::ValuesIn(CASES),

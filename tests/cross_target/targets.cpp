@@ -12,11 +12,14 @@ void PrintTo(const Target& target, std::ostream* out) {
     *out << target.name;
 }
 
-const Target NATIVE{"native", GAUGES_PATH, false};
+const Target NATIVE{"native", GAUGES_PATH, false, HELLO_PATH, EXIT_PROBE_PATH};
 const Target OTHER_TARGETS[3] = {
-    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false},
-    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true},
-    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true},
+    {"linux-i386", BUILD_ROOT "/linux-i386/gauges", false, BUILD_ROOT "/linux-i386/examples/hello",
+     BUILD_ROOT "/linux-i386/tests/library/novixemu_exit_probe"},
+    {"windows-x86_64", BUILD_ROOT "/windows-x86_64/gauges.exe", true,
+     BUILD_ROOT "/windows-x86_64/hello.exe", BUILD_ROOT "/windows-x86_64/novixemu_exit_probe.exe"},
+    {"windows-i686", BUILD_ROOT "/windows-i686/gauges.exe", true,
+     BUILD_ROOT "/windows-i686/hello.exe", BUILD_ROOT "/windows-i686/novixemu_exit_probe.exe"},
 };
 
 bool built(const Target& target) {

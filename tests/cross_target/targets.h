@@ -13,6 +13,8 @@ struct Target {
     const char* name;
     std::string gauges;  // the program's path
     bool under_wine;
+    std::string hello;       // the hello example's
+    std::string exit_probe;  // the library's small test program (tests/library/exit_probe.cpp)
 };
 
 void PrintTo(const Target& target, std::ostream* out);

@@ -49,12 +49,13 @@ TEST(ProgramRun, RunEndedByTheLibraryWhileTheAppWaitsForATouchStillEndsWithStatu
     EXPECT_NE(run.output.find("frame limit"), std::string::npos) << run.output;
 }
 
-// A capture that cannot be written ends the run with one line and status 3, and leaves only
-// complete files: a folder nothing may be created in, and a file-size limit standing in for a full
-// disk of 3 KB files (the shell ignores SIGXFSZ, so a write past the limit fails with EFBIG).
-// A shell's ulimit and /proc make the unwritable folder and the full disk: Linux only.
+// A capture folder nothing may be created in is a bad setting: one line and status 2 before the
+// run. A capture that cannot be written during the run ends it with one line and status 3, and
+// leaves only complete files: a file-size limit stands in for a full disk of 3 KB files (the
+// shell ignores SIGXFSZ, so a write past the limit fails with EFBIG). A shell's ulimit and /proc
+// make the unwritable folder and the full disk: Linux only.
 #if !defined(_WIN32)
-TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
+TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLine) {
     namespace fs = std::filesystem;
     // Named for this process, like the trace above.
     const fs::path dir =
@@ -65,9 +66,12 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
         const char* name;
         std::string shell_prefix;
         std::string folder;
+        int status;
+        const char* line;  // what the one line starts with
     } cases[] = {
-        {"a folder that cannot be written", "", "/proc"},
-        {"a full disk", "trap '' XFSZ; ulimit -f 6; ", dir.string()},
+        {"a folder that cannot be written", "", "/proc", 2, "novixemu: NOVIXEMU_CAPTURE=/proc: "},
+        {"a full disk", "trap '' XFSZ; ulimit -f 6; ", dir.string(), 3,
+         "novixemu: cannot write the captured frame "},
     };
     for (const Case& c : cases) {
         const std::string command = "sh -c \"" + c.shell_prefix +
@@ -82,10 +86,10 @@ TEST(ProgramRun, ACaptureThatCannotBeWrittenEndsWithOneLineAndStatusThree) {
         while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
             output.append(buffer, n);
         int raw = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3) << c.name << "\n" << output;
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.name << "\n" << output;
         size_t lines = 0;
-        for (size_t at = output.find("cannot write"); at != std::string::npos;
-             at = output.find("cannot write", at + 1))
+        for (size_t at = output.find(c.line); at != std::string::npos;
+             at = output.find(c.line, at + 1))
             ++lines;
         EXPECT_EQ(lines, 1u) << c.name << "\n" << output;
         EXPECT_EQ(output.find("libpng"), std::string::npos) << c.name << "\n" << output;

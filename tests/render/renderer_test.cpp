@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "core/text_layout.h"
 #include "reference_image.h"
 #include "render/blend.h"
-#include "render/text_layout.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -246,8 +246,8 @@ TEST_F(RendererReference, TextCentredWithEachOption) {
     for (const Line& l : lines) {
         marker(list, std::max(l.x, 0), l.y);
         const uint32_t block = novixemu::builtin_fonts()[l.font == 26 ? 0 : 1].metric_block_address;
-        novixemu::layout_text(*memory, block, l.font, int16_t(l.x), int16_t(l.y), l.options, l.text,
-                              list);
+        novixemu::layout_text(*memory, {l.font, block, int16_t(l.x), int16_t(l.y), l.options},
+                              l.text, list);
     }
     list.push_back(dl::end());
     render(list);
@@ -273,8 +273,8 @@ TEST_F(RendererReference, NumberWithLeadingZeros) {
     const uint32_t block = novixemu::builtin_fonts()[1].metric_block_address;
     for (const Number& n : numbers) {
         marker(list, n.x, n.y);
-        novixemu::layout_number(*memory, block, 28, int16_t(n.x), int16_t(n.y), n.options, n.value,
-                                list);
+        novixemu::layout_number(*memory, {28, block, int16_t(n.x), int16_t(n.y), n.options},
+                                n.value, list);
     }
     list.push_back(dl::end());
     render(list);

@@ -90,7 +90,7 @@ TEST_F(IconStrip, CellsKeepTheirInkWithinTheirBounds) {
     const Case cases[] = {
         {"house", 0, 3, 31, 28, true},          {"star", 1, 2, 30, 29, true},
         {"triangle down", 7, 9, 24, 25, false}, {"triangle up", 7, 9, 24, 25, false},
-        {"play symbol", 1, 7, 24, 24, true},
+        {"play symbol", 8, 7, 25, 24, true},
     };
     for (int n = 0; n < 5; ++n) {
         const Case& c = cases[n];
@@ -125,24 +125,70 @@ TEST_F(IconStrip, TrianglesArePixelExact) {
     }
 }
 
-TEST_F(IconStrip, PlaySymbolSitsWhereTheButtonDrawsIt) {
-    for (int row = 0; row < 32; ++row) {
-        int length = 0;
-        if (row >= 7 && row <= 24) {
-            length = row <= 15 ? 2 * (row - 7) + 1 : 2 * (24 - row) + 1;
-        }
-        for (int col = 0; col < 32; ++col) {
-            int expected = col >= 8 && col < 8 + length ? 15 : 0;
-            if (col == 1 && row == 10) {
-                expected = 2;
-            } else if (col == 1 && row == 11) {
-                expected = 3;
+// The play symbol's triangle in the cell's pixel coordinates (pixel (col, row) is the square
+// [col, col + 1) x [row, row + 1)): its vertical side on x = 8 from y = 7 to y = 25, its tip at
+// (26, 16), so that the cell drawn at 226, 197 centres it on the button at 240, 212.
+struct Corner {
+    double x, y;
+};
+constexpr Corner PLAY_TRIANGLE[3] = {{8, 7}, {26, 16}, {8, 25}};
+
+// Which side of the triangle's edge from a to b the point lies on: > 0 inside (the triangle runs
+// clockwise on screen, y down).
+double inside_of_edge(Corner a, Corner b, double x, double y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
+// Wholly inside: all four corners of the pixel inside every edge. Wholly outside: all four
+// outside one edge, or the pixel beside the triangle's bounds (separating axes of two convex
+// shapes).
+enum class Overlap { inside, outside, edge };
+Overlap overlap_of_pixel(int col, int row) {
+    if (col + 1 <= 8 || col >= 26 || row + 1 <= 7 || row >= 25) {
+        return Overlap::outside;
+    }
+    const double xs[2] = {double(col), double(col + 1)};
+    const double ys[2] = {double(row), double(row + 1)};
+    bool inside_all = true;
+    for (int e = 0; e < 3; ++e) {
+        const Corner a = PLAY_TRIANGLE[e], b = PLAY_TRIANGLE[(e + 1) % 3];
+        int corners_inside = 0;
+        for (double x : xs) {
+            for (double y : ys) {
+                corners_inside += inside_of_edge(a, b, x, y) >= 0 ? 1 : 0;
             }
-            ASSERT_EQ(cell(4).at(col, row), expected) << "col " << col << " row " << row;
+        }
+        if (corners_inside == 0) {
+            return Overlap::outside;
+        }
+        inside_all = inside_all && corners_inside == 4;
+    }
+    return inside_all ? Overlap::inside : Overlap::edge;
+}
+
+// Solid inside the triangle, nothing outside it (no stray pixel anywhere in the cell), and its
+// slanted edges smoothed in every row they cross.
+TEST_F(IconStrip, PlaySymbolIsASmoothTriangleOnTheButton) {
+    for (int row = 0; row < 32; ++row) {
+        int soft_in_row = 0;
+        for (int col = 0; col < 32; ++col) {
+            const int value = cell(4).at(col, row);
+            switch (overlap_of_pixel(col, row)) {
+                case Overlap::inside:
+                    ASSERT_EQ(value, 15) << "col " << col << " row " << row;
+                    break;
+                case Overlap::outside:
+                    ASSERT_EQ(value, 0) << "col " << col << " row " << row;
+                    break;
+                case Overlap::edge:
+                    soft_in_row += value > 0 && value < 15 ? 1 : 0;
+                    break;
+            }
+        }
+        if (row >= 7 && row <= 24) {
+            EXPECT_GE(soft_in_row, 2) << "row " << row << ": the slanted edge is hard";
         }
     }
-    EXPECT_EQ(cell(4).at(24, 15), 15) << "the tip";
-    EXPECT_EQ(cell(4).at(24, 16), 15) << "the tip";
 }
 
 class DigitFont : public ::testing::Test {

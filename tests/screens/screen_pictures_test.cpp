@@ -18,27 +18,14 @@
 
 #include "child_process.h"
 #include "reference_picture.h"
+#include "tour_pictures.h"
 
 namespace {
 
-struct Picture {
-    unsigned frame;         // the displayed frame of the tour it is taken from
-    std::string reference;  // what it pins
-};
+using Picture = screen_tour::TourPicture;
 
-// screen_tour_pictures.txt: "frame name" lines, # comments.
 std::vector<Picture> tour_pictures() {
-    std::ifstream in(SCREEN_TOUR_PICTURES);
-    std::vector<Picture> pictures;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Picture p;
-        if (line.empty() || line[0] == '#' || !(fields >> p.frame >> p.reference))
-            continue;
-        pictures.push_back(p);
-    }
-    return pictures;
+    return screen_tour::tour_pictures(SCREEN_TOUR_PICTURES);
 }
 
 // A folder of this process's own: several checkouts may run the tests at once.

@@ -1,4 +1,4 @@
-// What every browser test of the page needs: the page's own server (emulator/web/serve.py, with
+// What every browser test of the page needs: the page's own server (emulator/frontends/page/serve.py, with
 // its cross-origin isolation headers) and Debian's chromium in headless mode, driven by
 // puppeteer-core. Nothing is downloaded: the browser is the installed one.
 import { spawn } from 'node:child_process';

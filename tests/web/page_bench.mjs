@@ -14,7 +14,7 @@ const { values: options } = parseArgs({ options: {
   chromium: { type: 'string', default: '/usr/bin/chromium' },
 } });
 
-const server = await startServer(path.join(here, '../../emulator/web/serve.py'), options.page);
+const server = await startServer(path.join(here, '../../emulator/frontends/page/serve.py'), options.page);
 const { browser, close } = await launchBrowser(options.chromium);
 try {
   const { page, problems } = await openPage(browser, server.url + '?touch=auto');

@@ -1,6 +1,6 @@
 // Browser tests of the demo's page, one case per ctest test (tests/web/CMakeLists.txt):
 //
-//   node page_tests.mjs CASE --page build/web --serve emulator/web/serve.py \
+//   node page_tests.mjs CASE --page build/web --serve emulator/frontends/page/serve.py \
 //        --chromium /usr/bin/chromium [--gauges build/ci/gauges --out DIR]
 //
 // Cases: loads (no console error, frames presented), autopilot-frames (with ?touch=auto the page

@@ -7,7 +7,7 @@ import { launchBrowser, openPage, startServer, waitInPage } from './browser.mjs'
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const output = process.argv[2] ?? 'page.png';
-const server = await startServer(path.join(here, '../../emulator/web/serve.py'),
+const server = await startServer(path.join(here, '../../emulator/frontends/page/serve.py'),
   path.join(here, '../../build/web'));
 const { browser, close } = await launchBrowser('/usr/bin/chromium');
 try {

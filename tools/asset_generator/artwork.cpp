@@ -102,19 +102,14 @@ Picture draw_triangle_up() {
     return p;
 }
 
-// The play symbol drawn over the title screen's button: its vertical side on column 8, rows
-// 7..24, the rows growing by 2 pixels to the 17-pixel rows 15 and 16, with its tip on column 24.
+// The play symbol drawn over the title screen's button, smoothed like the rest of the artwork:
+// its vertical side on x = 8 from y = 7 to y = 25 and its tip at (26, 16), so that each pixel row
+// grows by 2 pixels towards the middle and the triangle's centroid, at x = 14, falls on the
+// button's centre when the cell is drawn at 226, 197.
 Picture draw_play_symbol() {
-    Picture p(ICON_SIZE, ICON_SIZE);
-    for (int row = 7; row <= 24; ++row) {
-        const int length = row <= 15 ? 2 * (row - 7) + 1 : 2 * (24 - row) + 1;
-        for (int col = 8; col < 8 + length; ++col) {
-            p.at(col, row) = 15;
-        }
-    }
-    p.at(1, 10) = 2;
-    p.at(1, 11) = 3;
-    return p;
+    Drawing d;
+    add(d, {{8, 7}, {26, 16}, {8, 25}});
+    return render(d, ICON_SIZE, ICON_SIZE);
 }
 
 // The cell of code 0 would start here: 148 - 32 * 2349, as a 32-bit two's complement value.

@@ -74,4 +74,12 @@ InterruptionHandlers::~InterruptionHandlers() {
     std::signal(SIGTERM, previous_term);
 }
 
+// Not _exit: that runs the DLLs' detach code, the C run-time's and this library's static
+// destructors among it, while the program's threads are still going.
+void end_process_now(int status) {
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    for (;;)
+        Sleep(INFINITE);  // the process is ending; this thread goes with it
+}
+
 }  // namespace novixemu::platform

@@ -6,14 +6,30 @@
 namespace novixemu {
 namespace {
 
-std::string last_error_text() {
-    DWORD code = GetLastError();
-    char text[256] = {};
+// The system's text for the last error, on one line; its first insert, a file's name in the
+// texts of loader errors ("Bad EXE format for %1."), is filled in with `file`.
+std::string last_error_text(const std::string& file) {
+    const DWORD code = GetLastError();
+    char text[512] = {};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' '))
+    // Without its line end and full stop: the text goes on within a line of ours.
+    while (n > 0 &&
+           (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
         text[--n] = 0;
-    return n ? std::string(text) : "error " + std::to_string(code);
+    std::string line = n ? std::string(text, n) : "error " + std::to_string(code);
+    for (size_t at = line.find("%1"); at != std::string::npos;
+         at = line.find("%1", at + file.size()))
+        line.replace(at, 2, file);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    if (code == ERROR_BAD_EXE_FORMAT)
+        line +=
+            " (a module built for another architecture: a 64-bit program loads only 64-bit "
+            "modules, a 32-bit one only 32-bit)";
+    return line;
 }
 
 }  // namespace
@@ -27,7 +43,7 @@ void* open_module(const std::string& path, std::string& error) {
                              LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
             : LoadLibraryA(path.c_str());
     if (!module)
-        error = path + ": " + last_error_text();
+        error = path + ": " + last_error_text(path);
     return module;
 }
 

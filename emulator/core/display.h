@@ -1,0 +1,219 @@
+// The display: frame timing from the panel registers, swaps, and the per-frame work.
+//
+// Contract
+// - Frame period = REG_PCLK_DIV x REG_LINE_TOTAL x REG_FRAME_TOTAL / 48 MHz; a divider or total
+//   of 0 turns the display off: no frames, and a requested swap stays pending.
+// - A swap is pending while REG_LIST_SWAP reads 2. At the next frame the display copies
+//   MEM_DISPLAY_LIST as the active list (the memory keeps its contents), REG_LIST_SWAP reads 0
+//   again and the coprocessor is woken, in that order. The swap is complete only once that
+//   frame is (below): until then swap_incomplete() holds back the coprocessor's next
+//   CC_LIST_SWAP and the routines that show a list a frame.
+// - Every frame: take a pending swap (MEM_DISPLAY_LIST copied up to its dl_list_end), render the
+//   active list, black out what lies outside REG_LINE_VISIBLE x REG_FRAME_VISIBLE, count the
+//   frame and hand the picture to the front end; then sample the touch made while it is on
+//   screen into the touch registers (REG_TOUCHED_TAG from its tag buffer, and against the
+//   calibration target it shows, target_touch.h), and only then complete its swap. A program
+//   that reads the touch once its next batch has drained (the swap completed) so builds with
+//   the touch of the frame it last saw, and that list is on screen two frames after it.
+// - Realtime speed paces frames by the wall clock, and takes the next frame's swap no sooner than
+//   half a period after the last frame completed (a front end that gives its touch late, as a
+//   window whose present waits for the screen, moves the frames' phase, not the program's time
+//   to build its list); fast speed shows a frame as soon as a swap is pending, else after the
+//   programmed period. A swap request or a change of the timing registers wakes the display at
+//   once.
+// - Statistics of what a person would see stutter: a realtime frame handed over a quarter of a
+//   period or more after its time is late (its time: when it was due, or when the front end
+//   let go of the frame before, if that was later, since a front end that holds a frame holds
+//   the display on purpose); a frame without a new list inside a screen loop is repeated
+//   (repeated_frames.h).
+// - Threads: the display renders frame n + 1 into its second buffer while the front end holds
+//   frame n (between wait_frame() and release_frame()), and hands n + 1 over once n is released.
+//   While it holds frame n the front end sets the touch made during it and says so with
+//   touch_given() (release_frame() says it too); only then is that touch sampled and frame n's
+//   swap completed, so touch scripts and the autopilot act in the frames they name at any speed.
+//   The front end reads frame_number() and sampled_touch() for the frame it holds before
+//   touch_given(). Each waiter has its own condition variable: a swap request or a release wakes
+//   only the display, and the front end is woken only by a finished frame.
+// - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
+//   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
+//   chip and its bus ask it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/chip_state.h"
+#include "core/coprocessor_port.h"
+#include "core/frame_record.h"
+#include "core/registers.h"
+#include "core/repeated_frames.h"
+#include "core/target_touch.h"
+#include "core/touch_panel.h"
+#include "core/unknown_list_words.h"
+#include "render/renderer.h"
+
+namespace novixemu {
+
+inline constexpr uint64_t SYSTEM_CLOCK_HZ = 48'000'000;
+// A quarter period (4.2 ms at 60 frames/s): a realtime frame this late is a visible hitch.
+inline constexpr int LATE_FRAME_SHARE_DIVISOR = 4;
+
+// nullopt: the display is off.
+std::optional<std::chrono::nanoseconds> frame_period(const RegisterFile& registers);
+
+struct DisplayConfig {
+    bool touch = true;  // NOVIXEMU_FLAG_TOUCH: the panel reports touches
+    bool fast = false;  // fast speed: a frame as soon as a swap is pending
+};
+
+class Display {
+  public:
+    Display(ChipState& chip, CoprocessorPort& coprocessor);
+    ~Display();
+
+    void reset(const DisplayConfig& config);
+    void start();
+    void stop();
+    // The run has ended: the display draws no further frame and completes none (the frame the
+    // front end holds stays as it is, its touch unsampled), so what a program can still observe
+    // is the chip as the run left it. stop() follows later; start() begins anew.
+    void end_frames();
+    bool frames_ended() const { return frames_ended_.load(std::memory_order_acquire); }
+    // Fast-forward: switches between the two speeds while the display runs.
+    void set_fast(bool fast);
+    bool fast() const { return fast_.load(std::memory_order_relaxed); }
+
+    // CC_LIST_SWAP, or a bus write of 2 to REG_LIST_SWAP once its transaction has ended.
+    void request_swap();
+    // A bus transaction that wrote REG_PCLK_DIV, REG_LINE_TOTAL or REG_FRAME_TOTAL has ended: the
+    // next frame is planned afresh from the last one with the new period, so a long period once
+    // programmed never keeps the display asleep.
+    void timing_changed();
+    // REG_LIST_SWAP reads 2: a swap requested and not yet taken by a frame.
+    bool swap_pending() const;
+    // The program's next list waits for the display: a swap pending, or a CC_LIST_SWAP deferred
+    // to the completion of the frame that took the last one (REG_LIST_SWAP reads 0 meanwhile).
+    bool next_list_waiting() const;
+    // A swap requested whose frame is not yet complete (taken, its touch not yet sampled), or a
+    // CC_LIST_SWAP deferred to that completion.
+    bool swap_incomplete() const { return incomplete_.load(std::memory_order_acquire); }
+    // A swap requested whose list the display has not copied yet: until it has, display-list
+    // memory must keep the list as it was requested.
+    bool list_untaken();
+    // CC_LIST_SWAP while the last swap's frame is not yet complete: the display requests it
+    // itself when it completes that frame (then swap_deferred() is false), so the next frame
+    // can follow at once instead of waiting for the coprocessor's thread to run. False: nothing
+    // is pending any more, request it now.
+    bool defer_swap_request();
+    bool swap_deferred();
+    void cancel_deferred_swap();
+    // A swap requested and not yet completed (pending, or taken by a frame still being made).
+    bool swap_outstanding();
+    // Swap requests completed since reset (requests that came before one frame count together);
+    // they count after the coprocessor was woken for them. Unlike frames, a count that only the
+    // program's requests drive.
+    uint64_t swaps_completed() const { return swaps_completed_.load(std::memory_order_acquire); }
+
+    // One frame, on the calling thread (the display thread, or a test).
+    void produce_frame();
+
+    bool wait_frame(std::chrono::milliseconds timeout);
+    // The front end has set the touch of the next frame (set_touch), after looking at this one.
+    void touch_given();
+    void release_frame();
+    const Frame& frame() const { return frames_[shown_]; }
+    uint64_t frame_number() const { return frame_number_.load(std::memory_order_acquire); }
+
+    // The register cell `cell` that a frame's completion sets (the touch registers,
+    // REG_FRAME_COUNT) read together with REG_FRAME_COUNT: `frames` is the frame whose results
+    // `value` is, for a trace that places the frame's touch line before the read that saw it.
+    struct FrameResult {
+        uint32_t value;
+        uint32_t frames;
+    };
+    FrameResult frame_result(uint32_t cell);
+
+    // Frame records (frame_record.h): of every frame while recording, else of the next frame
+    // drawn after record_next_frame(). frame_record() is the record of the frame the front end
+    // holds (valid as frame() is), nullptr when that frame was not recorded.
+    void set_recording(bool on) { recording_.store(on, std::memory_order_relaxed); }
+    void record_next_frame() { record_next_.store(true, std::memory_order_relaxed); }
+    const FrameRecord* frame_record() const;
+
+    void set_touch(int32_t x, int32_t y, bool pressed);
+    // The touch in the registers while the front end holds its frame: the one made during the
+    // frame before (valid from wait_frame until touch_given or release_frame).
+    ScreenTouch sampled_touch() const;
+
+    // The calibration target of the list on screen and the press recorded on it.
+    TargetTouchLog& target_touch() { return target_touch_; }
+    const TargetTouchLog& target_touch() const { return target_touch_; }
+
+  private:
+    void thread_main();
+    // The snapshot of a pending swap's list; true if one was taken (it completes with the frame).
+    bool take_swap();
+    // Renders the active list into the buffer the front end does not hold.
+    void render_back();
+    // The same, keeping the frame's record beside it.
+    void render_recorded(Frame& back, FrameRecord& record);
+    // The rendered frame goes on screen: its swap shown (target, logo, statistics, trace), the
+    // frame counted.
+    void show_frame(bool swapped);
+    // Once the front end has given the touch made while the frame is on screen: that touch
+    // sampled against it, its swap completed.
+    void complete_frame(bool swapped);
+    void sample_touch(const Frame& rendered);
+    void trace_touch(const TouchRegisters& sampled);
+
+    ChipState& chip_;
+    CoprocessorPort& coprocessor_;
+    Renderer renderer_;
+    bool touch_enabled_ = true;
+    std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
+    uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
+    // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
+    std::array<Frame, 2> frames_;
+    std::array<FrameRecord, 2> records_;  // beside frames_: frame 0 where none was recorded
+    std::atomic<bool> recording_{false}, record_next_{false};
+    FrameRecorder recorder_;
+    ListOrigins active_origins_;  // of active_, when the coprocessor recorded them
+    int shown_ = 0;
+    std::atomic<uint64_t> frame_number_{0};
+    std::atomic<uint64_t> swaps_completed_{0};
+    // Screen touch: bit 32 pressed, bits 16..31 x, 0..15 y (signed 16-bit pixels).
+    std::atomic<uint64_t> touch_{0};
+    // touch_ as the last completed frame sampled it: written once the front end has given it,
+    // read by the front end while it holds the next frame, before it gives the next touch.
+    uint64_t sampled_touch_ = 0;
+    TargetTouchLog target_touch_;
+    uint64_t traced_touch_ = 0;  // the touch last traced: bit 32 pressed, REG_TOUCH_POSITION
+    UnknownListWords unknown_words_;
+    RepeatedFrames repeated_;
+
+    mutable std::mutex mutex_;
+    std::mutex results_mutex_;  // a frame's touch registers and REG_FRAME_COUNT, set together
+    std::condition_variable display_wake_;  // a swap (fast), timing, touch given, release, stop
+    std::condition_variable frame_shown_;   // a frame for the front end, or stop
+    bool frame_ready_ = false;              // the front end holds frames_[shown_]
+    std::chrono::steady_clock::time_point released_at_{};  // the front end let go of a frame
+    bool touch_given_ = true;                              // the touch of the next frame is set
+    bool given_this_hold_ = false;  // ... by touch_given() while the frame is held
+    std::atomic<bool> fast_{false};
+    uint64_t timing_changes_ = 0;
+    uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
+    uint64_t swaps_copied_ = 0;                       // ... and whose list it has copied
+    bool deferred_request_ = false;                   // defer_swap_request() not yet made
+    std::atomic<bool> incomplete_{false};             // swap_incomplete(); set under mutex_
+    bool stop_ = false;
+    std::atomic<bool> frames_ended_{false};
+    std::thread thread_;
+};
+
+}  // namespace novixemu

@@ -1,0 +1,323 @@
+// The page's main thread: it puts the URL's settings into the program's environment, presents
+// each frame the front end publishes (at animation frames), and forwards the pointer and the
+// keys. The program, the emulator and the front end run on workers (gauges.js); this thread never
+// waits for them, and they reach it only through the shared memory behind the novixemu_page_*
+// functions (emulator/frontends/page/page_exchange.h).
+'use strict';
+
+const PANEL_WIDTH = 480;
+const PANEL_HEIGHT = 272;
+const MAX_SCALE = 8;
+
+const canvas = document.getElementById('panel');
+const context = canvas.getContext('2d', { alpha: false });
+const panelFrame = document.getElementById('panel-frame');
+const statusLine = document.getElementById('status');
+const messages = document.getElementById('messages');
+const overlay = document.getElementById('overlay');
+const crosshair = document.getElementById('crosshair');
+const help = document.getElementById('help');
+const pauseButton = document.getElementById('pause');
+const recordButton = document.getElementById('record');
+
+// The URL's settings are the emulator's NOVIXEMU_* variables without the prefix, in lower case:
+// ?touch=auto&scale=3 sets NOVIXEMU_TOUCH=auto and NOVIXEMU_SCALE=3. The emulator's settings
+// table checks them as it checks the environment, with the same one-line errors.
+function settingsFromUrl(search) {
+  const environment = {};
+  for (const [name, value] of new URLSearchParams(search)) {
+    environment['NOVIXEMU_' + name.toUpperCase()] = value;
+  }
+  return environment;
+}
+
+function showMessage(text, isError) {
+  messages.hidden = false;
+  const line = document.createElement('div');
+  line.textContent = text;
+  if (isError) line.className = 'error';
+  messages.appendChild(line);
+}
+
+const view = {
+  scale: 0,            // whole panel pixels per CSS pixel; 0 until the run says
+  paused: false,       // as the run loop reports it
+  fastForward: false,
+  recording: false,
+  swapPending: false,  // the program's next list waits for the display
+  overlay: false,
+  fit: false,          // as large as the page allows, not a whole number of pixels
+  crosshair: false,
+  pointerDown: false,
+  pointer: { x: -1, y: -1 },
+  presented: 0,        // the sequence number of the picture on the canvas
+  framesShown: 0,      // frames this page has presented
+  rateSince: performance.now(),
+  rateFrames: 0,
+  presentedRate: 0,    // frames this page presented per second
+  rate: 0,             // frames the chip displayed per second (the run loop's figure)
+  frame: 0,
+  faults: 0,
+  ready: false,        // the module is instantiated: its functions may be called
+  ended: null,         // the run's exit status once it ended
+};
+
+function largestFittingScale() {
+  const byWidth = Math.floor((window.innerWidth - 32) / PANEL_WIDTH);
+  const byHeight = Math.floor((window.innerHeight - 140) / PANEL_HEIGHT);
+  return Math.max(1, Math.min(byWidth, byHeight));
+}
+window.addEventListener('resize', () => { if (view.fit) applyScale(view.scale); });
+
+// Full screen takes the largest whole scale that fits the screen; `fit` the largest size of any
+// scale that fits the page (or the screen), pixels then no longer all of one size.
+function applyScale(scale) {
+  view.scale = Math.max(1, Math.min(MAX_SCALE, scale));
+  const fullscreen = document.fullscreenElement === panelFrame;
+  const room = fullscreen ? Math.min(screen.width / PANEL_WIDTH, screen.height / PANEL_HEIGHT)
+    : Math.min((window.innerWidth - 32) / PANEL_WIDTH, (window.innerHeight - 140) / PANEL_HEIGHT);
+  let shown = fullscreen ? Math.max(1, Math.floor(room)) : view.scale;
+  if (view.fit) shown = Math.max(1, room);
+  canvas.style.width = Math.floor(PANEL_WIDTH * shown) + 'px';
+  canvas.style.height = Math.floor(PANEL_HEIGHT * shown) + 'px';
+}
+
+// A pointer position as the panel pixel under it; off the panel gives coordinates outside it.
+function panelPixel(event) {
+  const box = canvas.getBoundingClientRect();
+  return {
+    x: Math.floor((event.clientX - box.left) * PANEL_WIDTH / box.width),
+    y: Math.floor((event.clientY - box.top) * PANEL_HEIGHT / box.height),
+  };
+}
+
+function sendPointer(event, pressed) {
+  const at = panelPixel(event);
+  view.pointer = at;
+  crosshair.style.left = (at.x + 0.5) * canvas.clientWidth / PANEL_WIDTH + 'px';
+  crosshair.style.top = (at.y + 0.5) * canvas.clientHeight / PANEL_HEIGHT + 'px';
+  if (view.ready) {
+    Module._novixemu_page_pointer(at.x, at.y, pressed ? 1 : 0);
+  }
+}
+
+canvas.addEventListener('pointerdown', (event) => {
+  if (event.button !== 0) return;
+  // Capture: the release arrives even when it happens outside the canvas.
+  canvas.setPointerCapture(event.pointerId);
+  canvas.focus();
+  view.pointerDown = true;
+  sendPointer(event, true);
+  event.preventDefault();
+});
+canvas.addEventListener('pointermove', (event) => {
+  if (view.pointerDown || view.crosshair) sendPointer(event, view.pointerDown);
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  canvas.addEventListener(type, (event) => {
+    if (!view.pointerDown) return;
+    view.pointerDown = false;
+    sendPointer(event, false);
+  });
+}
+
+// The run loop pauses, steps and fast-forwards (it holds the frame, or lets the display run as
+// fast as the program makes lists); the page forwards the keys and shows what the loop reports.
+function togglePause() {
+  if (view.ready) Module._novixemu_page_toggle_pause();
+}
+
+function stepOneFrame() {
+  if (view.ready) Module._novixemu_page_step();
+}
+
+function holdFastForward(held) {
+  if (view.ready) Module._novixemu_page_fast_forward_held(held ? 1 : 0);
+}
+
+function endRun() {
+  if (view.ready) Module._novixemu_page_end_run();
+}
+
+function toggleRecording() {
+  if (view.ready) Module._novixemu_page_toggle_recording();
+}
+
+// Offers `blob` as a download named `name`; tests and tools may watch it (onDownload).
+function download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  window.novixemuPage.onDownload?.(name, blob);
+}
+
+function saveScreenshot() {
+  const name = 'veltra-frame-' + String(view.frame).padStart(6, '0') + '.png';
+  canvas.toBlob((blob) => download(name, blob), 'image/png');
+}
+
+// The run loop writes a recording into the module's memory file system and says where when it
+// is complete ("recording written to PATH (N images)"): the page hands the file on as a download
+// and frees its memory.
+function downloadRecording(message) {
+  const written = /recording written to (.+) \(\d+ images\)$/.exec(message);
+  if (!written) return;
+  const path = written[1];
+  const bytes = Module.FS.readFile(path);
+  Module.FS.unlink(path);
+  download(path.split('/').pop(), new Blob([bytes], { type: 'image/gif' }));
+}
+
+function toggleFit() {
+  view.fit = !view.fit;
+  applyScale(view.scale);
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else panelFrame.requestFullscreen?.();
+}
+
+// The keys of the window front end (emulator/frontends/window/key_table.cpp), in its order; the help lists
+// this table. A browser keeps some keys for itself: F11 (its own full screen) and F12 (its
+// developer tools) in most, F1 (its help) in some, and Esc leaves full screen before the page
+// sees it. The page's buttons and the second keys serve instead.
+const KEYS = [
+  { keys: ['Escape'], label: 'Esc', action: 'end the run (reload to start again)', down: endRun },
+  { keys: ['F1', '?'], label: 'F1, ?', action: 'this list, on or off',
+    down: () => { help.hidden = !help.hidden; } },
+  { keys: [' ', 'Pause'], label: 'Space', action: 'pause or go on', down: togglePause },
+  { keys: ['n'], label: 'N', action: 'one frame, then pause', down: stepOneFrame },
+  { keys: ['Tab'], label: 'Tab', action: 'fast forward while held',
+    down: () => holdFastForward(true), up: () => holdFastForward(false) },
+  { keys: ['+', '='], label: '+', action: 'zoom in', down: () => applyScale(view.scale + 1) },
+  { keys: ['-'], label: '-', action: 'zoom out', down: () => applyScale(view.scale - 1) },
+  { keys: ['F11'], label: 'F11', action: 'full screen, on or off', down: toggleFullscreen },
+  { keys: ['f'], label: 'F', action: 'fit the page or whole pixels', down: toggleFit },
+  { keys: ['s'], label: 'S', action: 'status line on the panel, on or off',
+    down: () => { view.overlay = !view.overlay; overlay.hidden = !view.overlay; } },
+  { keys: ['c'], label: 'C', action: 'touch crosshair, on or off',
+    down: () => { view.crosshair = !view.crosshair; crosshair.hidden = !view.crosshair; } },
+  { keys: ['r'], label: 'R', action: 'record a GIF, or stop (GIF download)', down: toggleRecording },
+  { keys: ['F12'], label: 'F12', action: 'screenshot (PNG download)', down: saveScreenshot },
+];
+help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
+  '\n\nThe pointer (mouse, finger) is the touch.';
+
+function keyEntry(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey) return null;
+  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  return KEYS.find((k) => k.keys.includes(key)) ?? null;
+}
+document.addEventListener('keydown', (event) => {
+  const entry = keyEntry(event);
+  if (!entry) return;
+  event.preventDefault();
+  if (!event.repeat) entry.down();
+});
+document.addEventListener('keyup', (event) => {
+  const entry = keyEntry(event);
+  if (!entry?.up) return;
+  event.preventDefault();
+  entry.up();
+});
+// A key held while the page loses the focus never comes up.
+window.addEventListener('blur', () => holdFastForward(false));
+document.addEventListener('fullscreenchange', () => applyScale(view.scale));
+document.getElementById('screenshot').addEventListener('click', saveScreenshot);
+document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+pauseButton.addEventListener('click', togglePause);
+recordButton.addEventListener('click', toggleRecording);
+
+function statusText() {
+  if (view.ended !== null) {
+    return `the run ended (exit status ${view.ended}), frames ${view.frame}, faults ${view.faults}; ` +
+      'reload the page to run it again';
+  }
+  if (!view.frame) return 'starting...';
+  return `${view.rate.toFixed(1)} frames/s, frame ${view.frame}, faults ${view.faults}` +
+    (view.paused ? ', paused' : '') + (view.fastForward ? ', fast forward' : '') +
+    (view.recording ? ', recording' : '');
+}
+
+// The picture from the front end onto the canvas, once per published frame.
+const picture = context.createImageData(PANEL_WIDTH, PANEL_HEIGHT);
+function present(now) {
+  requestAnimationFrame(present);
+  if (!view.ready || view.ended !== null) return;
+  const sequence = Module._novixemu_page_published();
+  if (sequence !== view.presented) {
+    if (!view.scale) {
+      const requested = Module._novixemu_page_scale();
+      applyScale(requested || Math.min(2, largestFittingScale()));
+    }
+    const at = Module._novixemu_page_picture();
+    picture.data.set(HEAPU8.subarray(at, at + PANEL_WIDTH * PANEL_HEIGHT * 4));
+    context.putImageData(picture, 0, 0);
+    view.frame = Module._novixemu_page_frame_number();
+    view.faults = Module._novixemu_page_faults();
+    const stage = UTF8ToString(Module._novixemu_page_stage());
+    view.presented = sequence;
+    Module._novixemu_page_presented(sequence);
+    ++view.framesShown;
+    ++view.rateFrames;
+    // Tests and tools may watch each presented frame (frame number, autopilot stage).
+    window.novixemuPage.onPresented?.(view.frame, stage);
+  }
+  const paused = Module._novixemu_page_paused() !== 0;
+  const fastForward = Module._novixemu_page_fast_forward() !== 0;
+  const recording = Module._novixemu_page_recording() !== 0;
+  view.swapPending = Module._novixemu_page_swap_pending() !== 0;
+  if (paused !== view.paused || fastForward !== view.fastForward || recording !== view.recording) {
+    view.paused = paused;
+    view.fastForward = fastForward;
+    view.recording = recording;
+    pauseButton.textContent = paused ? 'Resume' : 'Pause';
+    recordButton.textContent = recording ? 'Stop recording' : 'Record GIF';
+    statusLine.textContent = statusText();
+  }
+  if (now - view.rateSince >= 500) {
+    view.presentedRate = view.rateFrames * 1000 / (now - view.rateSince);
+    view.rate = Module._novixemu_page_frames_per_second();
+    view.rateSince = now;
+    view.rateFrames = 0;
+    statusLine.textContent = statusText();
+    if (view.overlay) {
+      overlay.textContent = `FPS ${view.rate.toFixed(1)}  FRAME ${view.frame}  SWAPS ` +
+        `${Module._novixemu_page_swaps()}  FAULTS ${view.faults}`;
+    }
+  }
+}
+
+window.novixemuPage = { view, settingsFromUrl, onPresented: null, onDownload: null };
+
+if (!self.crossOriginIsolated) {
+  showMessage('This page needs cross-origin isolation for its threads (SharedArrayBuffer): serve ' +
+    'it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
+    'Cross-Origin-Embedder-Policy: require-corp (./setup.sh serve does).', true);
+  statusLine.textContent = 'not started';
+} else {
+  var Module = {
+    preRun: [() => Object.assign(Module.ENV, settingsFromUrl(location.search))],
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      // The emulator's one-line messages belong on the page; a bad setting, a fault or a file
+      // that cannot be written stands out.
+      showMessage(text, /: expected |cannot |coprocessor fault/.test(text));
+      console.warn(text);
+      downloadRecording(text);
+    },
+    onRuntimeInitialized: () => { view.ready = true; },
+    onExit: (status) => {
+      view.ended = status;
+      statusLine.textContent = statusText();
+    },
+  };
+  window.Module = Module;
+  const script = document.createElement('script');
+  script.src = 'gauges.js';
+  document.body.appendChild(script);
+  requestAnimationFrame(present);
+}

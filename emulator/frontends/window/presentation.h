@@ -1,0 +1,61 @@
+// Presenting frames: the window, its renderer, the panel's streaming texture, and where the
+// panel sits in the window (panel_placement.h).
+//
+// Contract
+// - open() makes a resizable window of the panel at the chosen scale (a requested scale whose
+//   window would not fit the screen is reduced, with a warning on stderr) and a renderer that
+//   waits for the vertical blank where the driver can, so a frame is never shown torn.
+// - The panel is always drawn with nearest filtering, one texture pixel to a block of screen
+//   pixels, and in high-DPI windows it is placed in the output's own pixels.
+// - take_picture() replaces the texture's pixels; present() clears, draws the panel and the
+//   overlays and shows the result.
+// - zoom() changes the window to the next whole scale (1..8); fullscreen uses the desktop's size;
+//   toggle_fitted() switches between whole-number letterboxing and filling the window.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frontends/window/overlays.h"
+#include "frontends/window/panel_placement.h"
+#include "session/front_end.h"
+
+namespace novixemu {
+
+class Presentation {
+  public:
+    Presentation() = default;
+    Presentation(const Presentation&) = delete;
+    Presentation& operator=(const Presentation&) = delete;
+    ~Presentation();
+
+    bool open(uint32_t requested_scale, std::string& error);
+    void take_picture(const uint32_t* rgb);
+    void present(const RunStatus& status, const OverlaySwitches& on,
+                 std::optional<PanelPoint> mouse, bool pressed);
+
+    void zoom(int steps);
+    void toggle_fullscreen();
+    void toggle_fitted() { fitted_ = !fitted_; }
+
+    // The panel pixel under a point in window coordinates (as SDL gives the mouse).
+    std::optional<PanelPoint> panel_point_at(int window_x, int window_y) const;
+
+  private:
+    PanelRectangle panel() const;
+    void set_title(const RunStatus& status);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;
+    std::unique_ptr<Overlays> overlays_;
+    uint32_t scale_ = 2;
+    bool fitted_ = false;
+    bool have_picture_ = false;
+    std::string title_;
+};
+
+}  // namespace novixemu

@@ -1,0 +1,172 @@
+// libnovixemu-window.so: the window front end, loaded by the library only when a run asks for a
+// window (window_loader.cpp). It exports two functions and calls nothing of the
+// library's by name: the run loop reaches it, and it reaches the run loop, through the
+// interface of session/front_end.h.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frontends/window/events.h"
+#include "frontends/window/overlays.h"
+#include "frontends/window/presentation.h"
+#include "session/front_end.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace novixemu {
+namespace {
+
+// SDL's video subsystem allocates inside libdbus and the X libraries (at set-up and while it reads
+// events) and never frees all of it, even at SDL_Quit. In a sanitizer build the window's thread
+// ignores its allocations while SDL is in use, so that a run with a window leaves a clean leak
+// report; the rest of the library is checked by the headless runs.
+struct IgnoreSdlAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    IgnoreSdlAllocations() {
+        __lsan_disable();
+    }
+    ~IgnoreSdlAllocations() {
+        __lsan_enable();
+    }
+#endif
+};
+
+constexpr Uint32 RETRY_DELAY_MS = 200;
+
+// Whether this SDL has the video driver `name` at all.
+bool sdl_has_driver(const char* name) {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (const char* driver = SDL_GetVideoDriver(i); driver && std::strcmp(driver, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The video drivers for the displays the environment names, in SDL's own order: a driver for a
+// display nobody named is not tried, so that its library does not print why it found none (the
+// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty when
+// this SDL has no driver for a named display (Windows: its own driver, whatever Wine passes on
+// from Linux) or none is named (SDL_VIDEODRIVER alone): then SDL chooses as it would.
+std::string named_video_drivers() {
+    std::string drivers;
+    auto add_if_named = [&](const char* variable, const char* driver) {
+        const char* value = std::getenv(variable);
+        if (value && *value && sdl_has_driver(driver))
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    };
+    add_if_named("DISPLAY", "x11");
+    add_if_named("WAYLAND_DISPLAY", "wayland");
+    return drivers;
+}
+
+// Why init_video() failed, in one line: the displays named, and SDL's reason.
+std::string why_no_display() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            named += named.empty() ? "" : ", ";
+            named += std::string(variable) + "=" + value;
+        }
+    }
+    const std::string sdl = SDL_GetError();
+    return "no display can be opened" + (named.empty() ? std::string() : " at " + named) +
+           " (SDL: " + (sdl.empty() ? std::string("no video driver could connect") : sdl) + ")";
+}
+
+bool init_video() {
+    // The library owns SIGINT and SIGTERM for the whole run; SDL must not take them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // At the hints' normal priority: SDL_VIDEODRIVER in the environment still decides.
+    if (const std::string drivers = named_video_drivers(); !drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // These drivers open nothing anyone can see.
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
+// SDL from a successful init_video() to SDL_Quit, which must come after every SDL object.
+struct SdlVideo {
+    bool open = false;
+    ~SdlVideo() {
+        if (open)
+            SDL_Quit();
+    }
+};
+
+class SdlWindow final : public FrontEnd {
+  public:
+    explicit SdlWindow(const FrontEndRequest& request)
+        : events_(presentation_, switches_, request.person_touches) {
+        switches_.status = request.status_overlay;
+    }
+
+    bool open(const FrontEndRequest& request, std::string& error) {
+        video_.open = init_video();
+        if (!video_.open) {
+            // The probe opened this display a moment ago: a server busy with many clients may
+            // refuse one connection, so try once more before giving up.
+            SDL_Delay(RETRY_DELAY_MS);
+            video_.open = init_video();
+        }
+        if (!video_.open) {
+            error = why_no_display();
+            return false;
+        }
+        return presentation_.open(request.scale, error);
+    }
+
+    void poll_input(RunControls& controls) override { events_.poll(controls); }
+    void take_picture(const uint32_t* rgb) override { presentation_.take_picture(rgb); }
+    void present(const RunStatus& status) override {
+        presentation_.present(status, switches_, events_.mouse(), events_.touching());
+    }
+
+  private:
+    // Destroyed in the reverse order: the window's objects, then SDL, then the leak check again.
+    IgnoreSdlAllocations ignore_;
+    SdlVideo video_;
+    Presentation presentation_;
+    OverlaySwitches switches_;
+    WindowEvents events_;
+};
+
+}  // namespace
+}  // namespace novixemu
+
+extern "C" {
+
+__attribute__((visibility("default"))) bool novixemu_window_probe(char* why, size_t why_capacity) {
+    [[maybe_unused]] novixemu::IgnoreSdlAllocations ignore;
+    const bool ok = novixemu::init_video();
+    if (ok)
+        SDL_Quit();
+    else if (why_capacity > 0)
+        std::snprintf(why, why_capacity, "%s", novixemu::why_no_display().c_str());
+    return ok;
+}
+
+__attribute__((visibility("default"))) novixemu::FrontEnd* novixemu_window_open(
+    const novixemu::FrontEndRequest* request, char* error, size_t error_capacity) {
+    auto window = std::make_unique<novixemu::SdlWindow>(*request);
+    std::string why;
+    if (window->open(*request, why))
+        return window.release();
+    if (error_capacity > 0)
+        std::snprintf(error, error_capacity, "%s", why.c_str());
+    return nullptr;
+}
+
+}  // extern "C"

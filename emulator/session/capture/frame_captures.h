@@ -1,0 +1,68 @@
+// The frame captures of a run (core/capture_file.h): one .vcap file per frame the capture
+// selection chooses while NOVIXEMU_INSPECT_CAPTURE is on, one of the frame on the panel after a
+// coprocessor fault in every run, and one whenever a front end asks (a key, a button).
+//
+// Contract
+// - Files go into the capture folder, or the current folder when the run has none:
+//   frame-NNNNNN.vcap (and frame-NNNNNN-STAGE.vcap for a stage) beside the PNG of the same
+//   frame, fault-NNNNNN.vcap, capture-NNNNNN.vcap for one asked for; NNNNNN the frame captured.
+//   Each is written whole through the one file writer (file_writer.h).
+// - frame_shown() is called by the run loop for every frame it holds, on its thread. A fault is
+//   noticed there (the fault count grew) and captured from the first recorded frame after it
+//   (the coprocessor asks the display to record one as it faults); the line that says where
+//   follows the fault's own line on stderr, and the summary names it again.
+// - A capture asked for with request() is written from the next recorded frame; its path is
+//   given to the `written` callback (empty if it could not be written), for the front end's
+//   notice.
+// - A file that cannot be written gives one line. It fails the run (status 3) when the capture
+//   was asked for (the setting, a key); an automatic fault capture does not change the status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chip_face.h"
+#include "session/run_settings.h"
+
+namespace novixemu {
+
+class FrameCaptures {
+  public:
+    FrameCaptures(ChipFace& chip, const RunSettings& run);
+
+    void frame_shown(uint64_t number, const std::string& stage);
+    // The end of the run: a `stages` run also keeps its last frame.
+    void run_ended();
+    // The next recorded frame is captured; `written` gets its path (empty if it failed).
+    void request(std::function<void(const std::string&)> written);
+
+    uint64_t files() const { return files_; }
+    bool failed() const { return failed_; }
+    const std::string& fault_capture() const { return fault_path_; }
+    // Where the files go: the capture folder, or "." for the current folder.
+    std::string folder() const;
+
+  private:
+    bool write(const std::string& name, const std::vector<uint8_t>& capture, bool asked_for,
+               std::string* path);
+
+    ChipFace& chip_;
+    const RunSettings& run_;
+    const bool selected_frames_;  // NOVIXEMU_INSPECT_CAPTURE
+    uint64_t faults_seen_ = 0;
+    std::optional<uint64_t> fault_frame_;  // a fault noticed and not yet captured: its frame
+    std::function<void(const std::string&)> requested_;
+    bool request_pending_ = false;
+    // `stages`: the last frame held, written at the end unless a stage capture has it.
+    std::vector<uint8_t> last_;
+    uint64_t last_number_ = 0;
+    bool last_written_ = false;
+    uint64_t files_ = 0;
+    bool failed_ = false;
+    std::string fault_path_;
+};
+
+}  // namespace novixemu

@@ -1,0 +1,84 @@
+// What the run loop and a front end say to each other: the one narrow two-way interface every
+// front end (frontends/: headless, window, page) is reached through. The run loop (run_loop.h)
+// implements RunControls; a front end implements FrontEnd. The window is built into its own
+// module (libnovixemu-window.so, loaded only when a window is asked for), so this header holds only
+// plain data and interfaces whose calls go through virtual tables: the module calls no function of
+// the library by name, and no type of the C++ library is in a call between the two files.
+//
+// Contract
+// - All calls happen on the thread that called NOVIXEMU_run.
+// - poll_input() hands every pending input event to the RunControls, then returns.
+// - take_picture() copies a displayed frame (480 x 272 0x00RRGGBB pixels) while the run loop
+//   holds it; present() shows the last picture taken, with overlays, and may wait for the
+//   screen's vertical blank. The run loop releases the frame between the two.
+// - Touches are screen pixels of the panel (0..479, 0..271).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace novixemu {
+
+// What the status overlay and the title show.
+struct RunStatus {
+    double frames_per_second = 0;
+    uint64_t frame = 0;
+    uint64_t swaps = 0;
+    uint64_t faults = 0;
+    bool paused = false;
+    bool fast_forward = false;
+    bool recording = false;
+    // The program's next list waits for the display (a swap is pending): a person or a test
+    // stepping frame by frame can tell a program that keeps up from one still building its list.
+    bool swap_pending = false;
+    // The autopilot's name for the frame in hand (its stage), empty when it has none: the page
+    // reports it with the picture, so a test can tell which stage the canvas shows. Valid for the
+    // call it is passed to.
+    const char* stage = "";
+};
+
+class RunControls {
+  public:
+    virtual void touch(int32_t x, int32_t y, bool pressed) = 0;
+    virtual void end_run() = 0;
+    virtual void toggle_pause() = 0;
+    // While paused: show the next frame, then hold again.
+    virtual void step_one_frame() = 0;
+    virtual void set_fast_forward(bool on) = 0;
+    virtual void toggle_recording() = 0;
+    virtual void screenshot() = 0;
+
+  protected:
+    ~RunControls() = default;
+};
+
+class FrontEnd {
+  public:
+    virtual ~FrontEnd() = default;
+    virtual void poll_input(RunControls& controls) = 0;
+    virtual void take_picture(const uint32_t* rgb) = 0;
+    virtual void present(const RunStatus& status) = 0;
+};
+
+// What the session asks of a front end when it opens it.
+struct FrontEndRequest {
+    uint32_t scale = 0;  // 1..8 as the record asks, 0: choose
+    bool status_overlay = false;
+    bool person_touches = true;  // the mouse (the pointer) is the touch; false: it is ignored
+};
+
+// The window module's two exported functions (extern "C", looked up by these names).
+// - probe: true when a display can be opened (SDL's dummy and offscreen drivers do not count);
+//   false with one line in `why` (the displays the environment names, SDL's reason), a
+//   NUL-terminated buffer of `why_capacity` bytes, cut to fit.
+// - open: the window, or nullptr with one line in `error` (a NUL-terminated buffer of
+//   `error_capacity` bytes, cut to fit).
+// The module's file is libnovixemu-window.so on Linux, novixemu-window.dll on Windows.
+inline constexpr const char* WINDOW_MODULE_NAME = "novixemu-window";
+inline constexpr const char* WINDOW_PROBE_SYMBOL = "novixemu_window_probe";
+inline constexpr const char* WINDOW_OPEN_SYMBOL = "novixemu_window_open";
+using WindowProbeFunction = bool (*)(char* why, size_t why_capacity);
+using WindowOpenFunction = FrontEnd* (*)(const FrontEndRequest* request, char* error,
+                                         size_t error_capacity);
+
+}  // namespace novixemu

@@ -1,0 +1,392 @@
+// The window module under an X display (a virtual one in CI) with real input from xdotool: the
+// pointer and the keys go through the X server as a person's would. Skipped where no display
+// can be opened or xdotool is missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "bus_helpers.h"
+#include "core/touch_panel.h"
+#include "dot_program.h"
+#include "frontends/window/window_loader.h"
+#include "gif_decoder.h"
+
+namespace novixemu {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using emulator_test::dot_program_log;
+
+std::atomic<uint64_t> frames_shown{0};
+
+// xdotool's output, or "" when it failed (or took more than 10 s).
+std::string xdotool(const std::string& arguments) {
+    std::string out;
+    if (FILE* p = popen(("timeout 10 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        if (pclose(p) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// A key typed into the window: the window takes the keyboard focus first, in the same xdotool
+// run, so the key cannot go to whatever had the focus before.
+void type_key(const std::string& id, const std::string& key) {
+    xdotool("windowfocus --sync " + id + " key " + key);
+}
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct WindowTest : ::testing::Test {
+    void SetUp() override {
+        if (!window_available(nullptr))
+            GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
+        if (std::system("xdotool version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's
+        // threads, which ThreadSanitizer cannot see into, out of the test.
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        dir = ::testing::TempDir() + "novixemu_window_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        emulator_test::reset_dot_program();
+        frames_shown = 0;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    EmulatorParams window_params() {
+        EmulatorParams p = emulator_test::headless_params();
+        p.entry_callback = emulator_test::dot_program;
+        p.idle_callback = [] { ++frames_shown; };
+        p.frontend = NOVIXEMU_FRONTEND_WINDOW;
+        p.speed = NOVIXEMU_SPEED_REALTIME;
+        p.touch_source = NOVIXEMU_TOUCH_MOUSE;
+        p.scale = 2;
+        // A safety net: a test whose keys never arrive still ends, after 20 s.
+        p.frame_limit = 1200;
+        return p;
+    }
+
+    // Runs the window on this thread while `user` acts on it from another; the user gets the
+    // window's X id once it shows frames. Returns the run's status; stderr goes to `err`.
+    int run_with_user(EmulatorParams& p, const std::function<void(const std::string&)>& user) {
+        std::thread person([&] {
+            if (!wait_for([] { return frames_shown.load() >= 5; }))
+                return;
+            std::string id = xdotool("search --onlyvisible --name '^Veltra panel'");
+            id = id.substr(0, id.find('\n'));
+            if (id.empty())
+                return;
+            xdotool("windowfocus " + id);
+            user(id);
+        });
+        ::testing::internal::CaptureStderr();
+        const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+        err = ::testing::internal::GetCapturedStderr();
+        person.join();
+        emulator_test::stop_dot_program();
+        return status;
+    }
+
+    std::string dir, err;
+};
+
+std::string file_text(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+}
+
+TEST_F(WindowTest, AfterAResizeAPressAtThePanelsCentreIsPixel240136AndTooLargeAScaleIsReduced) {
+    EmulatorParams p = window_params();
+    p.scale = 8;  // 3840 x 2176 on a 1280 x 800 screen
+    const std::string touches = dir + "/touches.txt";
+    p.touch_record_path = touches.c_str();
+    const int status = run_with_user(p, [](const std::string& id) {
+        xdotool("windowsize --sync " + id + " 1000 700");
+        std::this_thread::sleep_for(300ms);
+        xdotool("mousemove --window " + id + " 500 350 mousedown 1");
+        std::this_thread::sleep_for(200ms);
+        xdotool("mouseup 1");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("NOVIXEMU_SCALE=8 needs a 3840 x 2176 window"), std::string::npos) << err;
+    EXPECT_NE(err.find("using scale 2"), std::string::npos) << err;
+    EXPECT_LT(frames_shown.load(), 1200u) << "Esc did not end the run";
+    const std::string script = file_text(touches);
+    EXPECT_NE(script.find(" press 240 136\n"), std::string::npos) << script;
+    // The program read the same touch through the panel (uncalibrated: raw units).
+    const RawTouch raw = panel_raw_touch({240, 136, true});
+    const uint32_t want = uint32_t(raw.x) << 16 | uint32_t(raw.y);
+    bool seen = false;
+    for (const auto& v : dot_program_log().position)
+        seen |= v.load() == want;
+    EXPECT_TRUE(seen);
+}
+
+// The frames shown once they have stood still for `quiet` (the window may finish the frame it
+// was taking when the key came); 0 if they never do within 10 s.
+uint64_t frames_once_still(std::chrono::milliseconds quiet = 300ms) {
+    uint64_t seen = frames_shown;
+    auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        if (frames_shown != seen) {
+            seen = frames_shown;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= quiet) {
+            return seen;
+        }
+    }
+    return 0;
+}
+
+TEST_F(WindowTest, PauseHoldsTheFrameCounterStepAdvancesItByOneAndSpaceGoesOn) {
+    EmulatorParams p = window_params();
+    uint64_t paused_at = 0, still = 0, stepped = 0, stepped_twice = 0, resumed = 0;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        type_key(id, "space");
+        paused_at = frames_once_still();
+        std::this_thread::sleep_for(400ms);
+        still = frames_shown;
+        type_key(id, "n");
+        wait_for([&] { return frames_shown > still; });
+        stepped = frames_once_still();
+        type_key(id, "n");
+        wait_for([&] { return frames_shown > stepped; });
+        stepped_twice = frames_once_still();
+        type_key(id, "space");
+        wait_for([&] { return frames_shown > stepped_twice + 5; });
+        resumed = frames_shown;
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_GT(paused_at, 0u);
+    EXPECT_EQ(still, paused_at);
+    EXPECT_EQ(stepped, still + 1);
+    EXPECT_EQ(stepped_twice, still + 2);
+    EXPECT_GT(resumed, stepped_twice + 5);
+}
+
+TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecording) {
+    EmulatorParams p = window_params();
+    p.capture_dir = dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    const int status = run_with_user(p, [](const std::string& id) {
+        // The overlays on: the status line, the crosshair under the mouse, the key list.
+        xdotool("mousemove --window " + id + " 300 200");
+        type_key(id, "s");
+        type_key(id, "c");
+        type_key(id, "F1");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "F12");
+        type_key(id, "r");
+        std::this_thread::sleep_for(500ms);
+        type_key(id, "r");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    auto path_after = [&](const std::string& words) {
+        size_t at = err.find(words);
+        if (at == std::string::npos)
+            return std::string();
+        at += words.size();
+        return err.substr(at, err.find_first_of(" \n", at) - at);
+    };
+    const std::string screenshot = path_after("screenshot written to ");
+    EXPECT_EQ(screenshot.rfind(dir + "/screenshot-", 0), 0u) << err;
+    EXPECT_EQ(emulator_test::read_png(screenshot).size(), size_t(480 * 272)) << err;
+    // The overlays are the window's own: the screenshot is the captured frame exactly.
+    const std::string frame = dir + "/frame-" + screenshot.substr(screenshot.rfind('-') + 1);
+    EXPECT_EQ(emulator_test::read_png(screenshot), emulator_test::read_png(frame)) << frame;
+    const std::string recording = path_after("recording written to ");
+    EXPECT_EQ(recording.rfind(dir + "/recording-", 0), 0u) << err;
+    emulator_test::DecodedGif gif = emulator_test::decode_gif(recording);
+    EXPECT_EQ(gif.error, "");
+    EXPECT_GE(gif.pictures.size(), 1u);
+}
+
+// Without a capture folder F12 and R write into the current folder, or into the user's pictures
+// folder when no file can be made there: a program started from a folder its user cannot write
+// (Program Files, /usr/bin) keeps its screenshots.
+TEST_F(WindowTest, F12AndRGoToThePicturesFolderWhenTheCurrentFolderTakesNoFiles) {
+    EmulatorParams p = window_params();
+    const std::string pictures = dir + "/Pictures";
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    const fs::path working = fs::current_path();
+    fs::current_path("/proc");  // no file can be made here, by root neither
+    const int status = run_with_user(p, [](const std::string& id) {
+        type_key(id, "F12");
+        type_key(id, "r");
+        std::this_thread::sleep_for(300ms);
+        type_key(id, "r");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    fs::current_path(working);
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("novixemu: screenshot written to " + pictures + "/screenshot-"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("novixemu: recording written to " + pictures + "/recording-"),
+              std::string::npos)
+        << err;
+    size_t pngs = 0, gifs = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        pngs += entry.path().extension() == ".png";
+        gifs += entry.path().extension() == ".gif";
+    }
+    EXPECT_EQ(pngs, 1u);
+    EXPECT_EQ(gifs, 1u);
+}
+
+// The window's size in pixels, as X has it.
+std::pair<int, int> window_size(const std::string& id) {
+    const std::string g = xdotool("getwindowgeometry --shell " + id);
+    auto value = [&](const char* name) {
+        const size_t at = g.find(name);
+        return at == std::string::npos ? 0 : std::atoi(g.c_str() + at + std::strlen(name));
+    };
+    return {value("WIDTH="), value("HEIGHT=")};
+}
+
+// F fits the panel to the window: the letterbox's black band becomes panel, and the mouse
+// follows the new rectangle.
+TEST_F(WindowTest, FFitsThePanelToTheWindowAndTheMouseFollows) {
+    EmulatorParams p = window_params();
+    const std::string touches = dir + "/touches.txt";
+    p.touch_record_path = touches.c_str();
+    const int status = run_with_user(p, [](const std::string& id) {
+        xdotool("windowsize --sync " + id + " 1000 700");
+        std::this_thread::sleep_for(300ms);
+        // Whole scales: the panel is 960 wide from x 20, so x 5 is the black band.
+        xdotool("mousemove --window " + id + " 5 350 click 1");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "f");
+        std::this_thread::sleep_for(100ms);
+        // Fitted: 1000 x 567 from y 66; window (5, 350) is panel (2, 136).
+        xdotool("mousemove --window " + id + " 5 350 mousedown 1");
+        std::this_thread::sleep_for(200ms);
+        xdotool("mouseup 1");
+        std::this_thread::sleep_for(100ms);
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::string script = file_text(touches);
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 4) << script;  // press, release
+    EXPECT_NE(script.find(" press 2 136\n"), std::string::npos) << script;
+}
+
+TEST_F(WindowTest, PlusAndMinusZoomToTheNextWholeScale) {
+    EmulatorParams p = window_params();
+    std::vector<std::pair<int, int>> sizes;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        sizes.push_back(window_size(id));
+        for (const char* key : {"plus", "minus", "minus", "minus"}) {
+            const auto before = window_size(id);
+            type_key(id, key);
+            wait_for([&] { return window_size(id) != before; }, 2s);
+            sizes.push_back(window_size(id));
+        }
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::vector<std::pair<int, int>> want = {
+        {960, 544}, {1440, 816}, {960, 544}, {480, 272}, {480, 272}};  // 1 is the smallest
+    EXPECT_EQ(sizes, want);
+}
+
+// A fault leaves the window open, showing frames, long past the 60 frames a headless run
+// grants; when the window's run ends, its status still says that the program faulted.
+TEST_F(WindowTest, AFaultKeepsTheWindowOpenAndTheRunStillEndsWithStatusOne) {
+    EmulatorParams p = window_params();
+    p.frame_limit = 120;
+    p.entry_callback = [] {
+        emulator_test::BusPort bus = emulator_test::BusPort::exported();
+        emulator_test::boot_and_start_display(bus);
+        emulator_test::FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
+        fifo.put({emulator_test::CMD(0x99)});
+        fifo.publish();
+        // Once the run is over, every read of this stale thread answers 0, which ends the wait.
+        while (bus.read(REG_CHIP_ID, 1) == 0x7C) {
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("coprocessor fault: unknown command 0xFFFFFF99"), std::string::npos) << err;
+    EXPECT_GE(frames_shown.load(), 110u) << "the window closed early";
+}
+
+// The touches of a mouse session, recorded, then played headless: the same readings at the same
+// frames and the same pictures.
+TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
+    EmulatorParams p = window_params();
+    const std::string touches = dir + "/touches.txt", window_frames = dir + "/window",
+                      replay_frames = dir + "/replay";
+    p.touch_record_path = touches.c_str();
+    p.capture_dir = window_frames.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_ALL;
+    p.frame_limit = 150;
+    const int status = run_with_user(p, [](const std::string& id) {
+        xdotool("mousemove --window " + id + " 200 100 mousedown 1");
+        for (int x = 220; x <= 700; x += 40) {
+            std::this_thread::sleep_for(30ms);
+            xdotool("mousemove --window " + id + " " + std::to_string(x) + " " +
+                    std::to_string(100 + x / 3));
+        }
+        xdotool("mouseup 1");
+        std::this_thread::sleep_for(100ms);
+        xdotool("mousemove --window " + id + " 800 500 click 1");
+    });
+    ASSERT_EQ(status, 0) << err;
+    // Frames after the last may or may not be drawn before the chip stops: compare the session.
+    const std::vector<uint32_t> window_readings = emulator_test::dot_readings(150);
+    const std::string script = file_text(touches);
+    EXPECT_EQ(script.rfind("# touches of a window session: frame, action\n", 0), 0u) << script;
+    ASSERT_NE(script.find(" press "), std::string::npos) << script;
+    ASSERT_NE(script.find(" move "), std::string::npos) << script;
+
+    ASSERT_EQ(emulator_test::play_dot_script(touches, replay_frames), 0);
+    uint32_t compared = 0;
+    EXPECT_EQ(emulator_test::compare_dot_sessions(window_readings, window_frames,
+                                                  emulator_test::dot_readings(150), replay_frames,
+                                                  compared),
+              "")
+        << script;
+    // On a busy machine the program misses many of the window's realtime deadlines, so only
+    // some pictures are built from the same reading in both runs; those must match.
+    EXPECT_GE(compared, 10u);
+}
+
+}  // namespace
+}  // namespace novixemu

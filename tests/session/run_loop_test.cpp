@@ -1,0 +1,226 @@
+// The run loop against a fake chip face and a fake front end: what a run does is decided once by
+// its policy (run_policy.h), never by which front end it is. Frames come as fast as the loop
+// takes them, numbered from 1, and the fake notes every touch it is given.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "session/front_end_table.h"
+#include "session/run_loop.h"
+#include "session/run_policy.h"
+
+namespace novixemu {
+namespace {
+
+class FakeChip final : public ChipFace {
+  public:
+    bool wait_frame(std::chrono::milliseconds) override {
+        if (!held_) {
+            ++number_;
+            held_ = true;
+        }
+        return true;
+    }
+    const Frame& frame() const override { return *frame_; }
+    uint64_t frame_number() const override { return number_; }
+    ScreenTouch frame_touch() const override { return {}; }
+    std::optional<CalibrationTarget> shown_calibration_target() const override { return {}; }
+    std::optional<uint32_t> shown_logo_frame() const override { return {}; }
+    void touch_given() override {}
+    void release_frame() override { held_ = false; }
+    void end_frames() override {}
+    void set_touch(int32_t x, int32_t y, bool pressed) override {
+        touches.push_back({x, y, pressed});
+    }
+    void set_fast(bool) override {}
+    std::optional<std::chrono::nanoseconds> programmed_frame_period() const override {
+        return std::chrono::nanoseconds(16'666'667);
+    }
+    bool swap_pending() const override { return false; }
+    FaultState fault_state() const override {
+        const bool faulted = fault_at && number_ >= fault_at;
+        return {faulted, fault_at, faulted ? 1u : 0u};
+    }
+    StatisticsSnapshot statistics() const override {
+        StatisticsSnapshot s;
+        s.frames = number_;
+        s.faults = fault_state().faults;
+        return s;
+    }
+    // Every frame is recorded when `recorded` says so, and, as the chip does, the first after a
+    // fault; a capture is a line naming its frame.
+    bool frame_recorded() const override {
+        return recorded || (fault_at && number_ == fault_at + 1);
+    }
+    std::vector<uint8_t> frame_capture(const char*, bool with_fault) const override {
+        const std::string text =
+            "frame " + std::to_string(number_) + (with_fault ? " and its fault" : "");
+        return {text.begin(), text.end()};
+    }
+    void record_next_frame() override {}
+
+    uint64_t fault_at = 0;  // the coprocessor faults at this frame; 0: never
+    bool recorded = false;
+    std::vector<ScreenTouch> touches;
+
+  private:
+    std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();
+    uint64_t number_ = 0;
+    bool held_ = false;
+};
+
+// A person who presses once, at the first look at the input.
+class FakeFrontEnd final : public FrontEnd {
+  public:
+    void poll_input(RunControls& controls) override {
+        if (!pressed_)
+            controls.touch(10, 20, true);
+        pressed_ = true;
+    }
+    void take_picture(const uint32_t*) override { ++pictures; }
+    void present(const RunStatus&) override {}
+
+    uint64_t pictures = 0;
+
+  private:
+    bool pressed_ = false;
+};
+
+constexpr FrontEndRow HEADLESS{FrontEndKind::Headless, "headless", false, always_available,
+                               nullptr};
+constexpr FrontEndRow WINDOW{FrontEndKind::Window, "window", true, always_available, nullptr};
+
+struct Outcome {
+    int status = -1;
+    std::string said;  // stderr
+};
+
+Outcome run(FakeChip& chip, FakeFrontEnd& screen, const RunSettings& settings,
+            const FrontEndRow& row) {
+    const RunPolicy policy = run_policy(settings, row);
+    const std::atomic<bool> interrupted{false};
+    RunEnding ending(interrupted);
+    testing::internal::CaptureStderr();
+    Outcome r;
+    r.status = run_loop(chip, settings, policy, screen, ending);
+    r.said = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+TEST(RunLoop, OnlyARunWithoutAPersonEndsAfterAFaultsGraceAndEachFaultedRunEndsWithOne) {
+    RunSettings settings;
+    settings.frame_limit = 300;
+    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    // Where the fault's frame capture goes.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("run_loop_fault_" + std::to_string(test_support::process_id()));
+    settings.capture_dir = dir.string();
+    {
+        FakeChip chip;
+        chip.fault_at = 10;
+        FakeFrontEnd screen;
+        const Outcome r = run(chip, screen, settings, HEADLESS);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(chip.frame_number(), 10 + FAULT_GRACE_FRAMES);
+        EXPECT_NE(r.said.find("novixemu: headless run ended (coprocessor fault): 70 frames"),
+                  std::string::npos)
+            << r.said;
+    }
+    {
+        FakeChip chip;
+        chip.fault_at = 10;
+        FakeFrontEnd screen;
+        const Outcome r = run(chip, screen, settings, WINDOW);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(chip.frame_number(), 300u) << "a person's run stays open until its limit";
+        EXPECT_EQ(screen.pictures, 300u);
+        EXPECT_EQ(r.said.find("run ended"), std::string::npos)
+            << "the summary of a person's run only with NOVIXEMU_STATS=1: " << r.said;
+        EXPECT_NE(r.said.find("the frame on the panel is captured in"), std::string::npos)
+            << r.said;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Frame captures: the frames the selection chooses while NOVIXEMU_INSPECT_CAPTURE is on, and in
+// any run the first recorded frame after a fault, with the fault, named on stderr and in the
+// summary.
+TEST(RunLoop, AFaultIsCapturedFromTheFrameAfterItAndTheChosenFramesBesideThePictures) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("run_loop_captures_" + std::to_string(test_support::process_id()));
+    std::filesystem::remove_all(dir);
+    RunSettings settings;
+    settings.frame_limit = 20;
+    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.capture_dir = dir.string();
+    settings.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    settings.capture_frames = {3};
+    settings.flags = NOVIXEMU_FLAG_FRAME_CAPTURES;
+    FakeChip chip;
+    chip.fault_at = 10;
+    chip.recorded = true;
+    FakeFrontEnd screen;
+    const Outcome r = run(chip, screen, settings, HEADLESS);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file_text(dir / "frame-000003.vcap"), "frame 3");
+    EXPECT_EQ(file_text(dir / "fault-000011.vcap"), "frame 11 and its fault");
+    const std::string path = (dir / "fault-000011.vcap").string();
+    EXPECT_NE(r.said.find("coprocessor fault: the frame on the panel is captured in " + path),
+              std::string::npos)
+        << r.said;
+    EXPECT_NE(r.said.find("2 frame captures written to " + dir.string()), std::string::npos)
+        << r.said;
+    EXPECT_NE(r.said.find("the frame on the panel after the fault: " + path), std::string::npos)
+        << r.said;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
+    struct Case {
+        const char* name;
+        const FrontEndRow& row;
+        uint32_t touch_source;
+        bool person_touches;
+    };
+    const Case cases[] = {
+        {"a window with the mouse", WINDOW, NOVIXEMU_TOUCH_MOUSE, true},
+        {"a window with no touch", WINDOW, NOVIXEMU_TOUCH_NONE, false},
+        {"headless, the mouse asked for", HEADLESS, NOVIXEMU_TOUCH_MOUSE, false},
+    };
+    for (const Case& c : cases) {
+        RunSettings settings;
+        settings.frame_limit = 3;
+        settings.touch_source = c.touch_source;
+        FakeChip chip;
+        FakeFrontEnd screen;
+        EXPECT_EQ(run(chip, screen, settings, c.row).status, 0) << c.name;
+        // The run starts from no touch; the person's press follows, or nothing does.
+        std::vector<ScreenTouch> expected = {{0, 0, false}};
+        if (c.person_touches)
+            expected.push_back({10, 20, true});
+        ASSERT_EQ(chip.touches.size(), expected.size()) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(chip.touches[i].x, expected[i].x) << c.name;
+            EXPECT_EQ(chip.touches[i].pressed, expected[i].pressed) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace novixemu
