@@ -162,7 +162,8 @@ void disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, Sink& si
                 return edge(dy * dy)(x);
             };
             // An edge of one group takes the coverage worked out above.
-            const auto side = [&](int from, int to, uint32_t coverage) {
+            const auto side = [&](int from, int to, uint32_t coverage)
+                __attribute__((always_inline)) {
                 if (from >= to)
                     return;
                 if constexpr (!std::is_same_v<std::decay_t<decltype(four)>, std::nullptr_t>) {

@@ -37,8 +37,19 @@ bool unchanged(const ChipMemory& memory, const TextCell& cell) {
     const uint32_t first = cell.address & ~7u;
     const size_t last = cell.words.size() - 1;
     uint64_t differ = (memory.graphics_eight_aligned(first) & cell.first_mask) ^ cell.words[0];
-    for (size_t k = 1; k < last; ++k)
-        differ |= memory.graphics_eight_aligned(first + 8 * uint32_t(k)) ^ cell.words[k];
+    if (first + 8 * last < GRAPHICS_SPACE_SIZE) {
+        // A cell that does not wrap at 2^20 is one run of words: the same relaxed loads as
+        // graphics_eight_aligned, from one pointer.
+        const uint8_t* at = memory.graphics_eight_aligned_location(first);
+        for (size_t k = 1; k < last; ++k) {
+            differ |=
+                __atomic_load_n(reinterpret_cast<const uint64_t*>(at + 8 * k), __ATOMIC_RELAXED) ^
+                cell.words[k];
+        }
+    } else {
+        for (size_t k = 1; k < last; ++k)
+            differ |= memory.graphics_eight_aligned(first + 8 * uint32_t(k)) ^ cell.words[k];
+    }
     if (last > 0) {
         differ |= (memory.graphics_eight_aligned(first + 8 * uint32_t(last)) & cell.last_mask) ^
                   cell.words[last];
