@@ -177,7 +177,9 @@ std::string summary_line(const Inspector& in) {
         c.frame.origins.empty() ? ", no command origins (captures were off)" : "");
 }
 
-// The state a word draws with: a cell vertex names its own handle, and its cell is its field.
+}  // namespace
+
+// A cell vertex names its own handle, and its cell is its field.
 std::string state_drawn_with(const WordView& w) {
     if (!w.read)
         return describe_state(w.state);
@@ -185,8 +187,6 @@ std::string state_drawn_with(const WordView& w) {
     s.handle = uint8_t(w.read->handle);
     return describe_state(s, &w.read->definition);
 }
-
-}  // namespace
 
 std::string list_text(const Inspector& in) {
     const ListView& v = in.list();

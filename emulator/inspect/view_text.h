@@ -18,6 +18,9 @@ std::string list_json(const Inspector& in);
 std::string word_text(const Inspector& in, uint32_t word);
 std::string word_json(const Inspector& in, uint32_t word);
 
+// The state word `w` draws with, one line (a front end's short form of word_text).
+std::string state_drawn_with(const WordView& w);
+
 std::string pixel_text(const Inspector& in, const PixelHistory& h);
 std::string pixel_json(const Inspector& in, const PixelHistory& h);
 

@@ -47,6 +47,12 @@ class RunControls {
     virtual void set_fast_forward(bool on) = 0;
     virtual void toggle_recording() = 0;
     virtual void screenshot() = 0;
+    // The next recorded frame is written as a frame capture (.vcap) where a key's outputs go;
+    // FrontEnd::capture_written() hears where.
+    virtual void capture_frame() = 0;
+    // Freezes the run on the next recorded frame (pausing it) and hands that frame's capture to
+    // FrontEnd::inspect(); going on (toggle_pause) unfreezes it.
+    virtual void freeze_for_inspection() = 0;
 
   protected:
     ~RunControls() = default;
@@ -58,6 +64,49 @@ class FrontEnd {
     virtual void poll_input(RunControls& controls) = 0;
     virtual void take_picture(const uint32_t* rgb) = 0;
     virtual void present(const RunStatus& status) = 0;
+    // The capture asked for by capture_frame() was written to `path` (empty: it could not be;
+    // the reason is on stderr). Valid for the call.
+    virtual void capture_written(const char* path) { (void)path; }
+    // The frozen frame's capture file (core/capture_file.h), `size` bytes, valid for the call.
+    virtual void inspect(const uint8_t* capture, size_t size) {
+        (void)capture;
+        (void)size;
+    }
+};
+
+// The inspector as the window module reaches it: the module links none of the library, so the
+// front ends' layer hands it this object (FrontEndRequest::inspector), which opens a capture and
+// answers in plain data. Text is NUL-terminated and cut to fit.
+struct InspectedWord {
+    int32_t index = -1;  // in the list; -1: none
+    uint32_t word = 0;
+    char text[96] = {};                      // the word decoded: "dl_vertex_fine x=160 y=80 ..."
+    char state[240] = {};                    // the graphics state in force after it, one line
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what its primitive painted (half-open), maybe empty
+};
+
+class InspectedFrame {
+  public:
+    virtual ~InspectedFrame() = default;
+    virtual uint32_t frame_number() const = 0;
+    virtual uint32_t word_count() const = 0;
+    // False for an index past the list.
+    virtual bool word(uint32_t index, InspectedWord& out) const = 0;
+    // The word that last changed the colour of panel pixel (x, y): false when none did (or off
+    // the panel).
+    virtual bool last_writer(int32_t x, int32_t y, InspectedWord& out) const = 0;
+    // The panel after word `index` with that word's primitive outlined, as 480 x 272 0x00RRGGBB.
+    virtual void panel_after(uint32_t index, uint32_t* rgb) const = 0;
+};
+
+class FrameInspector {
+  public:
+    // The capture decoded, or nullptr with one line in `error` (cut to `error_capacity`).
+    virtual InspectedFrame* open(const uint8_t* capture, size_t size, char* error,
+                                 size_t error_capacity) const = 0;
+
+  protected:
+    ~FrameInspector() = default;
 };
 
 // What the session asks of a front end when it opens it.
@@ -65,6 +114,7 @@ struct FrontEndRequest {
     uint32_t scale = 0;  // 1..8 as the record asks, 0: choose
     bool status_overlay = false;
     bool person_touches = true;  // the mouse (the pointer) is the touch; false: it is ignored
+    const FrameInspector* inspector = nullptr;  // set by the front ends' layer for the window
 };
 
 // The window module's two exported functions (extern "C", looked up by these names).

@@ -87,8 +87,11 @@ class RunLoop final : public RunControls {
     }
     void toggle_recording() override { toggle_recording_ = true; }
     void screenshot() override { screenshot_ = true; }
+    void capture_frame() override;
+    void freeze_for_inspection() override;
 
   private:
+    void freeze_if_asked(uint64_t number);
     const char* run_until_end();
     bool interrupted() const { return ending_.interrupted.load(std::memory_order_relaxed); }
     const char* take_frame();
@@ -121,6 +124,7 @@ class RunLoop final : public RunControls {
 
     bool paused_ = false, step_ = false, fast_forward_ = false;
     bool end_asked_ = false, screenshot_ = false, toggle_recording_ = false;
+    bool freeze_asked_ = false;
     bool file_failed_ = false;
     uint64_t frames_ = 0, last_number_ = 0;
     std::string last_stage_;                   // the autopilot's stage of the frame in hand
@@ -205,6 +209,7 @@ const char* RunLoop::take_frame() {
     }
     capture_.frame_shown(frame, n, step.stage);
     frame_captures_.frame_shown(n, step.stage);
+    freeze_if_asked(n);
     last_stage_ = step.stage;
     if (gif_.recording())
         gif_.frame_shown(frame, n, shown_time());
@@ -254,6 +259,42 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
                          printable_excerpt(gif_.path()).c_str());
         }
     }
+}
+
+// Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
+// otherwise the display draws no other, so one step shows the next, which is recorded.
+void RunLoop::capture_frame() {
+    frame_captures_.request([this](const std::string& path) {
+        if (!path.empty()) {
+            std::fprintf(stderr, "novixemu: frame capture written to %s\n",
+                         printable_excerpt(path).c_str());
+        } else {
+            file_failed_ = true;
+        }
+        screen_.capture_written(path.c_str());
+    });
+    if (paused_ && !frame_captures_.capture_held(last_number_))
+        step_ = true;
+}
+
+// The frame in hand was drawn before the key: the next one is recorded, and the run pauses on
+// it. Already paused, the display draws no other until a step, so the freeze is one.
+void RunLoop::freeze_for_inspection() {
+    freeze_asked_ = true;
+    chip_.record_next_frame();
+    if (paused_)
+        step_ = true;
+}
+
+void RunLoop::freeze_if_asked(uint64_t number) {
+    if (!freeze_asked_ || !chip_.frame_recorded())
+        return;
+    freeze_asked_ = false;
+    paused_ = true;
+    step_ = false;
+    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING, false);
+    std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
+    screen_.inspect(capture.data(), capture.size());
 }
 
 std::string RunLoop::next_recording_path(uint64_t number) const {

@@ -226,6 +226,9 @@ TEST_F(BusTest, APollThatEndsWithANewAnswerStartsAfreshAtTheNextRepeat) {
     EXPECT_TRUE(fifo.wait_idle());
     coprocessor.join();
     EXPECT_EQ(state.polls.polling_since_ns, 0) << "the poll that saw REG_FIFO_READ move";
+    // The coprocessor may count a change of its own after it moved REG_FIFO_READ, which makes
+    // the first read after it a new answer; by the second the chip is still.
+    EXPECT_EQ(bus.read(REG_FIFO_READ, 2), fifo.wp);
     EXPECT_EQ(bus.read(REG_FIFO_READ, 2), fifo.wp);
     EXPECT_NE(state.polls.polling_since_ns, 0) << "the next repeat begins a poll";
 }

@@ -39,7 +39,8 @@ TEST(WindowModule, TheLibraryNeedsNoDisplayLibraryAndOnlyTheModuleNeedsSdl) {
     const Output library = shell(std::string("readelf -d ") + NOVIXEMU_LIBRARY);
     ASSERT_EQ(library.status, 0) << library.text;
     EXPECT_NE(library.text.find("(NEEDED)"), std::string::npos) << library.text;
-    for (const char* display : {"SDL", "libX", "xcb", "wayland", "dbus"})
+    // Library names as readelf shows them, "[libX11.so.6]": a bare "xcb" matches addresses.
+    for (const char* display : {"[libSDL", "[libX", "[libxcb", "[libwayland", "[libdbus"})
         EXPECT_EQ(library.text.find(display), std::string::npos) << display << "\n" << library.text;
 #ifdef NOVIXEMU_WINDOW_MODULE
     const Output module = shell(std::string("readelf -d ") + NOVIXEMU_WINDOW_MODULE);

@@ -85,7 +85,7 @@ TEST(WindowKeys, EveryActionHasAKeyNoKeyHasTwoAndTheHelpListsThemAll) {
             }
         }
     }
-    EXPECT_EQ(actions.size(), size_t(KeyAction::Screenshot) + 1);
+    EXPECT_EQ(actions.size(), size_t(KeyAction::InspectPrevious) + 1);
     EXPECT_EQ(find_key(SDLK_KP_PLUS)->action, KeyAction::ZoomIn);
     EXPECT_EQ(find_key(SDLK_q), nullptr);
 

@@ -388,5 +388,74 @@ TEST_F(WindowTest, ARecordedMouseSessionReplaysHeadlessToTheSameFrames) {
     EXPECT_GE(compared, 10u);
 }
 
+// The inspector in the window: I freezes the frame, the pointer names the word that last wrote
+// the pixel under it (the dot's vertex on the dot, the clear beside it), the step keys show the
+// panel after each word in turn, V writes the frame's capture where the key outputs go, and I
+// again goes on. What the overlay shows is on stderr too.
+TEST_F(WindowTest, IFreezesThePointerNamesThePixelsWordTheStepKeysWalkTheListAndVWritesTheCapture) {
+    EmulatorParams p = window_params();
+    p.capture_dir = dir.c_str();
+    p.capture_selection = NOVIXEMU_CAPTURE_EVERY;
+    p.capture_every = 100000;  // no PNG frames: only what the keys write
+    // Uncalibrated, the dot program spreads the panel's raw units over the screen: its dot for a
+    // touch at (100, 80) is centred here.
+    const RawTouch raw = panel_raw_touch({100, 80, true});
+    const int dot_x = raw.x * 479 / 1023, dot_y = raw.y * 271 / 1023;
+    // Scale 2: panel pixel (x, y) is window pixels (2x, 2y) to (2x + 1, 2y + 1).
+    auto to_window = [](int panel) { return std::to_string(2 * panel + 1); };
+    uint64_t frozen = 0, still = 0, resumed = 0;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        xdotool("mousemove --window " + id + " 201 161 mousedown 1");
+        std::this_thread::sleep_for(300ms);
+        type_key(id, "i");
+        frozen = frames_once_still();
+        xdotool("mouseup 1");
+        xdotool("mousemove --window " + id + " " + to_window(dot_x) + " " + to_window(dot_y));
+        std::this_thread::sleep_for(200ms);
+        xdotool("mousemove --window " + id + " 601 401");
+        std::this_thread::sleep_for(200ms);
+        for (int word = 0; word <= 5; ++word)
+            type_key(id, "period");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "v");
+        std::this_thread::sleep_for(300ms);
+        type_key(id, "comma");
+        std::this_thread::sleep_for(200ms);
+        still = frames_shown;
+        type_key(id, "i");
+        wait_for([&] { return frames_shown > still + 5; });
+        resumed = frames_shown;
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_GT(frozen, 0u);
+    EXPECT_EQ(still, frozen) << "the frame was not held while inspected";
+    EXPECT_GT(resumed, still + 5) << "I did not go on";
+    EXPECT_NE(err.find("frozen for the inspector"), std::string::npos) << err;
+    const std::string on_dot = "inspect: pixel " + std::to_string(dot_x) + "," +
+                               std::to_string(dot_y) + ": last written by word 5 dl_vertex_fine";
+    EXPECT_NE(err.find(on_dot), std::string::npos) << err;
+    EXPECT_NE(err.find("inspect: pixel 300,200: last written by word 1 dl_clear_buffers"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("inspect: after word 0 dl_clear_rgb"), std::string::npos) << err;
+    EXPECT_NE(err.find("inspect: after word 1 dl_clear_buffers"), std::string::npos) << err;
+    EXPECT_NE(err.find("inspect: after word 5 dl_vertex_fine"), std::string::npos) << err;
+    // Back one: the word before, after the last.
+    EXPECT_NE(err.find("inspect: after word 4 dl_point_radius"), std::string::npos) << err;
+    const std::string said = "frame capture written to ";
+    const size_t at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string capture = err.substr(at + said.size(), err.find('\n', at) - at - said.size());
+    // The frame frozen, not the one after it.
+    const size_t frozen_at = err.find(" frozen for the inspector");
+    const std::string frozen_number = err.substr(err.rfind("frame ", frozen_at) + 6,
+                                                 frozen_at - err.rfind("frame ", frozen_at) - 6);
+    char name[32];
+    std::snprintf(name, sizeof name, "/capture-%06d.vcap", std::atoi(frozen_number.c_str()));
+    EXPECT_EQ(capture, dir + name) << err;
+    EXPECT_GT(fs::file_size(capture), 0u);
+}
+
 }  // namespace
 }  // namespace novixemu

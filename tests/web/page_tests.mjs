@@ -7,7 +7,8 @@
 // reaches the gauges screen, and its title and gauges-x240 canvases equal the native build's
 // frames of the same stages pixel for pixel), drag (a finger and the mouse calibrate, the mouse
 // presses the button and drags the X Position gauge), keys (pause, step, zoom, fast-forward,
-// end), bad-settings (a bad URL setting shows the emulator's one-line error).
+// end), bad-settings (a bad URL setting shows the emulator's one-line error), inspector (a frame
+// captured and opened, a needle's and a digit's pixel named, a capture file opened).
 // Exit status 0: passed, 1: failed, 77: skipped (no browser or no page, outside CI).
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -343,6 +344,133 @@ const CASES = {
     await waitInPage(page, 'Esc: the run\'s end', 5000, () => window.novixemuPage.view.ended !== null);
     const ended = await page.evaluate(() => window.novixemuPage.view.ended);
     if (ended !== 0) failures.push(`Esc: the run ended with status ${ended}, expected 0`);
+    return failures;
+  },
+
+  // The inspector panel: the Capture button writes the gauges frame's capture, which downloads
+  // and opens; a click on a needle's pixel names the needle's line as its last writer, one on a
+  // digit's ink the digit's cell; the capture opens again from the file input in a page without
+  // the autopilot, a truncated one gives its one line, and the panel's frame rate with the
+  // inspector open is reported.
+  async inspector(browser, url) {
+    const failures = [];
+    const { page, problems } = await openPage(browser, url + '?touch=auto');
+    await page.evaluate(() => {
+      window.downloads = [];
+      window.novixemuPage.onDownload = async (name, blob) =>
+        window.downloads.push({ name, bytes: Array.from(new Uint8Array(await blob.arrayBuffer())) });
+      window.novixemuPage.onPresented = (frame, stage) => { if (stage) window.lastStage = stage; };
+    });
+    await waitInPage(page, 'the gauges screen', 60000, () => window.lastStage === 'gauges-x130');
+    await page.click('#inspector-toggle');
+    await page.click('#capture');
+    await waitInPage(page, 'the capture downloaded and opened', 10000,
+      () => window.downloads.length && window.novixemuInspector.state.loaded);
+    const capture = await page.evaluate(() => window.downloads[0]);
+    if (!/^capture-\d+\.vcap$/.test(capture.name)) failures.push(`capture: downloaded as "${capture.name}"`);
+    const capturePath = path.join(options.out, capture.name);
+    writeFileSync(capturePath, Buffer.from(capture.bytes));
+
+    // A needle: the white lines within the dial's clip (its upper part, to y = 130), its solid
+    // pixel below the top; a digit: the first cell drawn with the large digit font, a red pixel.
+    const chosen = await page.evaluate(() => {
+      const list = window.novixemuInspector.state.list;
+      const picture = document.getElementById('inspector-picture');
+      const rgb = picture.getContext('2d').getImageData(0, 0, 480, 272).data;
+      const colour = (x, y) => (rgb[4 * (y * 480 + x)] << 16) | (rgb[4 * (y * 480 + x) + 1] << 8) |
+        rgb[4 * (y * 480 + x) + 2];
+      const find = (box, wanted, below) => {
+        for (let y = box.y + below; y < box.y + box.height; ++y) {
+          for (let x = box.x; x < box.x + box.width; ++x) if (colour(x, y) === wanted) return { x, y };
+        }
+        return null;
+      };
+      const needle = list.groups.find((g) => g.primitive === 'PRIM_LINES' &&
+        list.words[g.last].state.colour === '0xFFFFFF' &&
+        list.words[g.last].state.clip.y + list.words[g.last].state.clip.height === 130);
+      const uses = JSON.parse(UTF8ToString(Module._novixemu_page_inspect_bitmaps()));
+      const digits = uses.filter((u) => u.bitmap.height > 60).at(-1);
+      const digit = digits && list.words[digits.words[0]];
+      return {
+        needle: needle && { first: needle.first, last: needle.last, at: find(needle.painted, 0xFFFFFF, 21) },
+        digit: digit && { index: digit.index, at: find(digit.painted, 0xFF0000, 0) },
+      };
+    });
+    const clickInspected = async (at) => {
+      const point = await page.$eval('#inspector-picture', (canvas, x, y) => {
+        canvas.scrollIntoView({ block: 'center' });
+        const box = canvas.getBoundingClientRect();
+        // The mouse's events carry whole CSS pixels: the first whole one inside the pixel.
+        const whole = (from, size, pixels, wanted) => {
+          for (let c = Math.floor(from + wanted * size / pixels); ; ++c) {
+            if (Math.floor((c - from) * pixels / size) === wanted) return c;
+          }
+        };
+        return { x: whole(box.left, box.width, 480, x), y: whole(box.top, box.height, 272, y) };
+      }, at.x, at.y);
+      await page.mouse.click(point.x, point.y);
+      return page.$eval('#inspector-pixel .inspector-title', (e) => e.textContent);
+    };
+    if (!chosen.needle?.at) {
+      failures.push('no needle in the captured list');
+    } else {
+      const said = await clickInspected(chosen.needle.at);
+      const writer = /last written by word (\d+) (\S+)/.exec(said);
+      if (!writer || writer[2] !== 'dl_vertex_fine' || +writer[1] < chosen.needle.first ||
+          +writer[1] > chosen.needle.last) {
+        failures.push(`needle pixel ${chosen.needle.at.x},${chosen.needle.at.y}: "${said}", ` +
+          `expected a dl_vertex_fine of words ${chosen.needle.first} to ${chosen.needle.last}`);
+      }
+    }
+    if (!chosen.digit?.at) {
+      failures.push('no digit in the captured list');
+    } else {
+      const said = await clickInspected(chosen.digit.at);
+      if (!said.includes(`last written by word ${chosen.digit.index} `)) {
+        failures.push(`digit pixel ${chosen.digit.at.x},${chosen.digit.at.y}: "${said}", ` +
+          `expected word ${chosen.digit.index}, the digit's cell`);
+      }
+    }
+    await page.screenshot({ path: path.join(options.out, 'inspector.png'), fullPage: true });
+    failures.push(...problems);
+    await page.close();
+
+    // Made anywhere: the file opened through the file input, in a page whose run goes on.
+    const second = await openPage(browser, url);
+    const view = second.page;
+    await waitInPage(view, '30 frames presented', 20000, () => window.novixemuPage.view.framesShown >= 30);
+    await view.click('#inspector-toggle');
+    const input = await view.$('#inspector-file');
+    const truncated = path.join(options.out, 'truncated.vcap');
+    writeFileSync(truncated, Buffer.from(capture.bytes.slice(0, 40)));
+    await input.uploadFile(truncated);
+    await waitInPage(view, 'the truncated file refused', 10000,
+      () => !document.getElementById('inspector-error').hidden);
+    const refusal = await view.$eval('#inspector-error', (e) => e.textContent);
+    if (!refusal.startsWith('truncated.vcap: ') || refusal.includes('\n')) {
+      failures.push(`truncated capture: "${refusal}", expected one line naming the file`);
+    }
+    await input.uploadFile(capturePath);
+    await waitInPage(view, 'the capture opened from the file input', 10000,
+      () => window.novixemuInspector.state.loaded);
+    const source = await view.$eval('#inspector-source', (e) => e.textContent);
+    if (!source.startsWith(capture.name)) failures.push(`file input: the inspector shows "${source}"`);
+    // The panel's rate with the inspector open, a pixel clicked and a word chosen meanwhile.
+    const rate = async (ms, during) => {
+      const from = await view.evaluate(() => [window.novixemuPage.view.framesShown, performance.now()]);
+      await during();
+      await new Promise((r) => setTimeout(r, ms));
+      const to = await view.evaluate(() => [window.novixemuPage.view.framesShown, performance.now()]);
+      return (to[0] - from[0]) * 1000 / (to[1] - from[1]);
+    };
+    const presented = await rate(3000, async () => {
+      await view.evaluate(() => {
+        window.novixemuInspector.showPixel(240, 100);
+        window.novixemuInspector.showWord(40);
+      });
+    });
+    console.log(`page_tests: inspector: ${presented.toFixed(1)} frames/s presented with the inspector open`);
+    failures.push(...second.problems);
     return failures;
   },
 

@@ -202,6 +202,14 @@ const KEYS = [
     down: () => { view.crosshair = !view.crosshair; crosshair.hidden = !view.crosshair; } },
   { keys: ['r'], label: 'R', action: 'record a GIF, or stop (GIF download)', down: toggleRecording },
   { keys: ['F12'], label: 'F12', action: 'screenshot (PNG download)', down: saveScreenshot },
+  { keys: ['v'], label: 'V', action: 'frame capture (.vcap download, opened in the inspector)',
+    down: () => window.novixemuInspector.capture() },
+  { keys: ['i'], label: 'I', action: 'the inspector, open or closed',
+    down: () => window.novixemuInspector.toggle() },
+  { keys: ['.', ']'], label: '.', action: 'inspector: the panel after the next word',
+    down: () => window.novixemuInspector.step(1) },
+  { keys: [',', '['], label: ',', action: 'inspector: the word before',
+    down: () => window.novixemuInspector.step(-1) },
 ];
 help.textContent = 'Keys\n' + KEYS.map((k) => k.label.padEnd(8) + k.action).join('\n') +
   '\n\nThe pointer (mouse, finger) is the touch.';
@@ -308,6 +316,7 @@ if (!self.crossOriginIsolated) {
       showMessage(text, /: expected |cannot |coprocessor fault/.test(text));
       console.warn(text);
       downloadRecording(text);
+      window.novixemuInspector.captureWritten(text);
     },
     onRuntimeInitialized: () => { view.ready = true; },
     onExit: (status) => {

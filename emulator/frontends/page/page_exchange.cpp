@@ -34,7 +34,8 @@ std::atomic<bool> pointer_down{false};
 std::atomic<uint32_t> pointer_presses{0}, pointer_events{0};
 uint32_t presses_seen = 0, events_seen = 0;  // front end only
 
-std::atomic<uint32_t> pause_toggles{0}, steps{0}, end_requests{0}, recording_toggles{0};
+std::atomic<uint32_t> pause_toggles{0}, steps{0}, end_requests{0}, recording_toggles{0},
+    captures{0};
 std::atomic<bool> fast_forward_held{false};
 
 std::atomic<uint32_t> requested_scale{0};
@@ -87,9 +88,11 @@ PointerSample take_pointer() {
 }
 
 KeyRequests key_requests() {
-    return {pause_toggles.load(std::memory_order_relaxed), steps.load(std::memory_order_relaxed),
+    return {pause_toggles.load(std::memory_order_relaxed),
+            steps.load(std::memory_order_relaxed),
             end_requests.load(std::memory_order_relaxed),
             recording_toggles.load(std::memory_order_relaxed),
+            captures.load(std::memory_order_relaxed),
             fast_forward_held.load(std::memory_order_relaxed)};
 }
 
@@ -171,6 +174,9 @@ EMSCRIPTEN_KEEPALIVE void novixemu_page_end_run() {
 }
 EMSCRIPTEN_KEEPALIVE void novixemu_page_toggle_recording() {
     recording_toggles.fetch_add(1, std::memory_order_relaxed);
+}
+EMSCRIPTEN_KEEPALIVE void novixemu_page_capture() {
+    captures.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // extern "C"

@@ -13,7 +13,8 @@
 //   single words, each read and written whole.
 // - Pointer positions are panel pixels (page.js divides by the scale); a position off the panel
 //   with the button down is a finger that has left the glass.
-// - Keys that act on the run are counted (pause, step, end, record) or held (fast-forward); the
+// - Keys that act on the run are counted (pause, step, end, record, capture) or held
+// (fast-forward); the
 //   front end acts once for every count it has not seen.
 #pragma once
 
@@ -55,6 +56,7 @@ PointerSample take_pointer();
 // What the keys asked for, as counts since the run began (fast-forward: held now).
 struct KeyRequests {
     uint32_t pause_toggles = 0, steps = 0, end_requests = 0, recording_toggles = 0;
+    uint32_t captures = 0;  // frame captures asked for (the inspector's button)
     bool fast_forward = false;
 };
 KeyRequests key_requests();

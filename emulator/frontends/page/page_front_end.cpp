@@ -35,6 +35,8 @@ void PageFrontEnd::poll_input(RunControls& controls) {
         controls.step_one_frame();
     for (; recording_toggles_seen_ != keys.recording_toggles; ++recording_toggles_seen_)
         controls.toggle_recording();
+    for (; captures_seen_ != keys.captures; ++captures_seen_)
+        controls.capture_frame();
     if (keys.fast_forward != fast_forward_) {
         fast_forward_ = keys.fast_forward;
         controls.set_fast_forward(fast_forward_);

@@ -13,7 +13,9 @@
 //   a person or a test stepping frame by frame can tell a program that keeps up from one that
 //   is still building its list.
 // - poll_input() hands the pointer to the run loop as the touch, and the keys (pause, step,
-//   fast-forward while held, end the run, record) as controls.
+//   fast-forward while held, end the run, record, capture the frame) as controls. The capture is
+//   written into the module's file system and said on stderr, where page.js takes it
+//   (inspector.js).
 #pragma once
 
 #include <array>
@@ -44,7 +46,7 @@ class PageFrontEnd final : public FrontEnd {
     bool new_picture_ = false;
     bool touching_ = false;
     uint32_t pause_toggles_seen_ = 0, steps_seen_ = 0, end_requests_seen_ = 0,
-             recording_toggles_seen_ = 0;
+             recording_toggles_seen_ = 0, captures_seen_ = 0;
     bool fast_forward_ = false;
 };
 

@@ -27,6 +27,7 @@ void WindowEvents::poll(RunControls& controls) {
                 if (e.window.event == SDL_WINDOWEVENT_LEAVE ||
                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     mouse_.reset();
+                    inspection_.pointer_at(mouse_);
                     lift(controls);
                 }
                 break;
@@ -83,6 +84,18 @@ void WindowEvents::key(const SDL_KeyboardEvent& e, RunControls& controls) {
         case KeyAction::Screenshot:
             controls.screenshot();
             break;
+        case KeyAction::Capture:
+            controls.capture_frame();
+            break;
+        case KeyAction::Inspect:
+            inspection_.toggle(controls);
+            break;
+        case KeyAction::InspectNext:
+            inspection_.step(+1);
+            break;
+        case KeyAction::InspectPrevious:
+            inspection_.step(-1);
+            break;
         case KeyAction::FastForward:
             break;
     }
@@ -90,6 +103,7 @@ void WindowEvents::key(const SDL_KeyboardEvent& e, RunControls& controls) {
 
 void WindowEvents::pointer(int window_x, int window_y, bool button_down, RunControls& controls) {
     mouse_ = presentation_.panel_point_at(window_x, window_y);
+    inspection_.pointer_at(mouse_);
     // Off the panel the finger has left the glass.
     if (!button_down || !mouse_) {
         lift(controls);

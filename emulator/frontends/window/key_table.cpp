@@ -19,6 +19,16 @@ constexpr KeyBinding KEYS[] = {
     {{SDLK_c, NONE, NONE}, "C", KeyAction::Crosshair, "TOUCH CROSSHAIR, ON OR OFF"},
     {{SDLK_r, NONE, NONE}, "R", KeyAction::Record, "RECORD A GIF, OR STOP"},
     {{SDLK_F12, NONE, NONE}, "F12", KeyAction::Screenshot, "SCREENSHOT (PNG)"},
+    {{SDLK_v, NONE, NONE}, "V", KeyAction::Capture, "FRAME CAPTURE (.VCAP)"},
+    {{SDLK_i, NONE, NONE}, "I", KeyAction::Inspect, "INSPECT: FREEZE THE FRAME, OR GO ON"},
+    {{SDLK_PERIOD, SDLK_RIGHTBRACKET, NONE},
+     ".",
+     KeyAction::InspectNext,
+     "INSPECT: THE PANEL AFTER THE NEXT WORD"},
+    {{SDLK_COMMA, SDLK_LEFTBRACKET, NONE},
+     ",",
+     KeyAction::InspectPrevious,
+     "INSPECT: THE WORD BEFORE"},
 };
 
 }  // namespace

@@ -24,6 +24,10 @@ enum class KeyAction : uint8_t {
     Crosshair,
     Record,
     Screenshot,
+    Capture,
+    Inspect,
+    InspectNext,
+    InspectPrevious,
 };
 
 struct KeyBinding {

@@ -70,10 +70,14 @@ Overlays::~Overlays() {
         SDL_DestroyTexture(status_texture_);
     if (help_texture_)
         SDL_DestroyTexture(help_texture_);
+    if (bottom_texture_)
+        SDL_DestroyTexture(bottom_texture_);
 }
 
 void Overlays::draw(const PanelRectangle& panel, const OverlaySwitches& on, const RunStatus& status,
-                    std::optional<PanelPoint> mouse, bool pressed) {
+                    std::optional<PanelPoint> mouse, bool pressed, const OverlayImage* bottom) {
+    if (bottom && bottom->height > 0)
+        draw_image(bottom_texture_, *bottom, panel, 0, WINDOW_PANEL_HEIGHT - bottom->height);
     if (on.status)
         draw_image(status_texture_, status_image(status_text(status)), panel, 0, 0);
     if (on.help) {

@@ -51,8 +51,9 @@ class Overlays {
     Overlays& operator=(const Overlays&) = delete;
     ~Overlays();
 
+    // `bottom` (may be null): an image along the panel's bottom edge (the inspector's lines).
     void draw(const PanelRectangle& panel, const OverlaySwitches& on, const RunStatus& status,
-              std::optional<PanelPoint> mouse, bool pressed);
+              std::optional<PanelPoint> mouse, bool pressed, const OverlayImage* bottom = nullptr);
 
   private:
     void draw_image(SDL_Texture*& texture, const OverlayImage& image, const PanelRectangle& panel,
@@ -62,6 +63,7 @@ class Overlays {
     SDL_Renderer* renderer_;
     SDL_Texture* status_texture_ = nullptr;
     SDL_Texture* help_texture_ = nullptr;
+    SDL_Texture* bottom_texture_ = nullptr;
     std::optional<OverlayImage> help_;
 };
 

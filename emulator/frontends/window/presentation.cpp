@@ -64,7 +64,8 @@ PanelRectangle Presentation::panel() const {
 }
 
 void Presentation::present(const RunStatus& status, const OverlaySwitches& on,
-                           std::optional<PanelPoint> mouse, bool pressed) {
+                           std::optional<PanelPoint> mouse, bool pressed,
+                           const OverlayImage* bottom) {
     set_title(status);
     if (!have_picture_)
         return;
@@ -73,7 +74,7 @@ void Presentation::present(const RunStatus& status, const OverlaySwitches& on,
     SDL_RenderClear(renderer_);
     const SDL_Rect at{p.x, p.y, p.width, p.height};
     SDL_RenderCopy(renderer_, picture_, nullptr, &at);
-    overlays_->draw(p, on, status, mouse, pressed);
+    overlays_->draw(p, on, status, mouse, pressed, bottom);
     SDL_RenderPresent(renderer_);
 }
 

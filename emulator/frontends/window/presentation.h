@@ -35,7 +35,8 @@ class Presentation {
     bool open(uint32_t requested_scale, std::string& error);
     void take_picture(const uint32_t* rgb);
     void present(const RunStatus& status, const OverlaySwitches& on,
-                 std::optional<PanelPoint> mouse, bool pressed);
+                 std::optional<PanelPoint> mouse, bool pressed,
+                 const OverlayImage* bottom = nullptr);
 
     void zoom(int steps);
     void toggle_fullscreen();

@@ -13,6 +13,7 @@
 #include "frontends/window/events.h"
 #include "frontends/window/overlays.h"
 #include "frontends/window/presentation.h"
+#include "frontends/window/window_inspection.h"
 #include "session/front_end.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -109,7 +110,8 @@ struct SdlVideo {
 class SdlWindow final : public FrontEnd {
   public:
     explicit SdlWindow(const FrontEndRequest& request)
-        : events_(presentation_, switches_, request.person_touches) {
+        : inspection_(request.inspector),
+          events_(presentation_, switches_, inspection_, request.person_touches) {
         switches_.status = request.status_overlay;
     }
 
@@ -131,8 +133,14 @@ class SdlWindow final : public FrontEnd {
     void poll_input(RunControls& controls) override { events_.poll(controls); }
     void take_picture(const uint32_t* rgb) override { presentation_.take_picture(rgb); }
     void present(const RunStatus& status) override {
-        presentation_.present(status, switches_, events_.mouse(), events_.touching());
+        inspection_.run_status(status);
+        if (const uint32_t* stepped = inspection_.stepped_picture())
+            presentation_.take_picture(stepped);
+        presentation_.present(status, switches_, events_.mouse(), events_.touching(),
+                              &inspection_.image());
     }
+    void capture_written(const char* path) override { inspection_.capture_written(path); }
+    void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
 
   private:
     // Destroyed in the reverse order: the window's objects, then SDL, then the leak check again.
@@ -140,6 +148,7 @@ class SdlWindow final : public FrontEnd {
     SdlVideo video_;
     Presentation presentation_;
     OverlaySwitches switches_;
+    WindowInspection inspection_;
     WindowEvents events_;
 };
 

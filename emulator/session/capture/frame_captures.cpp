@@ -43,6 +43,24 @@ void FrameCaptures::request(std::function<void(const std::string&)> written) {
     chip_.record_next_frame();
 }
 
+bool FrameCaptures::capture_held(uint64_t number) {
+    if (!request_pending_ || !chip_.frame_recorded())
+        return false;
+    write_requested(number);
+    return true;
+}
+
+void FrameCaptures::write_requested(uint64_t number) {
+    request_pending_ = false;
+    std::string path;
+    // Asked for by a key or a button: where a key's screenshot goes.
+    const bool ok =
+        write(numbered("capture", number), chip_.frame_capture(NOVIXEMU_VERSION_STRING, false),
+              true, &path, folder_for_key_outputs(run_.capture_dir));
+    if (requested_)
+        requested_(ok ? path : std::string());
+}
+
 void FrameCaptures::frame_shown(uint64_t number, const std::string& stage) {
     const FaultState fault = chip_.fault_state();
     if (fault.faults > faults_seen_) {
@@ -62,14 +80,8 @@ void FrameCaptures::frame_shown(uint64_t number, const std::string& stage) {
         }
         fault_frame_.reset();
     }
-    if (request_pending_) {
-        request_pending_ = false;
-        std::string path;
-        const bool ok = write(numbered("capture", number),
-                              chip_.frame_capture(NOVIXEMU_VERSION_STRING, false), true, &path);
-        if (requested_)
-            requested_(ok ? path : std::string());
-    }
+    if (request_pending_)
+        write_requested(number);
     if (!selected_frames_)
         return;
     const bool chosen = capture_selected(run_, number);
@@ -100,10 +112,10 @@ void FrameCaptures::run_ended() {
 }
 
 bool FrameCaptures::write(const std::string& name, const std::vector<uint8_t>& capture,
-                          bool asked_for, std::string* path_written) {
+                          bool asked_for, std::string* path_written, const std::string& in) {
     if (failed_ && asked_for)
         return false;
-    const std::string path = platform::path_in_folder(folder(), name);
+    const std::string path = platform::path_in_folder(in.empty() ? folder() : in, name);
     std::string error;
     const std::string_view bytes(reinterpret_cast<const char*>(capture.data()), capture.size());
     if (!write_file(FRAME_CAPTURE, path, bytes, error)) {

@@ -5,7 +5,8 @@
 // Contract
 // - Files go into the capture folder, or the current folder when the run has none:
 //   frame-NNNNNN.vcap (and frame-NNNNNN-STAGE.vcap for a stage) beside the PNG of the same
-//   frame, fault-NNNNNN.vcap, capture-NNNNNN.vcap for one asked for; NNNNNN the frame captured.
+//   frame, fault-NNNNNN.vcap; NNNNNN the frame captured. One asked for, capture-NNNNNN.vcap,
+//   goes where a key's screenshot goes (folder_for_key_outputs, file_writer.h).
 //   Each is written whole through the one file writer (file_writer.h).
 // - frame_shown() is called by the run loop for every frame it holds, on its thread. A fault is
 //   noticed there (the fault count grew) and captured from the first recorded frame after it
@@ -38,6 +39,9 @@ class FrameCaptures {
     void run_ended();
     // The next recorded frame is captured; `written` gets its path (empty if it failed).
     void request(std::function<void(const std::string&)> written);
+    // A request written at once from the frame in hand, `number`, when that frame was recorded
+    // (a paused run's frame frozen for the inspector): true if it was.
+    bool capture_held(uint64_t number);
 
     uint64_t files() const { return files_; }
     bool failed() const { return failed_; }
@@ -46,8 +50,10 @@ class FrameCaptures {
     std::string folder() const;
 
   private:
+    void write_requested(uint64_t number);
+    // Into `in`, or folder() when it is empty.
     bool write(const std::string& name, const std::vector<uint8_t>& capture, bool asked_for,
-               std::string* path);
+               std::string* path, const std::string& in = {});
 
     ChipFace& chip_;
     const RunSettings& run_;
