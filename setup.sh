@@ -24,7 +24,7 @@ command_name=${1:-}
 packages=(
     build-essential cmake pkg-config
     zlib1g-dev libpng-dev libsdl2-dev libfreetype-dev fonts-dejavu-core
-    libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev libagg-dev
     clang libclang-rt-14-dev xvfb xauth libgif-dev xdotool x11-apps openbox file
 )
 
@@ -35,7 +35,7 @@ windows_packages=(
 )
 # The tests of the other targets: Wine (64- and 32-bit), the i686 compiler and the i386 packages
 # of multiarch; the 32-bit Linux build has the benchmarks too (the display engine's against
-# Cairo among them).
+# Cairo among them; not against AGG, whose i386 package cannot be installed beside the amd64 one).
 cross_packages=(
     "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
     zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386

@@ -7,6 +7,7 @@
 #include "render/builtin_fonts.h"
 #include "render/display_list_words.h"
 #include "render/fixed_point.h"
+#include "render/graphics_state.h"
 
 namespace render_bench {
 
@@ -211,6 +212,29 @@ std::vector<uint32_t> title_list(const ChipMemory& memory) {
                                0x9C4C5704,
                                DL_WORD_LIST_END};
     list.insert(list.end(), std::begin(button), std::end(button));
+    return list;
+}
+
+std::vector<uint32_t> clear_list() {
+    return {dl_word(DL_CLEAR_RGB, 0), dl_word(DL_CLEAR_BUFFERS, 7), DL_WORD_LIST_END};
+}
+
+std::vector<uint32_t> discs_list(int32_t radius_16ths) {
+    std::vector<uint32_t> list = clear_list();
+    list.pop_back();
+    list.push_back(dl_begin_prims_word(PRIM_POINTS));
+    list.push_back(dl_word(DL_POINT_RADIUS, uint32_t(radius_16ths)));
+    // Centres a diameter and three pixels apart, inside the panel; the offsets step through the
+    // sixteenths of a pixel in both directions.
+    const int32_t pitch = 2 * radius_16ths + 3 * FINE_PER_PIXEL;
+    int k = 0;
+    for (int32_t y = pitch / 2; y + pitch / 2 <= PANEL_HEIGHT * FINE_PER_PIXEL; y += pitch) {
+        for (int32_t x = pitch / 2; x + pitch / 2 <= PANEL_WIDTH * FINE_PER_PIXEL; x += pitch) {
+            vertex(list, {x + k % 16 - 8, y + k * 7 % 16 - 8});
+            ++k;
+        }
+    }
+    list.push_back(DL_WORD_LIST_END);
     return list;
 }
 

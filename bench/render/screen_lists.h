@@ -23,4 +23,11 @@ std::vector<uint32_t> gauges_list(const novixemu::ChipMemory& memory, int32_t va
 // button and its play symbol.
 std::vector<uint32_t> title_list(const novixemu::ChipMemory& memory);
 
+// A grid of white discs of radius radius_16ths / 16 pixels over a black panel, each at another
+// sub-pixel offset and none touching another, for the cost of a covered pixel.
+std::vector<uint32_t> discs_list(int32_t radius_16ths);
+
+// The clear that discs_list starts with, alone.
+std::vector<uint32_t> clear_list();
+
 }  // namespace render_bench

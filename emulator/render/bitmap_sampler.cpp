@@ -1,6 +1,7 @@
 #include "render/bitmap_sampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace novixemu {
@@ -124,79 +125,115 @@ uint32_t sample_bilinear(const Layout& l, int64_t u_4096ths, int64_t v_4096ths) 
     return out;
 }
 
-// An L4 line is read eight bytes, sixteen texels, at a time.
-constexpr int L4_GROUP_BYTES = 8;
-constexpr int L4_GROUP_TEXELS = 16;
+// An L4 layout line is handed on as its aligned words of eight bytes, sixteen texels each; a row
+// of the panel reaches at most 33 of them.
+constexpr int L4_MAX_WORDS = PANEL_WIDTH / 16 + 3;
 
-// The alphas of the sixteen texels in eight L4 bytes (the first byte in the low byte of
-// `eight`, its high nibble the left texel), written to out[0..16). A nibble v becomes 17 v.
-inline void l4_alphas_of_sixteen(uint64_t eight, uint8_t* out) {
-#if defined(NOVIXEMU_BLEND_SSE2)
-    const __m128i bytes = _mm_set_epi64x(0, int64_t(eight));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-    const __m128i right = _mm_and_si128(bytes, nibble);
-    const __m128i texels = _mm_unpacklo_epi8(left, right);
-    // Lanes hold at most 15, so shifting 16-bit lanes moves nothing into the next byte.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(texels, _mm_slli_epi16(texels, 4)));
-#else
-    for (int b = 0; b < L4_GROUP_BYTES; ++b) {
-        const uint32_t byte = uint32_t(eight >> (8 * b)) & 0xFF;
-        out[2 * b] = uint8_t((byte >> 4) * 17);
-        out[2 * b + 1] = uint8_t((byte & 15) * 17);
-    }
-#endif
+// The bits of texels [0, n) of such a word (n = 0..16): texel i is byte i / 2, its high nibble
+// when i is even.
+constexpr uint64_t l4_texels_below(int n) {
+    uint64_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        bits |= uint64_t(0xF) << (8 * (i / 2) + (i % 2 == 0 ? 4 : 0));
+    return bits;
 }
-
-#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
-// The same line as the loop in sample_axis_aligned, for 32-bit x86: the eight bytes of a group,
-// the funnel of two aligned words, the tail's mask and the test for ink all stay in vector
-// registers. There a 64-bit shift in general registers is a branchy sequence, and its result
-// would reach the vector unit through memory; SSE2's shifts take a count of 64 and give 0.
-void l4_line_in_vectors(const ChipMemory& memory, uint32_t word_at, uint32_t shift, int bytes,
-                        uint8_t* alphas, int& inked_first, int& inked_last) {
-    auto load = [&](uint32_t at) {
-        return _mm_loadl_epi64(
-            reinterpret_cast<const __m128i*>(memory.graphics_eight_aligned_location(at)));
-    };
-    const __m128i right = _mm_cvtsi32_si128(int(shift));
-    const __m128i left = _mm_cvtsi32_si128(int(64 - shift));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i all_ones = _mm_set_epi32(0, 0, -1, -1);
-    __m128i low = load(word_at);
-    for (int k = 0, group = 0; k < bytes; k += L4_GROUP_BYTES, ++group) {
-        word_at += 8;
-        const __m128i high = load(word_at);
-        __m128i eight = _mm_or_si128(_mm_srl_epi64(low, right), _mm_sll_epi64(high, left));
-        low = high;
-        if (bytes - k < L4_GROUP_BYTES) {
-            const __m128i kept = _mm_cvtsi32_si128(8 * (L4_GROUP_BYTES - (bytes - k)));
-            eight = _mm_and_si128(eight, _mm_srl_epi64(all_ones, kept));
-        }
-        const __m128i left_texels = _mm_and_si128(_mm_srli_epi16(eight, 4), nibble);
-        const __m128i right_texels = _mm_and_si128(eight, nibble);
-        const __m128i texels = _mm_unpacklo_epi8(left_texels, right_texels);
-        _mm_store_si128(reinterpret_cast<__m128i*>(alphas + group * L4_GROUP_TEXELS),
-                        _mm_or_si128(texels, _mm_slli_epi16(texels, 4)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero)) != 0xFFFF) {
-            inked_first = inked_first < 0 ? group : inked_first;
-            inked_last = group;
-        }
-    }
-}
-#endif
+constexpr auto L4_TEXELS_BELOW = [] {
+    std::array<uint64_t, 17> table{};
+    for (int n = 0; n <= 16; ++n)
+        table[size_t(n)] = l4_texels_below(n);
+    return table;
+}();
 
 struct DrawArea {
     int x_begin, x_end, y_begin, y_end;
 };
 
+// The rows of a 4-bit layout at one texel per pixel without wrap in x, the case of every text:
+// pixel x_begin + i of a row shows texel t0 + i of its layout line, for i in [i_lo, i_hi). Texel
+// t of a line lies in its byte t / 2, and the aligned words that hold the row's texels go to
+// the blend as they are, one load each, with the texels outside the row cleared; a row without
+// ink is left out. Rows go to the sink in batches, so that the blend sets up the paint once.
+void sample_text_rows(const Layout& l, FinePoint top_left, const BitmapTransform& xform,
+                      const DrawArea& area, int32_t t0, int i_lo, int i_hi, TexelRowSink& sink) {
+    constexpr int BATCH_ROWS = 32;
+    TexelRow batch[BATCH_ROWS];
+    alignas(16) uint64_t words[BATCH_ROWS][L4_MAX_WORDS];
+    int rows = 0;
+    const int t_lo = t0 + i_lo, t_hi = t0 + i_hi;
+    const int row_begin = area.x_begin + i_lo, row_end = area.x_begin + i_hi;
+    // v in 1/4096 bitmap pixel, stepped from row to row.
+    const int64_t v_step = int64_t(xform.e_q8) * 16;
+    int64_t v_4096ths = int64_t(xform.e_q8) * (int64_t(area.y_begin) * 16 + 8 - top_left.y_16ths) +
+                        int64_t(xform.f_256ths) * 16;
+    for (int y = area.y_begin; y < area.y_end; ++y, v_4096ths += v_step) {
+        int32_t v = int32_t(v_4096ths >> 12);
+        if (!into_layout(v, l.height, l.wrap_y))
+            continue;
+        const uint32_t line = l.base + uint32_t(v) * l.stride;
+        const uint32_t first_word = (line + uint32_t(t_lo >> 1)) & ~7u;
+        const uint32_t last_word = (line + uint32_t((t_hi - 1) >> 1)) & ~7u;
+        const int count = int((last_word - first_word) / 8) + 1;
+        uint64_t* w = words[rows];
+        uint64_t ink = 0;
+        for (int k = 0; k < count; ++k) {
+            w[k] = l.memory->graphics_eight_aligned(first_word + 8 * uint32_t(k));
+            ink |= w[k];
+        }
+        // The first texel of word 0 is 2 (first_word - line); pixel i shows texel t0 + i.
+        const int first_x = area.x_begin + 2 * int32_t(first_word - line) - t0;
+        w[0] &= ~L4_TEXELS_BELOW[size_t(row_begin - first_x)];
+        w[count - 1] &= L4_TEXELS_BELOW[size_t(row_end - first_x - 16 * (count - 1))];
+        if (ink == 0 || (count == 1 && w[0] == 0))
+            continue;
+        batch[rows++] = {y, row_begin, row_end, nullptr, nullptr, w, count, first_x};
+        if (rows == BATCH_ROWS) {
+            sink.rows({batch, size_t(rows)});
+            rows = 0;
+        }
+    }
+    if (rows != 0)
+        sink.rows({batch, size_t(rows)});
+}
+
+// The same rows from a decoded cell, where its lines are one per row (e = 256) and do not wrap:
+// each row hands on its line's groups with ink.
+void sample_cell_rows(const TextCell& cell, const Layout& l, FinePoint top_left,
+                      const BitmapTransform& xform, const DrawArea& area, int32_t t0, int i_lo,
+                      int i_hi, TexelRowSink& sink) {
+    constexpr int BATCH_ROWS = 32;
+    TexelRow batch[BATCH_ROWS];
+    int rows = 0;
+    const int row_begin = area.x_begin + i_lo, row_end = area.x_begin + i_hi;
+    const int32_t v_first =
+        int32_t((int64_t(xform.e_q8) * (int64_t(area.y_begin) * 16 + 8 - top_left.y_16ths) +
+                 int64_t(xform.f_256ths) * 16) >>
+                12);
+    for (int y = area.y_begin; y < area.y_end; ++y) {
+        const int32_t v = v_first + (y - area.y_begin);
+        if (uint32_t(v) >= uint32_t(l.height))
+            continue;
+        const uint32_t begin = cell.line_groups[size_t(v)], end = cell.line_groups[size_t(v) + 1];
+        if (begin == end)
+            continue;
+        TexelRow& row = batch[rows++];
+        row = {y, row_begin, row_end, nullptr, nullptr};
+        row.groups = cell.groups.data() + begin;
+        row.group_count = int(end - begin);
+        row.texel0_x = area.x_begin - t0;
+        if (rows == BATCH_ROWS) {
+            sink.rows({batch, size_t(rows)});
+            rows = 0;
+        }
+    }
+    if (rows != 0)
+        sink.rows({batch, size_t(rows)});
+}
+
 // Nearest sampling without rotation or shear (b = d = 0): v is constant along a row and u steps
 // by a fixed amount, so a row needs one layout line and no per-pixel dispatch on the format.
 template <BitmapFormat F>
 void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransform& xform,
-                         const DrawArea& area, TexelRowSink& sink) {
+                         const DrawArea& area, TexelRowSink& sink, TextCells* cells) {
     constexpr bool alpha_only = F == FORMAT_L1 || F == FORMAT_L4 || F == FORMAT_L8;
     uint32_t rgb[PANEL_WIDTH];
     uint8_t alpha[PANEL_WIDTH + 8];
@@ -213,6 +250,18 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
     const int i_hi = std::clamp(l.width - t0, i_lo, n);
     if (unit_step && i_lo == i_hi)
         return;
+    if constexpr (F == FORMAT_L4) {
+        if (unit_step && sink.takes_packed_text()) {
+            if (cells != nullptr && xform.e_q8 == 256 && !l.wrap_y) {
+                if (const TextCell* cell = cells->find(*l.memory, l.base, l.stride, l.height)) {
+                    sample_cell_rows(*cell, l, top_left, xform, area, t0, i_lo, i_hi, sink);
+                    return;
+                }
+            }
+            sample_text_rows(l, top_left, xform, area, t0, i_lo, i_hi, sink);
+            return;
+        }
+    }
     for (int y = area.y_begin; y < area.y_end; ++y) {
         int32_t v = int32_t(
             (e * (int64_t(y) * 16 + 8 - top_left.y_16ths) + int64_t(xform.f_256ths) * 16) >> 12);
@@ -221,53 +270,6 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
         const uint32_t row = l.base + uint32_t(v) * l.stride;
         if (unit_step) {
             // Texel t0 + i for pixel i: only the pixels over the layout are sampled and passed on.
-            if constexpr (F == FORMAT_L4) {
-                // Fonts: eight bytes to a load become the alphas of sixteen texels, stored
-                // whole so that the blend loads them back whole; the groups without ink at
-                // either end are left out, and a line without any at all.
-                const int t_lo = t0 + i_lo, t_hi = t0 + i_hi;
-                const int byte_begin = t_lo >> 1, byte_end = (t_hi + 1) >> 1;
-                alignas(16) uint8_t alphas[PANEL_WIDTH + 2 * L4_GROUP_TEXELS];
-                int inked_first = -1, inked_last = -1;
-                // The line's aligned words one after another, each group of eight bytes the
-                // funnel of two neighbours: one load a group. (high << 1) << (63 - shift) is
-                // high << (64 - shift) without the undefined shift by 64 when shift is 0.
-                const uint32_t first_byte = row + uint32_t(byte_begin);
-                const uint32_t shift = 8 * (first_byte & 7);
-                uint32_t word_at = first_byte & ~7u;
-#if defined(NOVIXEMU_BLEND_SSE2) && defined(__i386__)
-                l4_line_in_vectors(*l.memory, word_at, shift, byte_end - byte_begin, alphas,
-                                   inked_first, inked_last);
-#else
-                {
-                    uint64_t low = l.memory->graphics_eight_aligned(word_at);
-                    for (int k = byte_begin, group = 0; k < byte_end;
-                         k += L4_GROUP_BYTES, ++group) {
-                        word_at += 8;
-                        const uint64_t high = l.memory->graphics_eight_aligned(word_at);
-                        uint64_t eight = low >> shift | (high << 1) << (63 - shift);
-                        low = high;
-                        if (byte_end - k < L4_GROUP_BYTES)
-                            eight &= (uint64_t(1) << (8 * (byte_end - k))) - 1;
-                        l4_alphas_of_sixteen(eight, alphas + group * L4_GROUP_TEXELS);
-                        if (eight != 0) {
-                            inked_first = inked_first < 0 ? group : inked_first;
-                            inked_last = group;
-                        }
-                    }
-                }
-#endif
-                if (inked_first < 0)
-                    continue;
-                // Texel t sits at byte t - 2 byte_begin of the alphas; pixel i shows texel t0 + i.
-                const int first_texel = 2 * byte_begin;
-                const int lo = std::max(i_lo, first_texel + L4_GROUP_TEXELS * inked_first - t0);
-                const int hi =
-                    std::min(i_hi, first_texel + L4_GROUP_TEXELS * (inked_last + 1) - t0);
-                const uint8_t* alpha_of_pixel = alphas + (t0 - first_texel);
-                sink.row({y, area.x_begin + lo, area.x_begin + hi, nullptr, alpha_of_pixel + lo});
-                continue;
-            }
             uint32_t any = 0;
             for (int i = i_lo; i < i_hi; ++i) {
                 const uint32_t texel = fetch_in_row<F>(*l.memory, row, t0 + i);
@@ -327,7 +329,7 @@ GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell) {
 
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
                    FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
-                   TexelRowSink& sink) {
+                   TexelRowSink& sink, TextCells* cells) {
     const int bits = bits_per_texel(handle.format);
     if (bits == 0 || clip.empty())
         return;
@@ -355,19 +357,23 @@ void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_
         const DrawArea area{x_begin, x_end, y_begin, y_end};
         switch (layout.format) {
             case FORMAT_L1:
-                return sample_axis_aligned<FORMAT_L1>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_L1>(layout, top_left, xform, area, sink, cells);
             case FORMAT_L4:
-                return sample_axis_aligned<FORMAT_L4>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_L4>(layout, top_left, xform, area, sink, cells);
             case FORMAT_L8:
-                return sample_axis_aligned<FORMAT_L8>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_L8>(layout, top_left, xform, area, sink, cells);
             case FORMAT_RGB332:
-                return sample_axis_aligned<FORMAT_RGB332>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_RGB332>(layout, top_left, xform, area, sink,
+                                                          cells);
             case FORMAT_ARGB1555:
-                return sample_axis_aligned<FORMAT_ARGB1555>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_ARGB1555>(layout, top_left, xform, area, sink,
+                                                            cells);
             case FORMAT_ARGB4:
-                return sample_axis_aligned<FORMAT_ARGB4>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_ARGB4>(layout, top_left, xform, area, sink,
+                                                         cells);
             case FORMAT_RGB565:
-                return sample_axis_aligned<FORMAT_RGB565>(layout, top_left, xform, area, sink);
+                return sample_axis_aligned<FORMAT_RGB565>(layout, top_left, xform, area, sink,
+                                                          cells);
         }
     }
     const bool alpha_only = bits <= 4 || handle.format == FORMAT_L8;

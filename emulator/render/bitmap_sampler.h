@@ -16,11 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "memory/chip_memory.h"
 #include "render/blend.h"
 #include "render/fixed_point.h"
 #include "render/graphics_state.h"
+#include "render/text_cells.h"
 
 namespace novixemu {
 
@@ -28,6 +30,15 @@ class TexelRowSink {
   public:
     virtual ~TexelRowSink() = default;
     virtual void row(const TexelRow& texels) = 0;
+    // Several rows of one bitmap, top to bottom: text comes this way.
+    virtual void rows(std::span<const TexelRow> texels) {
+        for (const TexelRow& r : texels)
+            row(r);
+    }
+    // True for a sink that takes text rows (4-bit layouts at one texel per pixel) as the
+    // layout's words or a decoded cell's groups (TexelRow::l4, TexelRow::groups): the blend's.
+    // Every other sink gets each row's alpha per pixel, as for any other bitmap.
+    virtual bool takes_packed_text() const { return false; }
 };
 
 // Bits per texel of a format, 0 for a format the chip does not have.
@@ -41,8 +52,10 @@ struct GraphicsRange {
 };
 GraphicsRange bitmap_cell_bytes(const BitmapHandle& handle, uint32_t cell);
 
+// With `cells`, text (a 4-bit alpha layout drawn at one texel per pixel, neither scaled nor
+// wrapped) goes through the decoded cells kept there (text_cells.h).
 void sample_bitmap(const ChipMemory& memory, const BitmapHandle& handle, uint32_t cell,
                    FinePoint top_left, const BitmapTransform& xform, const ClipRect& clip,
-                   TexelRowSink& sink);
+                   TexelRowSink& sink, TextCells* cells = nullptr);
 
 }  // namespace novixemu

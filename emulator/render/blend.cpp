@@ -58,30 +58,48 @@ inline bool skip_eight_clear(const uint8_t* weights, int& i, int n) {
 }
 
 // dst[0..n) blended toward one colour at one alpha: the translucent sheet over a whole screen.
-// Four pixels at a time in 16-bit lanes where SSE2 is there; (n + n / 256 + 1) / 256 is the
-// exact n / 255 for every sum a channel reaches (at most 65152).
-void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a) {
+// A sheet mostly lies over one colour, so the last pixel blended and its result are kept
+// (`memo`, from one run to the next) and groups of the same pixel take the result as it is.
+// Four pixels at a time in 16-bit lanes where SSE2 is there: n x 0x8081 >> 23 is the exact
+// n / 255 for every sum a channel reaches (at most 65152).
+void blend_solid_run(uint32_t* dst, int n, uint32_t src, uint32_t a, SolidRunMemo& memo) {
+    if (n <= 0)
+        return;
+    if (!memo.valid) {
+        memo = {dst[0], blend_rgb(src, dst[0], a), true};
+    }
     int i = 0;
 #if defined(NOVIXEMU_BLEND_SSE2)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi16(1);
     const __m128i keep = _mm_set1_epi16(int16_t(255 - a));
     // src x a + 127 for blue, green, red; the unused top byte is 0 and gets 127, which rounds
     // back to 0.
     const int16_t b = int16_t((src & 0xFF) * a + 127), g = int16_t((src >> 8 & 0xFF) * a + 127),
                   r = int16_t((src >> 16 & 0xFF) * a + 127);
     const __m128i term = _mm_setr_epi16(b, g, r, 127, b, g, r, 127);
+    __m128i last_in = _mm_set1_epi32(int(memo.in)), last_out = _mm_set1_epi32(int(memo.out));
     for (; i + 4 <= n; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), term);
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), term);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), one), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), one), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, last_in)) == 0xFFFF) {
+            _mm_storeu_si128(at, last_out);
+            continue;
+        }
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), term);
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), term);
+        const __m128i out = _mm_packus_epi16(div255_lanes(lo), div255_lanes(hi));
+        _mm_storeu_si128(at, out);
+        last_in = _mm_shuffle_epi32(d, 0xFF);
+        last_out = _mm_shuffle_epi32(out, 0xFF);
     }
+    memo.in = uint32_t(_mm_cvtsi128_si32(last_in));
+    memo.out = uint32_t(_mm_cvtsi128_si32(last_out));
 #endif
-    for (; i < n; ++i)
-        dst[i] = blend_rgb(src, dst[i], a);
+    for (; i < n; ++i) {
+        if (dst[i] != memo.in)
+            memo = {dst[i], blend_rgb(src, dst[i], a), true};
+        dst[i] = memo.out;
+    }
 }
 
 // dst[0..n) blended toward the paint by per-pixel weights, one pixel at a time.
@@ -98,20 +116,186 @@ void blend_weighted(uint32_t* rgb, uint8_t* tag, const uint8_t* weights, int n,
     }
 }
 
+// One pixel toward the paint by a weight (coverage or texel alpha): what the four-pixel blends
+// do for each of their pixels.
+inline void blend_one(uint32_t& rgb, uint8_t& tag, uint32_t weight, const Paint& paint) {
+    rgb = blend_pixel(paint.rgb, rgb, mul255(paint.alpha, weight));
+    if (paint.tag_enabled && weight >= COVERAGE_HALF)
+        tag = paint.tag;
+}
+
+// The sixteen texels of a word of a 4-bit layout as 8-bit alphas (a nibble v becomes 17 v),
+// texel i in byte i % 4 of fours[i / 4], with a bit per texel of those that have ink and of
+// those that are opaque.
+struct SixteenTexels {
+    uint32_t fours[4];
+    unsigned inked;
+    unsigned opaque;
+};
+
+inline SixteenTexels sixteen_texels(const uint64_t* word) {
+    SixteenTexels t;
+#if defined(NOVIXEMU_BLEND_SSE2)
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(word));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i left = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i right = _mm_and_si128(bytes, nibble);
+    const __m128i texels = _mm_unpacklo_epi8(left, right);
+    // Lanes hold at most 15, so shifting 16-bit lanes moves nothing into the next byte.
+    const __m128i alphas = _mm_or_si128(texels, _mm_slli_epi16(texels, 4));
+    t.inked = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, _mm_setzero_si128()))) ^ 0xFFFF;
+    t.opaque = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, _mm_set1_epi8(-1))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.fours), alphas);
+#else
+    t.inked = t.opaque = 0;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t byte = uint32_t(*word >> (8 * (i / 2))) & 0xFF;
+        const uint32_t alpha = (i % 2 != 0 ? byte & 0xF : byte >> 4) * 17;
+        if (i % 4 == 0)
+            t.fours[i / 4] = 0;
+        t.fours[i / 4] |= alpha << (8 * (i % 4));
+        t.inked |= unsigned(alpha != 0) << i;
+        t.opaque |= unsigned(alpha == 255) << i;
+    }
+#endif
+    return t;
+}
+
+// A texel row in 4-bit words (see TexelRow): a word without ink in the row is skipped, and at
+// full alpha sixteen or four opaque texels are plain stores; the other groups of four blend.
+template <bool Opaque, bool Tagging>
+void blend_l4_words(uint32_t* rgb, uint8_t* tag, const TexelRow& row, const Paint& paint,
+                    const FourPixelBlend<Opaque, Tagging>& blend) {
+    for (int k = 0; k < row.l4_words; ++k) {
+        if (row.l4[k] == 0)
+            continue;
+        const int x0 = row.l4_first_x + 16 * k;
+        const SixteenTexels t = sixteen_texels(row.l4 + k);
+        if (t.inked == 0)
+            continue;
+        if (Opaque && t.opaque == 0xFFFF) {
+            std::fill_n(rgb + x0, 16, paint.rgb);
+            if (Tagging)
+                std::memset(tag + x0, paint.tag, 16);
+            continue;
+        }
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t four = t.fours[j];
+            const int x = x0 + 4 * j;
+            if (four == 0)
+                continue;
+            if (Opaque && (t.opaque >> (4 * j) & 0xF) == 0xF) {
+                std::fill_n(rgb + x, 4, paint.rgb);
+                if (Tagging)
+                    std::memset(tag + x, paint.tag, 4);
+                continue;
+            }
+            if (x >= 0 && x + 4 <= PANEL_WIDTH) {
+                blend(rgb + x, tag + x, four);
+                continue;
+            }
+            // At either edge of the panel, the pixels inside it one by one.
+            for (int i = 0; i < 4; ++i) {
+                const uint32_t w = four >> (8 * i) & 0xFF;
+                if (w != 0)
+                    blend_one(rgb[x + i], tag[x + i], w, paint);
+            }
+        }
+    }
+}
+
+// A text cell's rows (see TexelRow): a group inside the row blends whole, or is a plain store
+// when opaque at full alpha; one across the row's ends blends the pixels inside only.
+template <bool Opaque, bool Tagging>
+void blend_cell_groups(uint32_t* rgb, uint8_t* tag, const TexelRow& row, const Paint& paint,
+                       const FourPixelBlend<Opaque, Tagging>& blend) {
+    for (int g = 0; g < row.group_count; ++g) {
+        const TexelGroup& group = row.groups[g];
+        const int x = row.texel0_x + group.texel;
+        if (x >= row.x_begin && x + 4 <= row.x_end) {
+            if (Opaque && group.opaque) {
+                std::fill_n(rgb + x, 4, paint.rgb);
+                if (Tagging)
+                    std::memset(tag + x, paint.tag, 4);
+            } else {
+                blend(rgb + x, tag + x, group.weights);
+            }
+            continue;
+        }
+        const int lo = std::max(row.x_begin - x, 0), hi = std::min(row.x_end - x, 4);
+        if (lo >= hi)
+            continue;
+        const uint32_t weights = group.weights & lanes::first_bytes(hi) & ~lanes::first_bytes(lo);
+        if (x >= 0 && x + 4 <= PANEL_WIDTH) {
+            blend(rgb + x, tag + x, weights);
+            continue;
+        }
+        for (int i = lo; i < hi; ++i) {
+            const uint32_t w = weights >> (8 * i) & 0xFF;
+            if (w != 0)
+                blend_one(rgb[x + i], tag[x + i], w, paint);
+        }
+    }
+}
+
+// Rows in 4-bit words, with the paint set up once for all of them.
+void blend_l4_rows(const PixelTarget& target, const Paint& paint_in,
+                   std::span<const TexelRow> rows) {
+    // A copy that the frame's stores cannot alias, so that it stays in registers.
+    const Paint paint = paint_in;
+    with_four_pixel_blend(paint, [&](const auto& blend) {
+        for (const TexelRow& row : rows) {
+            blend_l4_words(target.rgb + row.y * PANEL_WIDTH, target.tag + row.y * PANEL_WIDTH, row,
+                           paint, blend);
+        }
+    });
+}
+
 }  // namespace
+
+// The interior of a disc row: too short for a library call to pay, so stores of four
+// pixels (and sixteen tags) inline, the last group overlapping the one before.
+constexpr int SHORT_SPAN = 64;
+
+void fill_short_span(uint32_t* rgb, uint8_t* tag, int n, uint32_t colour, bool tagging,
+                     uint8_t tag_value) {
+#if defined(NOVIXEMU_BLEND_SSE2)
+    if (n >= 16) {
+        const __m128i four = _mm_set1_epi32(int(colour));
+        for (int i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + n - 4), four);
+        if (tagging) {
+            const __m128i sixteen = _mm_set1_epi8(char(tag_value));
+            for (int i = 0; i + 16 < n; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + i), sixteen);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + n - 16), sixteen);
+        }
+        return;
+    }
+#endif
+    std::fill_n(rgb, n, colour);
+    if (tagging) {
+        for (int i = 0; i < n; ++i)
+            tag[i] = tag_value;
+    }
+}
 
 void SolidPainter::solid_span(int y, int x_begin, int x_end) {
     uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
     const uint32_t alpha = paint_.alpha;
+    if (alpha == 255 && x_end - x_begin <= SHORT_SPAN) {
+        fill_short_span(rgb + x_begin, target_.tag + y * PANEL_WIDTH + x_begin, x_end - x_begin,
+                        paint_.rgb, paint_.tag_enabled, paint_.tag);
+        return;
+    }
     if (alpha == 255) {
-        std::fill(rgb + x_begin, rgb + x_end, paint_.rgb);
+        fill_pixels(rgb + x_begin, size_t(x_end - x_begin), paint_.rgb);
     } else if (alpha != 0) {
-        blend_solid_run(rgb + x_begin, x_end - x_begin, paint_.rgb, alpha);
+        blend_solid_run(rgb + x_begin, x_end - x_begin, paint_.rgb, alpha, run_memo_);
     }
-    if (paint_.tag_enabled) {
-        uint8_t* tag = target_.tag + y * PANEL_WIDTH;
-        std::fill(tag + x_begin, tag + x_end, paint_.tag);
-    }
+    if (paint_.tag_enabled)
+        std::memset(target_.tag + y * PANEL_WIDTH + x_begin, paint_.tag, size_t(x_end - x_begin));
 }
 
 void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelRow& row) {
@@ -122,7 +306,9 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const bool tagging = paint.tag_enabled;
     const uint32_t src = paint.rgb;
     const uint8_t tag_value = paint.tag;
-    if (row.rgb == nullptr) {
+    if (row.l4 != nullptr || row.groups != nullptr) {
+        blend_texel_rows(target, paint, {&row, 1});
+    } else if (row.rgb == nullptr) {
         // Glyph rows are runs: clear gaps, opaque strokes and a texel or two of edge between.
         // Eight texels at a time, then four: a clear group is skipped and an opaque one at
         // full alpha is a plain store; the rest blends without branches (exact at weights 0
@@ -201,6 +387,27 @@ void clear_rect(const PixelTarget& target, const ClipRect& clip, bool colour, ui
             std::fill(row + clip.x0, row + clip.x1, tag_value);
         }
     }
+}
+
+void blend_texel_rows(const PixelTarget& target, const Paint& paint_in,
+                      std::span<const TexelRow> rows) {
+    if (!rows.empty() && rows.front().l4 != nullptr) {
+        blend_l4_rows(target, paint_in, rows);
+        return;
+    }
+    if (!rows.empty() && rows.front().groups != nullptr) {
+        const Paint paint = paint_in;
+        with_four_pixel_blend(paint, [&](const auto& blend) {
+            for (const TexelRow& row : rows) {
+                blend_cell_groups(target.rgb + row.y * PANEL_WIDTH,
+                                  target.tag + row.y * PANEL_WIDTH, row, paint, blend);
+            }
+        });
+        return;
+    }
+    const Paint& paint = paint_in;
+    for (const TexelRow& row : rows)
+        blend_texel_row(target, paint, row);
 }
 
 }  // namespace novixemu

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "render/coverage.h"
 #include "render/fixed_point.h"
@@ -109,45 +110,127 @@ struct Paint {
 inline __m128i div255_lanes(__m128i n) {
     return _mm_srli_epi16(_mm_mulhi_epu16(n, _mm_set1_epi16(int16_t(0x8081))), 7);
 }
+#endif
 
-// Four neighbouring pixels blended toward the paint at once, in two registers, exact as
-// blend_pixel: weights holds the four 8-bit weights (coverage or texel alpha), the first pixel's
-// in the low byte. A weight of 0 leaves its pixel as it is, so a group may run past a span as
-// long as it stays inside the frame.
-inline void blend_four_pixels(uint32_t* rgb, uint8_t* tag, uint32_t weights, const Paint& paint) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(weights)), zero);
-    // a = alpha x weight / 255 rounded, four lanes, then each pixel's a in its three channels.
-    // At alpha 255 that is the weight itself.
-    __m128i a = c;
-    if (paint.alpha != 255) {
-        a = div255_lanes(_mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(paint.alpha))),
-                                       _mm_set1_epi16(127)));
+// Groups of four neighbouring pixels blended toward one paint, exact as blend_pixel, with the
+// paint's values worked out once for all the groups of a shape: Opaque when its alpha is 255,
+// Tagging when the tag mask is on. A group's four 8-bit weights (coverage or texel alpha) come in
+// a word, the first pixel's in the low byte. A weight of 0 leaves its pixel as it is, so a group
+// may run past a span as long as it stays inside the frame.
+template <bool Opaque, bool Tagging>
+class FourPixelBlend {
+  public:
+    explicit FourPixelBlend(const Paint& paint)
+        : tag4_(uint32_t(paint.tag) * 0x01010101u)
+#if defined(NOVIXEMU_BLEND_SSE2)
+          ,
+          src_(_mm_unpacklo_epi8(_mm_set1_epi32(int(paint.rgb)), _mm_setzero_si128())),
+          alpha_(_mm_set1_epi16(int16_t(paint.alpha)))
+#else
+          ,
+          src_(paint.rgb),
+          alpha_(paint.alpha)
+#endif
+    {
     }
-    const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
-    const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
-    const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
-    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint.rgb)), zero);
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
-    auto mix = [&](__m128i d16, __m128i a16) {
-        __m128i m =
-            _mm_add_epi16(_mm_mullo_epi16(s, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
-        return div255_lanes(_mm_add_epi16(m, _mm_set1_epi16(127)));
-    };
-    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
-    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_packus_epi16(lo, hi));
-    if (paint.tag_enabled) {
-        // A weight of at least one half: the top bit of each byte.
-        const uint32_t half = ((weights & 0x80808080u) >> 7) * 0xFF;
-        uint32_t t4;
-        std::memcpy(&t4, tag, 4);
-        t4 = (t4 & ~half) | (uint32_t(paint.tag) * 0x01010101u & half);
-        std::memcpy(tag, &t4, 4);
+
+#if defined(NOVIXEMU_BLEND_SSE2)
+    // Weights as 32-bit lanes, clamped to 0..255 here: what a coverage walk works out, handed
+    // over without leaving the vector registers.
+    void operator()(uint32_t* rgb, uint8_t* tag, lanes::Int4 weights) const {
+        const __m128i w16 = _mm_packs_epi32(weights.v, weights.v);
+        blend(rgb, tag,
+              _mm_max_epi16(_mm_min_epi16(w16, _mm_set1_epi16(255)), _mm_setzero_si128()));
+    }
+    void operator()(uint32_t* rgb, uint8_t* tag, uint32_t weights) const {
+        blend(rgb, tag, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(weights)), _mm_setzero_si128()));
+    }
+
+  private:
+    // c: the four weights in the low four 16-bit lanes.
+    void blend(uint32_t* rgb, uint8_t* tag, __m128i c) const {
+        const __m128i zero = _mm_setzero_si128();
+        // a = alpha x weight / 255 rounded, four lanes, then each pixel's a in its three
+        // channels. At alpha 255 that is the weight itself.
+        __m128i a = c;
+        if constexpr (!Opaque)
+            a = div255_lanes(_mm_add_epi16(_mm_mullo_epi16(c, alpha_), _mm_set1_epi16(127)));
+        const __m128i a_pairs = _mm_unpacklo_epi16(a, a);
+        const __m128i a01 = _mm_unpacklo_epi32(a_pairs, a_pairs);
+        const __m128i a23 = _mm_unpackhi_epi32(a_pairs, a_pairs);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
+        auto mix = [&](__m128i d16, __m128i a16) {
+            __m128i m = _mm_add_epi16(_mm_mullo_epi16(src_, a16),
+                                      _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
+            return div255_lanes(_mm_add_epi16(m, _mm_set1_epi16(127)));
+        };
+        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), a01);
+        const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), a23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_packus_epi16(lo, hi));
+        if constexpr (Tagging) {
+            // A weight of at least one half.
+            const __m128i big = _mm_cmpgt_epi16(c, _mm_set1_epi16(127));
+            const uint32_t half = uint32_t(_mm_cvtsi128_si32(_mm_packs_epi16(big, big)));
+            uint32_t t4;
+            std::memcpy(&t4, tag, 4);
+            t4 = (t4 & ~half) | (tag4_ & half);
+            std::memcpy(tag, &t4, 4);
+        }
+    }
+#else
+    void operator()(uint32_t* rgb, uint8_t* tag, lanes::Int4 weights) const {
+        (*this)(rgb, tag, lanes::saturated_bytes(weights));
+    }
+    void operator()(uint32_t* rgb, uint8_t* tag, uint32_t weights) const {
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t w = weights >> (8 * i) & 0xFF;
+            rgb[i] = blend_pixel(src_, rgb[i], Opaque ? w : mul255(alpha_, w));
+            if (Tagging && w >= COVERAGE_HALF)
+                tag[i] = uint8_t(tag4_);
+        }
+    }
+#endif
+
+    uint32_t tag4_;  // the tag in every byte
+#if defined(NOVIXEMU_BLEND_SSE2)
+    __m128i src_;    // the paint's channels in 16-bit lanes, twice
+    __m128i alpha_;  // the paint's alpha in every 16-bit lane
+#else
+    uint32_t src_;
+    uint32_t alpha_;
+#endif
+};
+
+// Calls use(blend) with the FourPixelBlend that suits the paint.
+template <typename Use>
+inline void with_four_pixel_blend(const Paint& paint, Use&& use) {
+    if (paint.alpha == 255) {
+        if (paint.tag_enabled)
+            use(FourPixelBlend<true, true>(paint));
+        else
+            use(FourPixelBlend<true, false>(paint));
+    } else if (paint.tag_enabled) {
+        use(FourPixelBlend<false, true>(paint));
+    } else {
+        use(FourPixelBlend<false, false>(paint));
     }
 }
-#endif
+
+// One group of four, for callers that blend a group at a time.
+inline void blend_four_pixels(uint32_t* rgb, uint8_t* tag, uint32_t weights, const Paint& paint) {
+    with_four_pixel_blend(paint, [&](const auto& blend) { blend(rgb, tag, weights); });
+}
+
+// How many rows ahead a shape's pixels are fetched into the cache (see coverage_rows.h).
+inline constexpr int ROWS_AHEAD = 6;
+
+// The last pixel a solid run blended and what it became (see blend_solid_run).
+struct SolidRunMemo {
+    uint32_t in = 0;
+    uint32_t out = 0;
+    bool valid = false;
+};
 
 // A coverage sink that blends the paint's colour by coverage and writes tags. Thin lines hand
 // it spans of two or three pixels, so the partial case is here in the header: the coverage
@@ -209,11 +292,28 @@ class SolidPainter final : public CoverageSink {
         span(y, x_begin, x_end, bytes);
     }
 
-    // A hint that pixel (x, y) will be drawn soon: its colour and tag are fetched into the cache.
-    void prefetch(int y, int x) const {
-        const size_t at = size_t(y * PANEL_WIDTH + x);
-        __builtin_prefetch(target_.rgb + at, 1);
-        __builtin_prefetch(target_.tag + at, 1);
+    // Calls rows(four) once, where four(y, x, coverage) blends the group of four pixels from
+    // (x, y) on, x + 4 <= PANEL_WIDTH, with coverage packed as for span_of_four, and asks for the
+    // group ROWS_AHEAD rows below to be fetched. A frame and its tags are larger than a core's
+    // second-level cache; a thin line's rows find their pixels there in time only when asked
+    // for early.
+    template <typename Rows>
+    void rows_of_four(Rows&& rows) const {
+        uint32_t* const rgb = target_.rgb;
+        uint8_t* const tag = target_.tag;
+        with_four_pixel_blend(paint_, [&](const auto& blend) {
+            rows([blend, rgb, tag](int y, int x, auto coverage) {
+                const size_t at = size_t(y * PANEL_WIDTH + x);
+                // Integer sums: the rows ahead may lie past the frame, where nothing is read.
+                __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(rgb + at) +
+                                                                 ROWS_AHEAD * PANEL_WIDTH * 4),
+                                   1);
+                __builtin_prefetch(
+                    reinterpret_cast<const void*>(uintptr_t(tag + at) + ROWS_AHEAD * PANEL_WIDTH),
+                    1);
+                blend(rgb + at, tag + at, coverage);
+            });
+        });
     }
 
   private:
@@ -226,10 +326,18 @@ class SolidPainter final : public CoverageSink {
 
     PixelTarget target_;
     Paint paint_;
+    SolidRunMemo run_memo_;
 };
 
-// One row of sampled bitmap texels. rgb == nullptr means every texel is white (the alpha
-// formats), so the paint's colour is drawn as it is.
+// Four neighbouring texels of a layout line with ink among them (see text_cells.h).
+struct TexelGroup {
+    uint16_t texel;    // the group's first texel in its line, a multiple of 4
+    bool opaque;       // all four alphas 255
+    uint32_t weights;  // the four alphas, texel `texel` in the low byte
+};
+
+// One row of sampled bitmap texels, pixels [x_begin, x_end) of row y. rgb == nullptr means
+// every texel is white (the alpha formats), so the paint's colour is drawn as it is.
 struct TexelRow {
     int y;
     int x_begin;
@@ -238,9 +346,24 @@ struct TexelRow {
     // Texel alpha per pixel. The array has room for eight entries past x_end - x_begin, which
     // mean nothing: the blend reads a row eight at a time.
     const uint8_t* alpha;
+    // Instead of `alpha` (nullptr then), the row of a 4-bit alpha layout at one texel a pixel
+    // (every text) as the layout holds it, `l4_words` words of eight bytes, the first byte in
+    // the low byte and its high nibble the left texel: word k's texels belong to pixels
+    // l4_first_x + 16 k .. + 15, and those outside [x_begin, x_end) are 0.
+    const uint64_t* l4 = nullptr;
+    int l4_words = 0;
+    int l4_first_x = 0;
+    // Or (alpha and l4 nullptr) a text cell's line as its groups with ink, left to right: texel
+    // t of the line belongs to pixel texel0_x + t. Only pixels in [x_begin, x_end) are drawn.
+    const TexelGroup* groups = nullptr;
+    int group_count = 0;
+    int texel0_x = 0;
 };
 
 void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelRow& row);
+// Rows of one bitmap, all in the same form (all in 4-bit words, all in groups, or neither).
+void blend_texel_rows(const PixelTarget& target, const Paint& paint,
+                      std::span<const TexelRow> rows);
 
 // Sets every pixel of the clip rectangle to a colour and/or a tag.
 void clear_rect(const PixelTarget& target, const ClipRect& clip, bool colour, uint32_t rgb,

@@ -75,15 +75,12 @@ inline constexpr bool accepts_four = requires(Sink& s) {
     s.span_of_four(0, 0, 0, uint32_t(0));
 };
 
-// A sink may also ask for the pixels of a later row to be fetched ahead. A frame and its tags
-// are larger than a core's second-level cache, and after a full clear a thin line finds each of
-// its rows in neither: the rows of a line are where the time goes, waiting for memory, unless
-// they are asked for early.
+// A sink may also blend a shape's groups of four with its paint worked out once: rows_of_four
+// (see SolidPainter) hands the walk a function four(y, x, coverage) for groups inside the frame.
 template <typename Sink>
-inline constexpr bool prefetches = requires(Sink& s) {
-    s.prefetch(0, 0);
+inline constexpr bool blends_rows_of_four = requires(const Sink& s) {
+    s.rows_of_four([](const auto&) {});
 };
-inline constexpr int ROWS_AHEAD = 6;
 
 template <typename Sink, typename CoverageAt>
 void emit_computed(Sink& sink, int y, int x_begin, int x_end, CoverageAt coverage_at) {
@@ -104,37 +101,89 @@ void disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, Sink& si
     const float inner = r - 0.5f;
     int y_begin, y_end;
     pixel_rows(cy - outer, cy + outer, clip, &y_begin, &y_end);
-    for (int y = y_begin; y < y_end; ++y) {
-        const float dy = float(y) + 0.5f - cy;
-        const float dy2 = dy * dy;
-        if (dy2 >= outer * outer)
-            continue;
-        const float half = std::sqrt(outer * outer - dy2);
-        int x_begin, x_end;
-        if (!pixel_columns({cx - half, cx + half}, clip, &x_begin, &x_end))
-            continue;
-        // The solid middle, where d <= r - 0.5, needs no per-pixel distance.
-        int solid_begin = x_end, solid_end = x_end;
-        if (inner > 0.0f && dy2 < inner * inner) {
-            const float h = std::sqrt(inner * inner - dy2);
-            int sb = std::max(x_begin, ceil_int(cx - h - 0.5f));
-            int se = std::min(x_end, floor_int(cx + h - 0.5f) + 1);
-            if (sb < se) {
-                solid_begin = sb;
-                solid_end = se;
-            }
-        }
-        auto at = [&](float xc) {
-            const float dx = xc - cx;
-            return coverage_at_distance(r, std::sqrt(dx * dx + dy2));
+    // The edges four pixels at a time: the same single operations per pixel as one at a time,
+    // so the same coverage.
+    const auto edge = [&](float dy2) {
+        return [=](int x) {
+            using namespace lanes;
+            const Float4 dx = counting_from(float(x) + 0.5f - cx);
+            return coverage_bytes(splat(outer) - sqrt(dx * dx + splat(dy2)));
         };
-        if (x_begin < solid_begin)
-            emit_computed(sink, y, x_begin, solid_begin, at);
-        if (solid_begin < solid_end)
-            sink.span(y, solid_begin, solid_end, nullptr);
-        if (solid_end < x_end)
-            emit_computed(sink, y, solid_end, x_end, at);
+    };
+    // The rows' bounds and the coverage of edges of at most four pixels first, in a loop of
+    // their own whose square roots do not wait for the blends: a disc's columns, and the solid
+    // middle, where d <= r - 0.5 needs no per-pixel distance (empty where solid_begin ==
+    // solid_end). Four rows share the square roots of their bounds, and a row whose edges are
+    // two pixels or less those of its edges; each lane does what one row, one pixel, would.
+    struct DiscRow {
+        int16_t x_begin, x_end, solid_begin, solid_end;
+        uint32_t left, right;  // the edges' coverage where they fit a group of four
+    };
+    DiscRow rows[PANEL_HEIGHT + 3];
+    using namespace lanes;
+    for (int y4 = y_begin; y4 < y_end; y4 += 4) {
+        const Float4 dy4 = counting_from(float(y4) + 0.5f - cy);
+        const Float4 dy2_4 = dy4 * dy4;
+        const Float4 half4 = sqrt(splat(outer * outer) - dy2_4);
+        const Float4 h4 = sqrt(splat(inner * inner) - dy2_4);
+        for (int i = 0; i < 4; ++i) {
+            DiscRow& row = rows[y4 + i - y_begin];
+            row = {0, 0, 0, 0, 0, 0};
+            const float dy2 = lane(dy2_4, i);
+            if (dy2 >= outer * outer)
+                continue;
+            const float half = lane(half4, i);
+            int x_begin, x_end;
+            if (!pixel_columns({cx - half, cx + half}, clip, &x_begin, &x_end))
+                continue;
+            int solid_begin = x_end, solid_end = x_end;
+            if (inner > 0.0f && dy2 < inner * inner) {
+                const float h = lane(h4, i);
+                int sb = std::max(x_begin, ceil_int(cx - h - 0.5f));
+                int se = std::min(x_end, floor_int(cx + h - 0.5f) + 1);
+                if (sb < se) {
+                    solid_begin = sb;
+                    solid_end = se;
+                }
+            }
+            row = {
+                int16_t(x_begin), int16_t(x_end), int16_t(solid_begin), int16_t(solid_end), 0, 0};
+            // Both edges' groups, wasted on a wider edge (those rows work theirs out below).
+            const auto at = edge(dy2);
+            row.left = at(x_begin) & first_bytes(std::min(solid_begin - x_begin, 4));
+            row.right = at(solid_end) & first_bytes(std::min(x_end - solid_end, 4));
+        }
     }
+    with_groups_of_four(sink, [&](const auto& four) {
+        for (int y = y_begin; y < y_end; ++y) {
+            const DiscRow& row = rows[y - y_begin];
+            const auto at = [&](int x) {
+                const float dy = float(y) + 0.5f - cy;
+                return edge(dy * dy)(x);
+            };
+            // An edge of one group takes the coverage worked out above.
+            const auto side = [&](int from, int to, uint32_t coverage)
+                __attribute__((always_inline)) {
+                if (from >= to)
+                    return;
+                if constexpr (!std::is_same_v<std::decay_t<decltype(four)>, std::nullptr_t>) {
+                    if (to - from <= 4 && from + 4 <= PANEL_WIDTH) {
+                        four(y, from, coverage);
+                        return;
+                    }
+                }
+                if (to - from <= 4) {
+                    emit_groups(sink, four, y, from, to, to, [=](int) { return coverage; });
+                } else {
+                    emit_groups(sink, four, y, from, to, to, at);
+                }
+            };
+            side(row.x_begin, row.solid_begin, row.left);
+            if (row.solid_begin < row.solid_end)
+                sink.span(y, row.solid_begin, row.solid_end, nullptr);
+            side(row.solid_end, row.x_end, row.right);
+        }
+    });
 }
 
 // A capsule worked out once for all its rows.
@@ -197,16 +246,23 @@ struct CapsuleGeometry {
 
     // Coverage of four pixels of a row by their distance to the axis alone, the first at n.
     uint32_t axis_coverage_from(int32_t n) const {
+        return axis_coverage(n, axis_uy * FINE_PER_PIXEL, axis_outer);
+    }
+    // The same with the pixel-to-pixel step of n and axis_outer given.
+    static uint32_t axis_coverage(int32_t n, int32_t step, int32_t outer) {
+        return lanes::saturated_bytes(axis_coverage_lanes(n, step, outer));
+    }
+    // That coverage before it is clamped to 0..255, lanes of 32 bits.
+    static lanes::Int4 axis_coverage_lanes(int32_t n, int32_t step, int32_t outer) {
         using namespace lanes;
-        const Int4 distance = abs(stepping_down(n, axis_uy * FINE_PER_PIXEL));
-        return saturated_bytes(minus_shifted(axis_outer, distance, AXIS_SHIFT));
+        return minus_shifted(outer, abs(stepping_down(n, step)), AXIS_SHIFT);
     }
 
     // |n| of four pixel centres starting at column x in the row py below a: the distance to the
     // axis, which is the distance to the segment wherever the projection lies on it.
-    lanes::Float4 axis_distance(int x, float py) const {
+    lanes::Float4 axis_distance(lanes::Float4 px, float py) const {
         using namespace lanes;
-        return abs(splat(py * ux) - counting_from(float(x) + 0.5f - ax) * splat(uy));
+        return abs(splat(py * ux) - px * splat(uy));
     }
     uint32_t coverage_of_four(lanes::Float4 distance) const {
         return lanes::coverage_bytes(lanes::splat(outer) - distance);
@@ -311,51 +367,72 @@ struct CapsuleRowWalk {
         hi_negated_fixed -= slope_fixed;
         n_row += n_row_step;
     }
+    // next_row() `rows` times over.
+    void advance(int rows) {
+        py += float(rows);
+        lo_fixed += rows * slope_fixed;
+        hi_negated_fixed -= rows * slope_fixed;
+        n_row += uint32_t(rows) * n_row_step;
+    }
 };
 
-// Hands the row's groups of four, each with its coverage from coverage_at(x), to the sink.
-// Past x_end a group's pixels lie outside the shape and come out 0 by themselves; only the
-// clip must cut it.
-template <typename Sink, typename CoverageAt>
-inline void emit_groups(Sink& sink, int y, int x_begin, int x_end, int y_end, const ClipRect& clip,
+// Hands the row's groups of four, each with its coverage from coverage_at(x), to the sink: to
+// `four` (see blends_rows_of_four) where the sink gave one and the group lies inside the frame,
+// else through span_of_four or as one span. Groups are cut at `limit`: the clip where past
+// x_end a group's pixels lie outside the shape and come out 0 by themselves, x_end itself where
+// other pixels follow.
+template <typename Sink, typename Four, typename CoverageAt>
+inline void emit_groups(Sink& sink, const Four& four, int y, int x_begin, int x_end, int limit,
                         CoverageAt coverage_at) {
-    if constexpr (prefetches<Sink>) {
-        // A line moves less than a cache line sideways over a few rows.
-        if (y + ROWS_AHEAD < y_end)
-            sink.prefetch(y + ROWS_AHEAD, x_begin);
-    }
     Coverage8 buffer[PANEL_WIDTH + 4];
     for (int x = x_begin; x < x_end; x += 4) {
-        uint32_t four = coverage_at(x);
-        if (x + 4 > clip.x1)
-            four &= lanes::first_bytes(clip.x1 - x);
+        uint32_t word = coverage_at(x);
+        if (x + 4 > limit)
+            word &= lanes::first_bytes(limit - x);
+        if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
+            if (x + 4 <= PANEL_WIDTH) {
+                four(y, x, word);
+                continue;
+            }
+        }
         if constexpr (accepts_four<Sink>) {
-            sink.span_of_four(y, x, std::min(x + 4, x_end), four);
+            sink.span_of_four(y, x, std::min(x + 4, x_end), word);
         } else {
-            std::memcpy(buffer + (x - x_begin), &four, 4);
+            std::memcpy(buffer + (x - x_begin), &word, 4);
         }
     }
     if constexpr (!accepts_four<Sink>)
         sink.span(y, x_begin, x_end, buffer);
 }
 
+// Calls body(four) with the sink's blend of groups of four, or with nullptr where it has none.
+template <typename Sink, typename Body>
+inline void with_groups_of_four(Sink& sink, Body&& body) {
+    if constexpr (blends_rows_of_four<Sink>) {
+        sink.rows_of_four(body);
+    } else {
+        body(nullptr);
+    }
+}
+
 // A row near an end: each pixel takes the distance to that end where its projection falls
 // beyond the segment, and the distance to the axis elsewhere.
-template <typename Sink>
-inline void capsule_cap_row(const CapsuleGeometry& g, const CapsuleRowWalk& walk, int y, int y_end,
-                            const ClipRect& clip, Sink& sink) {
+template <typename Sink, typename Four>
+inline void capsule_cap_row(const CapsuleGeometry& g, const CapsuleRowWalk& walk, int y,
+                            const ClipRect& clip, Sink& sink, const Four& four) {
     using namespace lanes;
     int x_begin, x_end;
     if (!walk.columns(&x_begin, &x_end))
         return;
     const float py = walk.py, qy = py - g.dy;
-    emit_groups(sink, y, x_begin, x_end, y_end, clip, [&](int x) {
+    emit_groups(sink, four, y, x_begin, x_end, clip.x1, [&](int x) {
         const Float4 px = counting_from(float(x) + 0.5f - g.ax);
         const Float4 t = px * splat(g.ux) + splat(py * g.uy);
-        const Float4 qx = px - splat(g.dx);
-        const Float4 d = select(
-            t <= splat(0.0f), sqrt(px * px + splat(py * py)),
-            select(t >= splat(g.len), sqrt(qx * qx + splat(qy * qy)), g.axis_distance(x, py)));
+        const Mask4 before = t <= splat(0.0f), after = t >= splat(g.len);
+        // One square root for both ends: the offset to a before the segment, to b after it.
+        const Float4 ex = select(before, px, px - splat(g.dx));
+        const Float4 ey2 = select(before, splat(py * py), splat(qy * qy));
+        const Float4 d = select(before | after, sqrt(ex * ex + ey2), g.axis_distance(px, py));
         return g.coverage_of_four(d);
     });
 }
@@ -364,43 +441,49 @@ inline void capsule_cap_row(const CapsuleGeometry& g, const CapsuleRowWalk& walk
 // segment is its distance to the axis.
 //
 // Most of a line's rows are here, so this loop is a function of its own, with its own copies of
-// the walk, the geometry and the sink, which the frame's stores cannot alias: the compiler
-// keeps them all in registers.
-template <typename Sink>
-__attribute__((noinline)) void capsule_band_rows(const CapsuleGeometry& geometry,
-                                                 CapsuleRowWalk& row_walk, int y_begin,
-                                                 int y_band_end, int y_end, const ClipRect& clip,
-                                                 Sink& sink_in) {
-    const CapsuleGeometry g = geometry;
-    CapsuleRowWalk walk = row_walk;
+// the walk and of the blend, which the frame's stores cannot alias: the compiler keeps them in
+// registers.
+template <typename Sink, typename Four>
+__attribute__((noinline)) void capsule_band_rows(const CapsuleGeometry& g, CapsuleRowWalk& walk,
+                                                 int y_begin, int y_band_end, const ClipRect& clip,
+                                                 Sink& sink, const Four& four_in) {
     const ClipRect bounds = clip;
-    auto rows = [&](auto& sink) {
+    if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
+        const Four four = four_in;
+        const int x_last = bounds.x1 - 4, x_begin_min = walk.x_begin_min,
+                  x_end_max = walk.x_end_max;
+        const int32_t slope = walk.slope_fixed;
+        const uint32_t n_row_step = walk.n_row_step, n_column_step = walk.n_column_step;
+        const int32_t step = g.axis_uy * FINE_PER_PIXEL, outer = g.axis_outer;
+        int32_t lo = walk.lo_fixed, hi_negated = walk.hi_negated_fixed;
+        uint32_t n_row = walk.n_row;
+        for (int y = y_begin; y < y_band_end;
+             ++y, lo += slope, hi_negated -= slope, n_row += n_row_step) {
+            const int x_begin = std::max(x_begin_min, (lo >> CapsuleRowWalk::FRACTION_BITS) + 1);
+            const int x_end = std::min(x_end_max, -(hi_negated >> CapsuleRowWalk::FRACTION_BITS));
+            if (x_begin >= x_end)
+                continue;
+            // A thin line's row is one group of four inside the clip; wider rows are rare.
+            if (x_end - x_begin <= 4 && x_begin <= x_last) [[likely]] {
+                const int32_t n = int32_t(n_row - uint32_t(x_begin) * n_column_step);
+                four(y, x_begin, CapsuleGeometry::axis_coverage_lanes(n, step, outer));
+                continue;
+            }
+            CapsuleRowWalk row = walk;
+            row.n_row = n_row;
+            emit_groups(sink, four, y, x_begin, x_end, bounds.x1,
+                        [&](int x) { return g.axis_coverage_from(row.axis_n(x)); });
+        }
+        walk.advance(y_band_end - y_begin);
+    } else {
         for (int y = y_begin; y < y_band_end; ++y, walk.next_row()) {
             int x_begin, x_end;
-            if (!walk.columns(&x_begin, &x_end))
-                continue;
-            const auto at = [&](int x) { return g.axis_coverage_from(walk.axis_n(x)); };
-            if constexpr (accepts_four<Sink>) {
-                // A thin line's row is one group of four inside the clip; wider rows are rare.
-                if (x_end - x_begin <= 4 && x_begin + 4 <= bounds.x1) [[likely]] {
-                    if constexpr (prefetches<Sink>) {
-                        if (y + ROWS_AHEAD < y_end)
-                            sink.prefetch(y + ROWS_AHEAD, x_begin);
-                    }
-                    sink.span_of_four(y, x_begin, x_end, at(x_begin));
-                    continue;
-                }
+            if (walk.columns(&x_begin, &x_end)) {
+                emit_groups(sink, nullptr, y, x_begin, x_end, bounds.x1,
+                            [&](int x) { return g.axis_coverage_from(walk.axis_n(x)); });
             }
-            emit_groups(sink, y, x_begin, x_end, y_end, bounds, at);
         }
-    };
-    if constexpr (std::is_final_v<Sink>) {
-        Sink sink = sink_in;
-        rows(sink);
-    } else {
-        rows(sink_in);
     }
-    row_walk = walk;
 }
 
 template <typename Sink>
@@ -424,13 +507,15 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
     if (!g.integer_axis)
         band_begin = band_end = y_end;
     CapsuleRowWalk walk(g, y_begin, y_end, clip);
-    int y = y_begin;
-    for (; y < band_begin; ++y, walk.next_row())
-        capsule_cap_row(g, walk, y, y_end, clip, sink);
-    if (y < band_end)
-        capsule_band_rows(g, walk, y, band_end, y_end, clip, sink);
-    for (y = band_end; y < y_end; ++y, walk.next_row())
-        capsule_cap_row(g, walk, y, y_end, clip, sink);
+    with_groups_of_four(sink, [&](const auto& four) {
+        int y = y_begin;
+        for (; y < band_begin; ++y, walk.next_row())
+            capsule_cap_row(g, walk, y, clip, sink, four);
+        if (y < band_end)
+            capsule_band_rows(g, walk, y, band_end, clip, sink, four);
+        for (y = band_end; y < y_end; ++y, walk.next_row())
+            capsule_cap_row(g, walk, y, clip, sink, four);
+    });
 }
 
 }  // namespace novixemu::coverage_rows

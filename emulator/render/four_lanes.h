@@ -38,6 +38,12 @@ inline Float4 splat(float f) {
 inline Float4 counting_from(float first) {
     return {_mm_add_ps(_mm_set1_ps(first), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f))};
 }
+// Lane i (0..3).
+inline float lane(Float4 a, int i) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, a.v);
+    return f[i];
+}
 inline Float4 operator+(Float4 a, Float4 b) {
     return {_mm_add_ps(a.v, b.v)};
 }
@@ -58,6 +64,9 @@ inline Mask4 operator<=(Float4 a, Float4 b) {
 }
 inline Mask4 operator>=(Float4 a, Float4 b) {
     return {_mm_cmpge_ps(a.v, b.v)};
+}
+inline Mask4 operator|(Mask4 a, Mask4 b) {
+    return {_mm_or_ps(a.v, b.v)};
 }
 // where_true in the lanes where the mask holds, otherwise where_false.
 inline Float4 select(Mask4 m, Float4 where_true, Float4 where_false) {
@@ -118,6 +127,9 @@ inline Float4 splat(float f) {
 inline Float4 counting_from(float first) {
     return {{first + 0.0f, first + 1.0f, first + 2.0f, first + 3.0f}};
 }
+inline float lane(Float4 a, int i) {
+    return a.v[i];
+}
 inline Float4 operator+(Float4 a, Float4 b) {
     return each([&](int i) { return a.v[i] + b.v[i]; });
 }
@@ -138,6 +150,9 @@ inline Mask4 operator<=(Float4 a, Float4 b) {
 }
 inline Mask4 operator>=(Float4 a, Float4 b) {
     return {{a.v[0] >= b.v[0], a.v[1] >= b.v[1], a.v[2] >= b.v[2], a.v[3] >= b.v[3]}};
+}
+inline Mask4 operator|(Mask4 a, Mask4 b) {
+    return {{a.v[0] || b.v[0], a.v[1] || b.v[1], a.v[2] || b.v[2], a.v[3] || b.v[3]}};
 }
 inline Float4 select(Mask4 m, Float4 where_true, Float4 where_false) {
     return each([&](int i) { return m.v[i] ? where_true.v[i] : where_false.v[i]; });

@@ -5,8 +5,8 @@
 // - Lives for one render_frame() (renderer.h) on the display thread. execute() takes the list's
 //   words in order until ended(); finish() then blanks a frame that nothing drew on.
 // - Drawing lands in `target` (the frame's colour and tag buffers); bitmaps and fonts are read
-//   from `memory`; bitmap handle definitions and the counters are the renderer's, and outlive the
-//   list.
+//   from `memory`; bitmap handle definitions, the decoded text cells (text_cells.h) and the
+//   counters are the renderer's, and outlive the list.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "render/blend.h"
 #include "render/display_list_table.h"
 #include "render/graphics_state.h"
+#include "render/text_cells.h"
 
 namespace novixemu {
 
@@ -26,9 +27,15 @@ struct RenderState;
 class ListInterpreter {
   public:
     // `observer` may be null (render_observer.h).
-    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, RenderStats& stats,
-                    const ChipMemory& memory, const PixelTarget& target, RenderObserver* observer)
-        : handles_(handles), stats_(stats), memory_(memory), target_(target), observer_(observer) {}
+    ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, TextCells& text_cells,
+                    RenderStats& stats, const ChipMemory& memory, const PixelTarget& target,
+                    RenderObserver* observer)
+        : handles_(handles),
+          text_cells_(text_cells),
+          stats_(stats),
+          memory_(memory),
+          target_(target),
+          observer_(observer) {}
 
     void execute(uint32_t word) { (this->*LIST_WORD_BY_TOP_BYTE[word >> 24]->run)(word); }
     // dl_list_end has been executed.
@@ -87,6 +94,7 @@ class ListInterpreter {
     void prepare_frame(bool full_clear_follows);
 
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
+    TextCells& text_cells_;
     RenderStats& stats_;
     const ChipMemory& memory_;
     PixelTarget target_;

@@ -19,6 +19,10 @@ class TexelBlender final : public TexelRowSink {
   public:
     TexelBlender(const PixelTarget& target, const Paint& paint) : target_(target), paint_(paint) {}
     void row(const TexelRow& texels) override { blend_texel_row(target_, paint_, texels); }
+    void rows(std::span<const TexelRow> texels) override {
+        blend_texel_rows(target_, paint_, texels);
+    }
+    bool takes_packed_text() const override { return true; }
 
   private:
     PixelTarget target_;
@@ -258,13 +262,13 @@ void ListInterpreter::draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell) {
     const BitmapHandle& h = handles_[handle];
     TexelBlender blender(target_, paint());
     if (!observer_) {
-        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender);
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender, &text_cells_);
         return;
     }
     const GraphicsRange read = bitmap_cell_bytes(h, cell);
     observer_->reading(handle, cell, read.address, read.bytes);
     if (!observer_->wants_coverage()) {
-        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender);
+        sample_bitmap(memory_, h, cell, p, gs_.xform, gs_.clip, blender, &text_cells_);
         return;
     }
     ObservedTexels observed(&blender, *observer_);
@@ -332,6 +336,8 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
 struct Renderer::State {
     RenderStats stats;
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles;
+    // Glyphs decoded in earlier frames, checked against chip memory at every use.
+    TextCells text_cells;
 };
 
 Renderer::Renderer() : state_(new State) {}
@@ -341,6 +347,7 @@ Renderer::~Renderer() {
 
 void Renderer::reset() {
     state_->stats = {};
+    state_->text_cells.reset();
     state_->handles.fill(BitmapHandle{});
     for (const BuiltinFont& font : builtin_fonts()) {
         BitmapHandle& h = state_->handles[font.font];
@@ -355,7 +362,7 @@ void Renderer::reset() {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
                             RenderObserver* observer) {
-    ListInterpreter interpreter(state_->handles, state_->stats, memory,
+    ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory,
                                 {frame.rgb.data(), frame.tag.data()}, observer);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
     if (observer) {

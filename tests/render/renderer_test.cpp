@@ -467,6 +467,39 @@ namespace {
 
 // The coprocessor may rewrite a bitmap while the display draws it: every byte goes through
 // ChipMemory's relaxed atomics, so this is no data race (ThreadSanitizer checks it).
+// Glyphs are decoded once and kept: a frame after the program rewrote some bytes must show
+// them rewritten, exactly as a renderer that never saw the old bytes draws them.
+TEST_F(RendererProbe, TextRedrawnAfterItsGlyphsChangeShowsTheNewBytes) {
+    write_l4_cells(*memory, 0x1000);
+    const Words list = {dl::use_bitmap(3),          dl::bitmap_addr(0x1000),
+                        dl::shape(2, 16, 32),       dl::draw_size(32, 32),
+                        dl::begin(dl::BITMAPS),     dl::vertex(10, 10, 3, 1),
+                        dl::vertex(50, 10, 3, 1),   dl::fine(1448, 165),
+                        dl::vertex(470, 250, 3, 1), dl::end()};
+    struct Rewrite {
+        const char* what;
+        uint32_t address;
+        uint8_t value;
+    };
+    const Rewrite rewrites[] = {
+        {"the cell's first byte", 0x1000 + 512, 0xF7},
+        {"a byte in the middle of a line", 0x1000 + 512 + 5 * 16 + 7, 0x00},
+        {"the cell's last byte", 0x1000 + 1023, 0x8F},
+        {"the byte before the cell (not drawn)", 0x1000 + 511, 0x55},
+        {"the byte after the cell (not drawn)", 0x1000 + 1024, 0x55},
+    };
+    for (const Rewrite& r : rewrites) {
+        render(list);
+        poke(r.address, {r.value});
+        render(list);
+        novixemu::Renderer fresh;
+        fresh.reset();
+        auto expected = std::make_unique<novixemu::Frame>();
+        fresh.render_frame(list, *memory, *expected);
+        EXPECT_TRUE(frame->rgb == expected->rgb && frame->tag == expected->tag) << r.what;
+    }
+}
+
 TEST_F(RenderFixture, DrawingWhileAnotherThreadRewritesTheBitmapIsRaceFree) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
