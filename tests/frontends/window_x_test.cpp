@@ -506,7 +506,7 @@ void expect_full_screen_and_back(WindowTest& test) {
     size_t presses = 0;
     for (size_t at = 0; (at = script.find(" press ", at)) != std::string::npos; ++at) {
         ++presses;
-        EXPECT_EQ(script.compare(at, 15, " press 240 136\n"), 0) << script;
+        EXPECT_EQ(script.compare(at, 15, " press 240 136 "), 0) << script;
     }
     EXPECT_EQ(presses, 2u) << script;
 }
