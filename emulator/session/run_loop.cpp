@@ -37,11 +37,11 @@ std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
     std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
                                         : std::string("a ") + policy.front_end + " run";
     switch (run.touch_source) {
-        case NOVIXEMU_TOUCH_AUTOPILOT:
+        case TouchSource::Autopilot:
             return session + ", touched by the autopilot";
-        case NOVIXEMU_TOUCH_SCRIPT:
+        case TouchSource::Script:
             return session + ", replaying " + printable_excerpt(run.touch_script_path);
-        case NOVIXEMU_TOUCH_NONE:
+        case TouchSource::None:
             return session + ", without touches";
         default:
             return session;
@@ -295,7 +295,7 @@ void RunLoop::freeze_if_asked(uint64_t number) {
     freeze_asked_ = false;
     paused_ = true;
     step_ = false;
-    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING, false);
+    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release, false);
     std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
     screen_.inspect(capture.data(), capture.size());
 }

@@ -21,7 +21,7 @@ struct RunPolicy {
     bool person = false;                 // a person sits at it: a session, not a run alone
     // How long the loop waits for a frame before it looks at the input again.
     std::chrono::milliseconds frame_wait{20};
-    // The person's mouse or pointer is the touch (NOVIXEMU_TOUCH_MOUSE on a front end with a
+    // The person's mouse or pointer is the touch (TouchSource::Person on a front end with a
     // person); otherwise the loop ignores the touches the front end hands it.
     bool person_touches = false;
     bool ends_after_fault = true;          // FAULT_GRACE_FRAMES frames after an unrecovered fault
