@@ -82,7 +82,8 @@ class RunLoop final : public RunControls {
         paused_ = true;
     }
     void set_fast_forward(bool on) override {
-        if (on == fast_forward_ || policy_.fast)
+        // A fast run is as fast as the chip goes: fast forward has nothing to add.
+        if (on == fast_forward_ || run_.fast)
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
@@ -333,7 +334,7 @@ void RunLoop::stop_recording() {
 // When the frame in hand was shown: the wall clock with a screen or at realtime speed, the
 // chip's own frame periods when it runs as fast as it can (so the GIF plays at the chip's pace).
 std::chrono::microseconds RunLoop::shown_time() {
-    if (policy_.fast)
+    if (run_.fast)
         return std::chrono::duration_cast<std::chrono::microseconds>(emulated_time_);
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }

@@ -18,7 +18,6 @@ RunPolicy run_policy(const RunSettings& run, const FrontEndRow& front_end) {
     p.ends_after_fault = !front_end.person;
     p.ends_on_capture_failure = !front_end.person;
     p.always_says_how_it_ended = !front_end.person;
-    p.fast = run.fast;
     return p;
 }
 

@@ -27,9 +27,6 @@ struct RunPolicy {
     bool ends_after_fault = true;          // FAULT_GRACE_FRAMES frames after an unrecovered fault
     bool ends_on_capture_failure = true;   // at once, so the folder keeps no gap
     bool always_says_how_it_ended = true;  // the summary line even with NOVIXEMU_STATS=0
-    // The run's own speed: fast takes the chip's frame periods as the recording's clock, and
-    // fast-forward has nothing to add to it.
-    bool fast = false;
 };
 
 RunPolicy run_policy(const RunSettings& run, const FrontEndRow& front_end);
