@@ -37,11 +37,11 @@ std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
     std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
                                         : std::string("a ") + policy.front_end + " run";
     switch (run.touch_source) {
-        case NOVIXEMU_TOUCH_AUTOPILOT:
+        case TouchSource::Autopilot:
             return session + ", touched by the autopilot";
-        case NOVIXEMU_TOUCH_SCRIPT:
+        case TouchSource::Script:
             return session + ", replaying " + printable_excerpt(run.touch_script_path);
-        case NOVIXEMU_TOUCH_NONE:
+        case TouchSource::None:
             return session + ", without touches";
         default:
             return session;
@@ -82,7 +82,8 @@ class RunLoop final : public RunControls {
         paused_ = true;
     }
     void set_fast_forward(bool on) override {
-        if (on == fast_forward_ || policy_.fast)
+        // A fast run is as fast as the chip goes: fast forward has nothing to add.
+        if (on == fast_forward_ || run_.fast)
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
@@ -295,7 +296,7 @@ void RunLoop::freeze_if_asked(uint64_t number) {
     freeze_asked_ = false;
     paused_ = true;
     step_ = false;
-    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING);
+    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release);
     std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
     screen_.inspect(capture.data(), capture.size());
 }
@@ -333,7 +334,7 @@ void RunLoop::stop_recording() {
 // When the frame in hand was shown: the wall clock with a screen or at realtime speed, the
 // chip's own frame periods when it runs as fast as it can (so the GIF plays at the chip's pace).
 std::chrono::microseconds RunLoop::shown_time() {
-    if (policy_.fast)
+    if (run_.fast)
         return std::chrono::duration_cast<std::chrono::microseconds>(emulated_time_);
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }

@@ -125,7 +125,7 @@ Outcome run(FakeChip& chip, FakeFrontEnd& screen, const RunSettings& settings,
 TEST(RunLoop, OnlyARunWithoutAPersonEndsAfterAFaultsGraceAndEachFaultedRunEndsWithOne) {
     RunSettings settings;
     settings.frame_limit = 300;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     // Where the fault's frame capture goes.
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) /
@@ -175,11 +175,11 @@ TEST(RunLoop, AFaultIsCapturedFromTheFrameOnThePanelAndTheChosenFramesBesideTheP
     std::filesystem::remove_all(dir);
     RunSettings settings;
     settings.frame_limit = 20;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     settings.capture_dir = dir.string();
-    settings.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    settings.capture_selection = CaptureSelection::List;
     settings.capture_frames = {3};
-    settings.flags = NOVIXEMU_FLAG_FRAME_CAPTURES;
+    settings.frame_captures = true;
     FakeChip chip;
     chip.fault_at = 10;
     chip.recorded = true;
@@ -203,13 +203,13 @@ TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
     struct Case {
         const char* name;
         const FrontEndRow& row;
-        uint32_t touch_source;
+        TouchSource touch_source;
         bool person_touches;
     };
     const Case cases[] = {
-        {"a window with the mouse", WINDOW, NOVIXEMU_TOUCH_MOUSE, true},
-        {"a window with no touch", WINDOW, NOVIXEMU_TOUCH_NONE, false},
-        {"headless, the mouse asked for", HEADLESS, NOVIXEMU_TOUCH_MOUSE, false},
+        {"a window with the mouse", WINDOW, TouchSource::Person, true},
+        {"a window with no touch", WINDOW, TouchSource::None, false},
+        {"headless, the mouse asked for", HEADLESS, TouchSource::Person, false},
     };
     for (const Case& c : cases) {
         RunSettings settings;
@@ -235,7 +235,7 @@ TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
 TEST(RunLoop, TheLastFramePresentedIsTheFrameThatReachedTheLimit) {
     RunSettings settings;
     settings.frame_limit = 60;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     FakeChip chip;
     FakeFrontEnd screen;
     const Outcome r = run(chip, screen, settings, WINDOW);
@@ -260,9 +260,9 @@ TEST(RunLoop, AScreenshotWrittenOrNotIsAlsoANoticeForTheScreen) {
     for (const Case& c : cases) {
         RunSettings settings;
         settings.frame_limit = 5;
-        settings.touch_source = NOVIXEMU_TOUCH_NONE;
+        settings.touch_source = TouchSource::None;
         settings.capture_dir = c.capture_dir;
-        settings.capture_selection = NOVIXEMU_CAPTURE_NONE;
+        settings.capture_selection = CaptureSelection::None;
         FakeChip chip;
         FakeFrontEnd screen;
         screen.screenshot = true;

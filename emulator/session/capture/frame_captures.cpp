@@ -31,7 +31,7 @@ std::string stage_name(uint64_t number, const std::string& stage) {
 }  // namespace
 
 FrameCaptures::FrameCaptures(ChipFace& chip, const RunSettings& run)
-    : chip_(chip), run_(run), selected_frames_((run.flags & NOVIXEMU_FLAG_FRAME_CAPTURES) != 0) {}
+    : chip_(chip), run_(run), selected_frames_(run.frame_captures) {}
 
 std::string FrameCaptures::folder() const {
     return run_.capture_dir.empty() ? std::string(".") : run_.capture_dir;
@@ -54,8 +54,8 @@ void FrameCaptures::write_requested(uint64_t number) {
     request_pending_ = false;
     std::string path;
     // Asked for by a key or a button: where a key's screenshot goes.
-    const bool ok = write(numbered("capture", number), chip_.frame_capture(NOVIXEMU_VERSION_STRING),
-                          true, &path, folder_for_key_outputs(run_.capture_dir));
+    const bool ok = write(numbered("capture", number), chip_.frame_capture(run_.release), true,
+                          &path, folder_for_key_outputs(run_.capture_dir));
     if (requested_)
         requested_(ok ? path : std::string(), ok ? std::string() : error_);
 }
@@ -65,7 +65,7 @@ void FrameCaptures::capture_new_fault() {
     if (fault.faults == faults_seen_)
         return;
     faults_seen_ = fault.faults;
-    const std::vector<uint8_t> capture = chip_.fault_capture(NOVIXEMU_VERSION_STRING);
+    const std::vector<uint8_t> capture = chip_.fault_capture(run_.release);
     if (capture.empty()) {
         std::fprintf(stderr,
                      "novixemu: coprocessor fault: no frame was on the panel yet, so none "
@@ -90,10 +90,10 @@ void FrameCaptures::frame_shown(uint64_t number, const std::string& stage) {
     if (!selected_frames_)
         return;
     const bool chosen = capture_selected(run_, number);
-    const bool stage_kept = run_.capture_selection == NOVIXEMU_CAPTURE_STAGES;
+    const bool stage_kept = run_.capture_selection == CaptureSelection::Stages;
     if (!chosen && !stage_kept)
         return;
-    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING);
+    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release);
     bool written = chosen && write(numbered("frame", number), capture, true, nullptr);
     if (stage_kept) {
         if (!stage.empty())
