@@ -369,6 +369,18 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInThe
         type_key(id, "r");
         std::this_thread::sleep_for(500ms);
         type_key(id, "r");
+        // The recording's notice comes once its file is whole, which a slow build (a sanitizer's)
+        // takes a while to encode: the written file is renamed into place as its last step.
+        wait_for(
+            [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.rfind("recording-", 0) == 0 && entry.path().extension() == ".gif")
+                        return true;
+                }
+                return false;
+            },
+            5s);
         std::this_thread::sleep_for(300ms);
         shown = window_picture(id, dir + "/shown.xwd");
         std::this_thread::sleep_for(NOTICE_TIME + 500ms);
