@@ -268,14 +268,14 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
 // Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
 // otherwise the display draws no other, so one step shows the next, which is recorded.
 void RunLoop::capture_frame() {
-    frame_captures_.request([this](const std::string& path) {
+    frame_captures_.request([this](const std::string& path, const std::string& error) {
         if (!path.empty()) {
-            std::fprintf(stderr, "novixemu: frame capture written to %s\n",
-                         printable_excerpt(path).c_str());
+            say("frame capture written to " + printable_excerpt(path), NoticeKind::Done);
         } else {
+            // Its line is on stderr already.
             file_failed_ = true;
+            screen_.notice(error.c_str(), NoticeKind::Failed);
         }
-        screen_.capture_written(path.c_str());
     });
     if (paused_ && !frame_captures_.capture_held(last_number_))
         step_ = true;
@@ -296,7 +296,7 @@ void RunLoop::freeze_if_asked(uint64_t number) {
     freeze_asked_ = false;
     paused_ = true;
     step_ = false;
-    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release, false);
+    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release);
     std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
     screen_.inspect(capture.data(), capture.size());
 }

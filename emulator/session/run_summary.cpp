@@ -48,7 +48,7 @@ void print_run_summary(const RunSettings& run, const RunPolicy& policy, const Ru
                      outcome.frame_captures, printable_excerpt(outcome.capture_folder).c_str());
     }
     if (!outcome.fault_capture.empty()) {
-        std::fprintf(stderr, "novixemu: the frame on the panel after the fault: %s\n",
+        std::fprintf(stderr, "novixemu: the frame on the panel at the fault: %s\n",
                      printable_excerpt(outcome.fault_capture).c_str());
     }
     if (run.print_stats)

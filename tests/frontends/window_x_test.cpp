@@ -361,9 +361,28 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInThe
     EXPECT_NE(notice_problems(later, 2, lines), "") << "the notices are still shown";
 }
 
+// V says where it wrote the frame's capture in the window's notices too, as F12 and R do.
+TEST_F(WindowTest, VSaysWhereItWroteTheFrameCaptureAlsoInTheWindow) {
+    EmulatorParams p = window_params();
+    p.capture_dir = dir.c_str();
+    WindowPicture shown;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        type_key(id, "v");
+        std::this_thread::sleep_for(300ms);
+        shown = window_picture(id, dir + "/shown.xwd");
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::string written = "frame capture written to " + dir + "/capture-";
+    const std::vector<std::string> lines = said(err, {written.c_str()});
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_GT(fs::file_size(lines[0].substr(lines[0].rfind(' ') + 1)), 0u) << err;
+    EXPECT_EQ(notice_problems(shown, 2, lines), "") << err;
+}
+
 // An output that fails says so in the window too, in red: here a file has taken the capture
-// folder's place when F12 is pressed.
-TEST_F(WindowTest, AScreenshotThatCannotBeWrittenSaysWhyInTheWindow) {
+// folder's place when F12 and V are pressed.
+TEST_F(WindowTest, AScreenshotOrCaptureThatCannotBeWrittenSaysWhyInTheWindow) {
     EmulatorParams p = window_params();
     const std::string shots = dir + "/shots";
     p.capture_dir = shots.c_str();
@@ -372,14 +391,16 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenSaysWhyInTheWindow) {
         fs::remove_all(shots);
         std::ofstream(shots) << "not a folder\n";
         type_key(id, "F12");
+        type_key(id, "v");
         std::this_thread::sleep_for(300ms);
         shown = window_picture(id, ::testing::TempDir() + "novixemu_failed_notice.xwd");
         type_key(id, "Escape");
     });
     fs::remove(::testing::TempDir() + "novixemu_failed_notice.xwd");
     EXPECT_EQ(status, 3) << err;
-    std::vector<std::string> lines = said(err, {"cannot write the screenshot"});
-    ASSERT_EQ(lines.size(), 1u) << err;
+    std::vector<std::string> lines =
+        said(err, {"cannot write the screenshot", "cannot write the frame capture"});
+    ASSERT_EQ(lines.size(), 2u) << err;
     EXPECT_EQ(notice_problems(shown, 2, lines, NoticeKind::Failed), "") << err;
 }
 

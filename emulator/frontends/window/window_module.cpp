@@ -132,7 +132,6 @@ class SdlWindow final : public FrontEnd {
     void notice(const char* line, NoticeKind kind) override {
         notices_.show(line, kind, std::chrono::steady_clock::now());
     }
-    void capture_written(const char* path) override { inspection_.capture_written(path); }
     void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
 
   private:
