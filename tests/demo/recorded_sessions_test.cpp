@@ -291,7 +291,7 @@ struct RecordedSessions : ::testing::TestWithParam<Pace> {
                               "NOVIXEMU_CAPTURE=" + frames.string(), "NOVIXEMU_CAPTURE_FRAMES=all",
                               "NOVIXEMU_TOUCH_RECORD=" + (dir / "session.txt").string(),
                               // A safety net: a session whose person never got through ends.
-                              "NOVIXEMU_FRAMES=6000", "SDL_RENDER_DRIVER=software"});
+                              "NOVIXEMU_FRAMES=6000"});
         });
         std::string id = xdotool("search --sync --onlyvisible --name '^Veltra panel'");
         id = id.substr(0, id.find('\n'));
