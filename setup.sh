@@ -90,9 +90,10 @@ build_preset() {
     cmake --build --preset "$preset" -j "$jobs"
 }
 
-# The benchmarks are built where someone runs them: the normal build, the release builds and
-# `./setup.sh windows`. The test stages of the other builds leave them out; the normal build's
-# stage still compiles every one of them.
+# The benchmarks are built where someone runs them: the default and normal builds, a 32-bit
+# Linux build made by hand, and `./setup.sh windows`. The test stages of the 32-bit Linux and
+# Windows builds leave them out, as the sanitizer presets do; the normal build's stage compiles
+# every one of them, so none goes unbuilt.
 without_benchmarks=-DGAUGES_BUILD_BENCH=OFF
 with_benchmarks=-DGAUGES_BUILD_BENCH=ON
 
