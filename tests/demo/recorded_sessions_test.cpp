@@ -3,7 +3,7 @@
 // pinned to two CPUs that two other processes keep busy, and (with the other targets' tests,
 // label cross_target) under Wine with the 64-bit Windows build. A quick person taps each target the
 // moment it shows, which is what touches timed by frame numbers got wrong: the demo's one-second
-// pause at start-up lasts as many frames as the clock gives, 55 to 61 in our runs (52 or 53
+// pause at start-up lasts as many frames as the clock gives, 55 to 61 in our runs (51 to 53
 // under Wine).
 //
 // Each replay must give the panel the session's touches (its own recording is the session's,
@@ -391,7 +391,7 @@ TEST_P(RecordedSessions, ReplayHeadlessFastRealtimeAndOnBusyCpusToTheSameScreens
     }
 }
 
-// Under Wine the pause at start-up lasts 52 or 53 frames, where Linux gives it about 58.
+// Under Wine the pause at start-up lasts 51 to 53 frames, where Linux gives it about 58.
 TEST_P(RecordedSessions, ReplayUnderWineToTheSameScreens) {
     const cross_target::Target& windows = cross_target::OTHER_TARGETS[1];
     if (!cross_target::built(windows))
