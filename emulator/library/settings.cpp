@@ -432,6 +432,13 @@ bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames) {
     return true;
 }
 
+uint8_t front_end_asked(const EnvironmentLookup& env) {
+    uint8_t front_end = NOVIXEMU_FRONTEND_AUTO;
+    if (const char* value = env("NOVIXEMU_FRONTEND"))
+        choose(value, FRONTEND_WORDS, front_end);
+    return front_end;
+}
+
 bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error) {
     std::memset(static_cast<void*>(&p), 0, sizeof p);
