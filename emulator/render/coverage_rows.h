@@ -390,6 +390,10 @@ inline void emit_groups(Sink& sink, const Four& four, int y, int x_begin, int x_
         if (x + 4 > limit)
             word &= lanes::first_bytes(limit - x);
         if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
+            // A group the shape does not reach (the rows near a line's caps take in a pixel or
+            // two beyond it) would blend to what is there already.
+            if (word == 0)
+                continue;
             if (x + 4 <= PANEL_WIDTH) {
                 four(y, x, word);
                 continue;
