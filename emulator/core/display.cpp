@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/touch_panel.h"
+#include "platform/spin_pause.h"
 #include "platform/thread_name.h"
 
 namespace novixemu {
@@ -20,6 +21,22 @@ constexpr auto DISPLAY_OFF_POLL = std::chrono::milliseconds(5);
 
 int16_t saturate16(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// Fast: how long the display spins for the front end's touch before it sleeps. The front end
+// gives it within a few microseconds of the frame; sleeping instead put a wake-up (5 to 10 us on
+// another CPU) on the path of every frame. Realtime frames always sleep.
+constexpr auto TOUCH_SPIN = std::chrono::microseconds(100);
+
+// Spins until ready() or `limit` has passed.
+template <typename Ready>
+void spin_until(std::chrono::microseconds limit, Ready ready) {
+    const auto until = clock::now() + limit;
+    for (uint32_t i = 0; !ready(); ++i) {
+        platform::spin_pause();
+        if ((i & 63) == 63 && clock::now() >= until)
+            return;
+    }
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ void Display::reset(const DisplayConfig& config) {
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
+    touch_given_flag_.store(true, std::memory_order_relaxed);
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
@@ -364,6 +382,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
     touch_given_ = given_this_hold_ = true;
+    touch_given_flag_.store(true, std::memory_order_release);
     display_wake_.notify_one();
 }
 
@@ -375,6 +394,7 @@ void Display::release_frame() {
     // must not count again for the one after it.
     if (!given_this_hold_)
         touch_given_ = true;
+    touch_given_flag_.store(touch_given_, std::memory_order_release);
     display_wake_.notify_one();
 }
 
@@ -385,6 +405,7 @@ void Display::start() {
         stop_ = false;
         frame_ready_ = false;
         touch_given_ = true;
+        touch_given_flag_.store(true, std::memory_order_relaxed);
         given_this_hold_ = false;
     }
     thread_ = std::thread([this] {
@@ -474,6 +495,7 @@ void Display::thread_main() {
         shown_ = 1 - shown_;
         frame_ready_ = true;
         touch_given_ = given_this_hold_ = false;
+        touch_given_flag_.store(false, std::memory_order_relaxed);
         frame_shown_.notify_one();
         shown = clock::now();
         if (!fast && shown - std::max(due, released_at_) >= *period / LATE_FRAME_SHARE_DIVISOR)
@@ -486,6 +508,12 @@ void Display::thread_main() {
             next = shown;
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
+        if (fast && !touch_given_) {
+            lock.unlock();
+            spin_until(TOUCH_SPIN,
+                       [&] { return touch_given_flag_.load(std::memory_order_acquire); });
+            lock.lock();
+        }
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
         // Fast, a frame with a program's list may follow the frame before at once, while the
         // program, whose swap came with that frame or was asked for after it, still reads the

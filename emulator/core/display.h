@@ -222,6 +222,8 @@ class Display {
     std::chrono::steady_clock::time_point released_at_{};  // the front end let go of a frame
     bool touch_given_ = true;                              // the touch of the next frame is set
     bool given_this_hold_ = false;  // ... by touch_given() while the frame is held
+    // touch_given_, for the display to spin on in fast speed without the lock.
+    std::atomic<bool> touch_given_flag_{true};
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took
