@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/touch_panel.h"
+#include "platform/processors.h"
 #include "platform/spin_pause.h"
 #include "platform/thread_name.h"
 
@@ -27,6 +28,11 @@ int16_t saturate16(int64_t v) {
 // gives it within a few microseconds of the frame; sleeping instead put a wake-up (5 to 10 us on
 // another CPU) on the path of every frame. Realtime frames always sleep.
 constexpr auto TOUCH_SPIN = std::chrono::microseconds(100);
+
+// A fast frame is drawn by two threads (frame_bands.h) only where the process has this many CPUs:
+// on two, the second thread took its CPU from the program and the coprocessor, and the gauges
+// ran at 5,500 to 8,900 frames/s against 9,600 with one.
+constexpr int LEAST_PROCESSORS_FOR_BANDS = 4;
 
 // Spins until ready() or `limit` has passed.
 template <typename Ready>
@@ -59,6 +65,7 @@ Display::~Display() {
 
 void Display::reset(const DisplayConfig& config) {
     touch_enabled_ = config.touch;
+    bands_allowed_ = platform::usable_processors() >= LEAST_PROCESSORS_FOR_BANDS;
     fast_.store(config.fast, std::memory_order_relaxed);
     renderer_.reset();
     active_.fill(DL_WORD_LIST_END);
@@ -268,7 +275,13 @@ void Display::render_back() {
         return;
     }
     record.frame = 0;
-    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    const std::span<const uint32_t> list(active_.data(), active_words_);
+    // Fast frames follow each other as soon as they are drawn: with CPUs to spare, two threads
+    // draw each one.
+    if (bands_allowed_ && fast_.load(std::memory_order_relaxed))
+        bands_.render(renderer_, list, chip_.memory, back);
+    else
+        renderer_.render_frame(list, chip_.memory, back);
     blank_outside_visible(back, chip_.registers.load(REG_LINE_VISIBLE),
                           chip_.registers.load(REG_FRAME_VISIBLE));
 }
@@ -433,15 +446,17 @@ void Display::end_frames() {
 }
 
 void Display::stop() {
-    if (!thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        display_wake_.notify_one();
-        frame_shown_.notify_all();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            display_wake_.notify_one();
+            frame_shown_.notify_all();
+        }
+        thread_.join();
     }
-    thread_.join();
+    // No frame is being drawn now.
+    bands_.stop();
 }
 
 void Display::thread_main() {

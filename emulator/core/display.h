@@ -52,6 +52,7 @@
 
 #include "core/chip_state.h"
 #include "core/coprocessor_port.h"
+#include "core/frame_bands.h"
 #include "core/frame_record.h"
 #include "core/registers.h"
 #include "core/repeated_frames.h"
@@ -189,6 +190,8 @@ class Display {
     ChipState& chip_;
     CoprocessorPort& coprocessor_;
     Renderer renderer_;
+    FrameBands bands_;            // fast frames' second thread
+    bool bands_allowed_ = false;  // enough CPUs for it (display.cpp)
     bool touch_enabled_ = true;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
     uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end

@@ -9,6 +9,7 @@
 //   counters are the renderer's, and outlive the list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -26,16 +27,21 @@ struct RenderState;
 
 class ListInterpreter {
   public:
-    // `observer` may be null (render_observer.h).
+    // `observer` may be null (render_observer.h). Only the panel rows `rows` (y0..y1, the whole
+    // width) are drawn: every clip is cut to them, so those rows come out exactly as a whole
+    // frame's and nothing outside them is written.
     ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, TextCells& text_cells,
                     RenderStats& stats, const ChipMemory& memory, const PixelTarget& target,
-                    RenderObserver* observer)
+                    RenderObserver* observer, const ClipRect& rows = ClipRect::panel())
         : handles_(handles),
           text_cells_(text_cells),
           stats_(stats),
           memory_(memory),
           target_(target),
-          observer_(observer) {}
+          observer_(observer),
+          rows_{0, rows.y0, PANEL_WIDTH, rows.y1} {
+        gs_.clip = rows_;
+    }
 
     void execute(uint32_t word) { (this->*LIST_WORD_BY_TOP_BYTE[word >> 24]->run)(word); }
     // dl_list_end has been executed.
@@ -92,6 +98,10 @@ class ListInterpreter {
     // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
     // of the whole panel (as nearly every list does), blanking it first would be wasted.
     void prepare_frame(bool full_clear_follows);
+    // The clip the words gave, within the rows drawn.
+    ClipRect within_rows(const ClipRect& clip) const {
+        return {clip.x0, std::max(clip.y0, rows_.y0), clip.x1, std::min(clip.y1, rows_.y1)};
+    }
 
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
     TextCells& text_cells_;
@@ -99,6 +109,7 @@ class ListInterpreter {
     const ChipMemory& memory_;
     PixelTarget target_;
     RenderObserver* observer_;
+    ClipRect rows_;
     GraphicsState gs_;
     std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
     int stack_size_ = 0;

@@ -86,8 +86,9 @@ void ListInterpreter::prepare_frame(bool full_clear_follows) {
         return;
     frame_ready_ = true;
     if (!full_clear_follows) {
-        std::fill(target_.rgb, target_.rgb + PANEL_WIDTH * PANEL_HEIGHT, 0u);
-        std::fill(target_.tag, target_.tag + PANEL_WIDTH * PANEL_HEIGHT, uint8_t(0));
+        const size_t first = size_t(rows_.y0) * PANEL_WIDTH, end = size_t(rows_.y1) * PANEL_WIDTH;
+        std::fill(target_.rgb + first, target_.rgb + end, 0u);
+        std::fill(target_.tag + first, target_.tag + end, uint8_t(0));
     }
 }
 
@@ -178,13 +179,13 @@ void ListInterpreter::xform_f(uint32_t word) {
 void ListInterpreter::clip_origin(uint32_t word) {
     gs_.clip_x = int(list_field::CLIP_X.of(word));
     gs_.clip_y = int(list_field::CLIP_Y.of(word));
-    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+    gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
 }
 
 void ListInterpreter::clip_size(uint32_t word) {
     gs_.clip_w = int(list_field::CLIP_WIDTH.of(word));
     gs_.clip_h = int(list_field::CLIP_HEIGHT.of(word));
-    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+    gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
 }
 
 void ListInterpreter::begin_prims(uint32_t word) {
@@ -215,8 +216,8 @@ void ListInterpreter::pop_state(uint32_t) {
 void ListInterpreter::clear_buffers(uint32_t word) {
     const bool colour = list_field::CLEAR_COLOUR.of(word) != 0;
     const bool tag = list_field::CLEAR_TAG.of(word) != 0;
-    prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.y0 == 0 &&
-                  gs_.clip.x1 == PANEL_WIDTH && gs_.clip.y1 == PANEL_HEIGHT);
+    prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.x1 == PANEL_WIDTH &&
+                  gs_.clip.y0 == rows_.y0 && gs_.clip.y1 == rows_.y1);
     clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
     if (!observer_ || !observer_->wants_coverage())
         return;
@@ -362,8 +363,19 @@ void Renderer::reset() {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
                             RenderObserver* observer) {
+    render(list, memory, frame, observer, ClipRect::panel());
+}
+
+void Renderer::render_rows(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                           int first_row, int end_row) {
+    render(list, memory, frame, nullptr,
+           ClipRect::of(0, first_row, PANEL_WIDTH, end_row - first_row));
+}
+
+void Renderer::render(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                      RenderObserver* observer, const ClipRect& rows) {
     ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory,
-                                {frame.rgb.data(), frame.tag.data()}, observer);
+                                {frame.rgb.data(), frame.tag.data()}, observer, rows);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
     if (observer) {
         for (size_t i = 0; i < n && !interpreter.ended(); ++i) {
