@@ -36,6 +36,8 @@
 //   The front end reads frame_number(), shown_position() and sampled_touch() for the frame it
 //   holds before touch_given(). Each waiter has its own condition variable: a swap request or a
 //   release wakes only the display, and the front end is woken only by a finished frame.
+// - In fast speed, with CPUs to spare, each frame's lower rows are drawn on a second thread of
+//   the display's (frame_bands.h); realtime and recorded frames are drawn by the display alone.
 // - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
 //   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
 //   chip and its bus ask it.

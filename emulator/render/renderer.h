@@ -1,8 +1,8 @@
 // The display engine: executes a display list word by word and draws one frame of the panel.
 //
 // Contract
-// - Each renderer is used by one thread at a time (the display's, or the thread that draws a fast
-//   frame's lower rows: core/frame_bands.h). The display-list words come from the snapshot the
+// - Each renderer is used by one thread at a time (the display's, or a second thread drawing
+//   some of a frame's rows: render_rows()). The display-list words come from the snapshot the
 //   display took at the last swap; bitmaps and fonts are read from chip memory (20-bit graphics
 //   space) while the coprocessor may be writing it (see chip_memory.h).
 // - It draws into a Frame (frame.h): 480 x 272 pixels of 0x00RRGGBB and a tag byte each.
