@@ -34,8 +34,9 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev zip
 )
 # The tests of the other targets: Wine (64- and 32-bit), the i686 compiler and the i386 packages
-# of multiarch; the 32-bit Linux build has the benchmarks too (the display engine's against
-# Cairo among them; not against AGG, whose i386 package cannot be installed beside the amd64 one).
+# of multiarch; the 32-bit Linux build made by hand has the benchmarks too (the display engine's
+# against Cairo among them; not against AGG, whose i386 package cannot be installed beside the
+# amd64 one).
 cross_packages=(
     "${windows_packages[@]}" wine wine64 wine32:i386 g++-i686-linux-gnu
     zlib1g-dev:i386 libpng-dev:i386 libgif-dev:i386 libsdl2-dev:i386
@@ -81,22 +82,36 @@ install_missing_packages() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Configures and builds one preset; further arguments go to the configure step.
 build_preset() {
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j "$jobs"
+    local preset=$1
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
 }
 
+# The benchmarks are built where someone runs them: the default and normal builds, a 32-bit
+# Linux build made by hand, and `./setup.sh windows`. The test stages of the 32-bit Linux and
+# Windows builds leave them out, as the sanitizer presets do; the normal build's stage compiles
+# every one of them, so none goes unbuilt.
+without_benchmarks=-DGAUGES_BUILD_BENCH=OFF
+with_benchmarks=-DGAUGES_BUILD_BENCH=ON
+
 # libpng, giflib and SDL2 for Windows from Debian's source packages, then both Windows builds.
-# With `tests`, SDL2 (by far the slowest to build) only for the 64-bit one: the 32-bit suites run
-# headless, and the window under Wine is tested with the 64-bit build.
+# With `tests`, no benchmarks (nor Google Benchmark for them), and SDL2 (by far the slowest to
+# build) only for the 64-bit one: the 32-bit suites run headless, and the window under Wine is
+# tested with the 64-bit build.
 build_windows() {
     for arch in x86_64 i686; do
-        if [ "${1:-}" = tests ] && [ "$arch" = i686 ]; then
-            JOBS=$jobs windows/build_dependencies.sh "$arch" --without-sdl2
+        if [ "${1:-}" = tests ]; then
+            local options=(--without-benchmark)
+            [ "$arch" = i686 ] && options+=(--without-sdl2)
+            JOBS=$jobs windows/build_dependencies.sh "$arch" "${options[@]}"
+            build_preset "windows-$arch" "$without_benchmarks"
         else
             JOBS=$jobs windows/build_dependencies.sh "$arch"
+            build_preset "windows-$arch" "$with_benchmarks"
         fi
-        build_preset "windows-$arch"
     done
 }
 
@@ -211,7 +226,7 @@ test_stages=(
     "other targets' packages||install_other_target_packages|all"
     "page build|other targets' packages|build_web|all"
     "page in Chromium|page build,normal build|test_page|all"
-    "32-bit Linux build|other targets' packages|build_preset linux-i386|all"
+    "32-bit Linux build|other targets' packages|build_preset linux-i386 $without_benchmarks|all"
     "32-bit Linux tests|32-bit Linux build|test_linux_i386|all"
     "Windows builds|other targets' packages|build_windows tests|all"
     "64-bit Windows tests under Wine|Windows builds|test_windows_x86_64|all"

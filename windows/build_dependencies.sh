@@ -3,20 +3,26 @@
 # packages of this release, with Debian's MinGW-w64 compilers, into a prefix that the cross build
 # finds through its toolchain file. zlib comes ready-built from libz-mingw-w64-dev.
 #
-#   windows/build_dependencies.sh ARCH [--without-sdl2] [BUILD_DIR]
-#     ARCH            i686 or x86_64
-#     --without-sdl2  no SDL2, so no window module: for a build that only runs the headless
-#                     suites (SDL2 is the one slow part)
-#     BUILD_DIR       where the sources and the results are kept (default: build/windows-deps)
+#   windows/build_dependencies.sh ARCH [--without-sdl2] [--without-benchmark] [BUILD_DIR]
+#     ARCH                 i686 or x86_64
+#     --without-sdl2       no SDL2, so no window module: for a build that only runs the headless
+#                          suites (SDL2 is the one slow part)
+#     --without-benchmark  no Google Benchmark: for a build without the benchmarks
+#     BUILD_DIR            where the sources and the results are kept (default: build/windows-deps)
 #
 # The results are cached: a second call with the same source versions does nothing (Google
 # Benchmark, for the bus benchmark only, has a cache stamp of its own, so adding it to a prefix
-# built before does not build the rest again). The libraries are static, so the program ships only its own two DLLs. The sources come through
+# built before does not build the rest again). A finished prefix is also kept outside the clone,
+# in $GAUGES_CACHE_DIR (default ~/.cache/veltra-gauges) under a key made of the source packages'
+# exact versions, the options, the compiler's version and this script's and the toolchain file's
+# contents, so that a fresh clone on the same machine copies it in place of building; without
+# that folder everything is built as above, and GAUGES_CACHE_DIR=none turns it off. The libraries are static, so the program ships only its own two DLLs. The sources come through
 # `apt-get source`, which checks them against the release's signed index; the script adds a
 # deb-src entry for the configured Debian release when none is there (as root).
 set -euo pipefail
 
-arch=${1:?usage: windows/build_dependencies.sh i686|x86_64 [build-dir]}
+usage="usage: windows/build_dependencies.sh i686|x86_64 [--without-sdl2] [--without-benchmark] [build-dir]"
+arch=${1:?$usage}
 case "$arch" in
     i686 | x86_64) ;;
     *)
@@ -26,15 +32,25 @@ case "$arch" in
 esac
 shift
 with_sdl2=yes
-if [ "${1:-}" = "--without-sdl2" ]; then
-    with_sdl2=no
+with_benchmark=yes
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --without-sdl2) with_sdl2=no ;;
+        --without-benchmark) with_benchmark=no ;;
+        --*)
+            echo "build_dependencies: unknown option $1; $usage" >&2
+            exit 2
+            ;;
+        *) break ;;
+    esac
     shift
-fi
+done
 repo=$(cd "$(dirname "$0")/.." && pwd)
 deps=$(mkdir -p "${1:-$repo/build/windows-deps}" && cd "${1:-$repo/build/windows-deps}" && pwd)
 prefix=$deps/$arch
 toolchain=$repo/cmake/toolchains/mingw-w64-$arch.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+cache_root=${GAUGES_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/veltra-gauges}
 
 # The release's deb-src entry, beside the deb entry it mirrors.
 ensure_source_index() {
@@ -155,6 +171,58 @@ build_libraries() {
     echo "$wanted" >"$stamp"
 }
 
+# The version of Debian's source package $1 that `apt-get source` would fetch.
+source_version() {
+    apt-cache showsrc "$1" | awk '/^Version:/ {print $2; exit}'
+}
+
+# The cache entry for what this call builds: every input that changes the prefix is in its key.
+cache_entry() {
+    local inputs=(
+        "$arch sdl2=$with_sdl2 benchmark=$with_benchmark"
+        "libpng1.6 $(source_version libpng1.6) giflib $(source_version giflib)"
+        "libsdl2 $(source_version libsdl2) benchmark $(source_version benchmark)"
+        "$("$arch-w64-mingw32-gcc-posix" --version | head -n 1)"
+        "$(sha256sum <"${BASH_SOURCE[0]}")" "$(sha256sum <"$toolchain")"
+    )
+    local key
+    key=$(printf '%s\n' "${inputs[@]}" | sha256sum | cut -c1-32)
+    echo "$cache_root/windows-deps/$arch-$key"
+}
+
+# Copies a finished prefix into the cache; a half-written entry is never seen under its name.
+store_in_cache() {
+    local entry=$1
+    [ -d "$entry" ] && return 0
+    mkdir -p "$(dirname "$entry")" || return 0
+    local partial
+    partial=$(mktemp -d "$entry.partial.XXXXXX") || return 0
+    if cp -a "$prefix/." "$partial/" && mv -T "$partial" "$entry" 2>/dev/null; then
+        return 0
+    fi
+    rm -rf "$partial"
+}
+
 ensure_source_index
+entry=
+[ "$cache_root" != none ] && entry=$(cache_entry)
+if [ -n "$entry" ] && [ "$(cat "$prefix/.cached-as" 2>/dev/null)" = "$entry" ]; then
+    exit 0
+fi
+if [ -n "$entry" ] && [ -f "$entry/.built-from" ]; then
+    echo "build_dependencies: $arch-w64-mingw32 libraries from $entry"
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    cp -a "$entry/." "$prefix/"
+    echo "$entry" >"$prefix/.cached-as"
+    exit 0
+fi
+rm -f "$prefix/.cached-as"
 build_libraries
-build_benchmark
+if [ "$with_benchmark" = yes ]; then
+    build_benchmark
+fi
+if [ -n "$entry" ]; then
+    store_in_cache "$entry"
+    echo "$entry" >"$prefix/.cached-as"
+fi

@@ -19,11 +19,18 @@
 //                                loop repeated because its next list came too late (0); both
 //                                from the statistics line, -1 for a library without them
 //   peak_memory_mib              the largest resident size of that run
+//   window_*                     the same realtime gauges in a window (needs DISPLAY: an X server,
+//                                Xvfb will do), 10 s of them after 8 s: peak_memory_mib (goal
+//                                <= 40), gl_libraries (GL driver libraries mapped: libGL*, libEGL*,
+//                                libLLVM*, */dri/*; goal 0), fps and late_frames of the whole run
+//                                from its statistics line, cpu_percent of the process and of each
+//                                thread (the front end's is the cost of presenting)
 //
 // Libraries: `now` is the one built beside this program; `spin` the same with NOVIXEMU_IDLE=spin
 // (idle-loop detection off); `today` the library in the folder DEMO_BENCH_TODAY_LIB names, when
 // set (an older build, swapped in with LD_LIBRARY_PATH), so the figures stand side by side.
-// DEMO_BENCH_QUICK=1 skips the 20-second realtime runs. A run that hangs is killed after two
+// DEMO_BENCH_QUICK=1 skips the 20-second realtime runs and the window; DEMO_BENCH_WINDOW_ONLY=1
+// measures only the window. A run that hangs is killed after two
 // minutes and its measure reads -1.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -76,7 +83,8 @@ struct ChildRun {
     uint64_t frames = 0;
     double summary_fps = 0;
     double late_frames = -1, repeated_frames = -1;  // from the statistics line, if it has them
-    bool timed_out = false;                         // killed after RUN_TIME_LIMIT_S: the run hung
+    int gl_libraries = 0;    // GL driver libraries mapped when the threads were sampled last
+    bool timed_out = false;  // killed after RUN_TIME_LIMIT_S: the run hung
 };
 
 // No run here takes a minute; one that does has hung (an older library can lose a scripted tap
@@ -151,6 +159,23 @@ ThreadTimes thread_times(pid_t pid) {
     return t;
 }
 
+// The GL driver's libraries a process has mapped, each file once.
+int gl_libraries_mapped(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string path = line.substr(slash), name = path.substr(path.rfind('/') + 1);
+        const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
+                        name.rfind("libLLVM", 0) == 0 || path.find("/dri/") != std::string::npos;
+        if (gl && std::find(found.begin(), found.end(), path) == found.end())
+            found.push_back(path);
+    }
+    return int(found.size());
+}
+
 // Runs the gauges program; with window_end > 0 it samples the threads' CPU times at window_start
 // and window_end seconds and then ends the run with SIGTERM.
 ChildRun run_demo(const Library& library, std::vector<std::string> settings,
@@ -195,6 +220,7 @@ ChildRun run_demo(const Library& library, std::vector<std::string> settings,
         }
         if (window_end > 0 && !ended && elapsed() >= window_end) {
             ThreadTimes last = thread_times(pid);
+            run.gl_libraries = gl_libraries_mapped(pid);
             for (const auto& [name, s] : last.seconds)
                 run.window.seconds[name] = s - first.seconds[name];
             kill(pid, SIGTERM);
@@ -363,8 +389,40 @@ void report(benchmark::State& state, const Row& row) {
     state.SetLabel(row.unit);
 }
 
+// The realtime gauges in a window, on the display DISPLAY names.
+void measure_window(const std::vector<Library>& libraries) {
+    if (const char* display = std::getenv("DISPLAY"); !display || !*display) {
+        std::fprintf(stderr, "demo bench: no DISPLAY, so no window figures (try xvfb-run)\n");
+        return;
+    }
+    const std::string script = write_script("gauges.txt", gauges_script("100000000 end\n"));
+    for (const Library& lib : libraries) {
+        if (lib.name == "spin")
+            continue;
+        ChildRun r = run_demo(lib,
+                              {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_SPEED=realtime",
+                               "NOVIXEMU_STATS=1", "NOVIXEMU_TOUCH=" + script},
+                              8.0, 18.0);
+        rows.push_back({"window_peak_memory_mib", lib.name, r.peak_mib, 40, "MiB"});
+        rows.push_back({"window_gl_libraries", lib.name, double(r.gl_libraries), 0,
+                        "GL driver libraries mapped"});
+        rows.push_back({"window_fps", lib.name, r.summary_fps, 59.99, "frames/s, whole run"});
+        rows.push_back({"window_late_frames", lib.name, r.late_frames, 0, "frames, whole run"});
+        rows.push_back({"window_cpu_percent", lib.name, 100.0 * r.window.total() / 10.0, 0,
+                        "% of a core, whole process"});
+        for (const auto& [thread, s] : r.window.seconds) {
+            rows.push_back(
+                {"window_cpu_percent/" + thread, lib.name, 100.0 * s / 10.0, 0, "% of a core"});
+        }
+    }
+}
+
 void measure(const std::vector<Library>& libraries) {
     const bool quick = std::getenv("DEMO_BENCH_QUICK") != nullptr;
+    if (std::getenv("DEMO_BENCH_WINDOW_ONLY")) {
+        measure_window(libraries);
+        return;
+    }
     for (const Library& lib : libraries) {
         if (lib.name != "spin")
             rows.push_back(
@@ -407,6 +465,7 @@ void measure(const std::vector<Library>& libraries) {
             {"realtime_repeated_frames", lib.name, r.repeated_frames, 0, "frames, whole run"});
         rows.push_back({"peak_memory_mib", lib.name, r.peak_mib, 0, "MiB"});
     }
+    measure_window(libraries);
 }
 
 }  // namespace

@@ -40,13 +40,16 @@ void Chip::end_waits() {
     state_.changes.close();
 }
 
-std::vector<uint8_t> Chip::frame_capture(const char* release, bool with_fault) const {
+std::vector<uint8_t> Chip::frame_capture(const char* release) const {
     const FrameRecord* record = display_.frame_record();
     if (!record)
         return {};
-    const CaptureFile capture{*record, with_fault ? coprocessor_.last_fault() : std::nullopt,
-                              release};
-    return encode_capture(capture);
+    return encode_capture(CaptureFile{*record, std::nullopt, release});
+}
+
+std::vector<uint8_t> Chip::fault_capture(const char* release) const {
+    const std::optional<CaptureFile> capture = coprocessor_.last_fault_capture(release);
+    return capture ? encode_capture(*capture) : std::vector<uint8_t>{};
 }
 
 bool Chip::run_coprocessor() {

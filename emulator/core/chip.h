@@ -111,8 +111,8 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     }
     StatisticsSnapshot statistics() const override;
     bool frame_recorded() const override { return display_.frame_record() != nullptr; }
-    std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const override;
-    // The face's, and the coprocessor's port's: a fault asks for the next frame's record too.
+    std::vector<uint8_t> frame_capture(const char* release) const override;
+    std::vector<uint8_t> fault_capture(const char* release) const override;
     void record_next_frame() override { display_.record_next_frame(); }
     bool faulted() const { return coprocessor_.faulted(); }
 
@@ -157,6 +157,9 @@ class Chip final : public ChipFace, private BusPort, private DisplayPort, privat
     bool swap_deferred() override { return display_.swap_deferred(); }
     void cancel_deferred_swap() override { display_.cancel_deferred_swap(); }
     uint64_t displayed_frames() const override { return display_.frame_number(); }
+    std::optional<FrameRecord> record_shown_frame() override {
+        return display_.record_shown_frame();
+    }
     void attach_target(std::optional<CalibrationTarget> target) override {
         display_.target_touch().attach(target);
     }

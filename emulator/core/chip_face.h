@@ -119,13 +119,15 @@ class ChipFace {
     virtual FaultState fault_state() const = 0;
     virtual StatisticsSnapshot statistics() const = 0;
 
-    // Frame captures (core/capture_file.h). frame_recorded(): the held frame was recorded (every
-    // frame while captures are on; otherwise the first drawn after a fault, or after
-    // record_next_frame()). frame_capture(): its capture file, with the touch it sampled and,
-    // with `with_fault`, the last fault's record; `release` names the emulator writing it; empty
-    // when the frame was not recorded.
+    // Frame captures (core/capture_file.h); `release` names the emulator writing one.
+    // frame_recorded(): the held frame was recorded (every frame while captures are on; otherwise
+    // the first drawn after record_next_frame()). frame_capture(): its capture file, with the
+    // touch it sampled; empty when the frame was not recorded. fault_capture(): the capture of
+    // the frame that was on the panel when the last fault happened, with the fault's record;
+    // complete once fault_state() counts the fault, empty when no frame had been shown.
     virtual bool frame_recorded() const = 0;
-    virtual std::vector<uint8_t> frame_capture(const char* release, bool with_fault) const = 0;
+    virtual std::vector<uint8_t> frame_capture(const char* release) const = 0;
+    virtual std::vector<uint8_t> fault_capture(const char* release) const = 0;
     virtual void record_next_frame() = 0;
 
   protected:

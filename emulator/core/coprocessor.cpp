@@ -61,6 +61,7 @@ void Coprocessor::reset(CoprocessorStepHook step_hook) {
     {
         std::lock_guard lock(fault_mutex_);
         last_fault_.reset();
+        fault_panel_.reset();
     }
     swap_deferred_ = false;
     faulted_.store(false, std::memory_order_release);
@@ -127,6 +128,13 @@ std::optional<FaultRecord> Coprocessor::last_fault() const {
     return last_fault_;
 }
 
+std::optional<CaptureFile> Coprocessor::last_fault_capture(const std::string& release) const {
+    std::lock_guard lock(fault_mutex_);
+    if (!last_fault_ || !fault_panel_)
+        return std::nullopt;
+    return CaptureFile{*fault_panel_, last_fault_, release};
+}
+
 void Coprocessor::set_read_offset(uint32_t offset) {
     rp_ = offset & FIFO_MASK;
     moved_ = true;
@@ -144,17 +152,16 @@ void Coprocessor::trace_command(const std::string& text) {
 
 void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::string& reason) {
     inflating_ = false;
-    chip_.stats.add_fault();
-    chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
-    fault_frame_.store(display_.displayed_frames(), std::memory_order_relaxed);
-    // Last: once faulted() is seen, this thread touches no register until it is reset.
-    faulted_.store(true, std::memory_order_release);
+    // First, before the program can see the fault and go on: the frame on the panel as the
+    // faulting command ran, and what the coprocessor knew, both kept before the fault counts.
+    std::optional<FrameRecord> panel = display_.record_shown_frame();
+    const uint64_t shown_frame = panel ? panel->frame : display_.displayed_frames();
     {
         FaultRecord r;
         r.command = command;
         r.fifo_offset = fifo_offset & FIFO_MASK;
         r.reason = reason;
-        r.frame = display_.displayed_frames();
+        r.frame = shown_frame;
         r.write_offset = write_offset_.load(std::memory_order_acquire);
         for (uint32_t i = 0; i < recent_count_; ++i) {
             const uint16_t o = recent_[(recent_next_ + FAULT_RECENT_COMMANDS - recent_count_ + i) %
@@ -168,14 +175,19 @@ void Coprocessor::fault(const char* command, uint32_t fifo_offset, const std::st
             r.list_building.push_back(chip_.memory.list_word(w));
         std::lock_guard lock(fault_mutex_);
         last_fault_ = std::move(r);
+        fault_panel_ = std::move(panel);
     }
-    // The frame on the panel now is the last the program's list made: a capture shows it.
-    display_.record_next_frame();
+    // Said before it counts, so that the run's line naming the capture comes after this one.
     std::string text =
         format("%s at FIFO offset 0x%03X: ", command, fifo_offset & FIFO_MASK) + reason;
     std::fprintf(stderr, "novixemu: coprocessor fault: %s\n", text.c_str());
     if (chip_.trace.enabled())
         chip_.trace.chip_line("fault", text);
+    chip_.stats.add_fault();
+    chip_.registers.store(REG_FIFO_READ, FIFO_READ_FAULT);
+    fault_frame_.store(shown_frame, std::memory_order_relaxed);
+    // Last: once faulted() is seen, this thread touches no register until it is reset.
+    faulted_.store(true, std::memory_order_release);
 }
 
 void Coprocessor::report_unimplemented(const std::string& what) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/capture_file.h"
 #include "core/chip_state.h"
 #include "core/command_table.h"
 #include "core/display_port.h"
@@ -136,6 +137,10 @@ class Coprocessor {
     void fault(const char* command, uint32_t fifo_offset, const std::string& reason);
     // What the last fault left (fault_record.h); nullopt before any since reset.
     std::optional<FaultRecord> last_fault() const;
+    // The last fault with the frame that was on the panel as it happened (Display::
+    // record_shown_frame), `release` naming the emulator; nullopt before any fault since reset,
+    // or when no frame had been shown.
+    std::optional<CaptureFile> last_fault_capture(const std::string& release) const;
     // A routine (CC_TOUCH_CALIBRATE, CC_PLAY_LOGO) wrote `count` list words from word `first`
     // itself, under the command being executed.
     void routine_wrote_list(uint32_t first, uint32_t count);
@@ -213,6 +218,7 @@ class Coprocessor {
     uint32_t recent_next_ = 0, recent_count_ = 0;
     mutable std::mutex fault_mutex_;
     std::optional<FaultRecord> last_fault_;
+    std::optional<FrameRecord> fault_panel_;  // the frame on the panel at last_fault_
     std::atomic<uint64_t> fault_frame_{0};
     std::atomic<bool> reset_requested_{false};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/touch_panel.h"
 #include "platform/processors.h"
@@ -76,6 +77,11 @@ void Display::reset(const DisplayConfig& config) {
     }
     for (FrameRecord& r : records_)
         r = FrameRecord{};
+    {
+        std::lock_guard lock(drawn_mutex_);
+        for (DrawnFrame& d : drawn_)
+            d = DrawnFrame{};
+    }
     active_origins_ = ListOrigins{};
     recording_.store(false, std::memory_order_relaxed);
     record_next_.store(false, std::memory_order_relaxed);
@@ -268,13 +274,24 @@ void Display::sample_touch(const Frame& rendered) {
 void Display::render_back() {
     Frame& back = frames_[1 - shown_];
     FrameRecord& record = records_[1 - shown_];
+    {
+        std::lock_guard lock(drawn_mutex_);
+        DrawnFrame& drawn = drawn_[1 - shown_];
+        drawn.frame = frame_number_.load(std::memory_order_relaxed) + 1;
+        drawn.list.assign(active_.begin(), active_.begin() + active_words_);
+        drawn.handles = renderer_.bitmap_handles();
+        const ScreenTouch touch = sampled_touch();
+        drawn.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
+        drawn.origins = active_origins_;
+        // The record this frame replaces is no longer the record of a frame in hand.
+        record.frame = 0;
+    }
     if (recording_.load(std::memory_order_relaxed) ||
         (record_next_.load(std::memory_order_relaxed) &&
          record_next_.exchange(false, std::memory_order_relaxed))) {
         render_recorded(back, record);
         return;
     }
-    record.frame = 0;
     const std::span<const uint32_t> list(active_.data(), active_words_);
     // Fast frames follow each other as soon as they are drawn: with CPUs to spare, two threads
     // draw each one.
@@ -287,20 +304,60 @@ void Display::render_back() {
 }
 
 void Display::render_recorded(Frame& back, FrameRecord& record) {
-    record.frame = frame_number_.load(std::memory_order_relaxed) + 1;
-    record.list.assign(active_.begin(), active_.begin() + active_words_);
-    record.handles = renderer_.bitmap_handles();
-    record.registers = frame_registers(chip_.registers);
-    record.origins = active_origins_;
-    // What the front end reads as this frame's touch: sampled as the frame before completed.
-    const ScreenTouch touch = sampled_touch();
-    record.touch = {int16_t(touch.x), int16_t(touch.y), touch.pressed};
-    const ChipMemory& drawn_from = recorder_.begin(chip_.memory);
-    renderer_.render_frame(record.list, drawn_from, back, &recorder_);
-    recorder_.finish(record);
+    FrameRecord drawing;
+    {
+        std::lock_guard lock(drawn_mutex_);
+        const DrawnFrame& drawn = drawn_[1 - shown_];
+        drawing.frame = drawn.frame;
+        drawing.list = drawn.list;
+        drawing.handles = drawn.handles;
+        drawing.origins = drawn.origins;
+        // What the front end reads as this frame's touch: sampled as the frame before completed.
+        drawing.touch = drawn.touch;
+    }
+    draw_recorded(renderer_, recorder_, chip_.memory, chip_.registers, back, drawing);
+    std::lock_guard lock(drawn_mutex_);
+    record = std::move(drawing);
+}
+
+void Display::draw_recorded(Renderer& renderer, FrameRecorder& recorder, const ChipMemory& memory,
+                            const RegisterFile& registers, Frame& into, FrameRecord& record) {
+    record.registers = frame_registers(registers);
+    const ChipMemory& drawn_from = recorder.begin(memory);
+    renderer.render_frame(record.list, drawn_from, into, &recorder);
+    recorder.finish(record);
     // From the record's registers, so that a replay blanks exactly the same.
-    blank_outside_visible(back, register_value(record.registers, REG_LINE_VISIBLE),
+    blank_outside_visible(into, register_value(record.registers, REG_LINE_VISIBLE),
                           register_value(record.registers, REG_FRAME_VISIBLE));
+}
+
+std::optional<FrameRecord> Display::record_shown_frame() {
+    FrameRecord record;
+    {
+        std::lock_guard lock(drawn_mutex_);
+        const uint64_t shown = frame_number();
+        const auto slot = std::find_if(drawn_.begin(), drawn_.end(), [&](const DrawnFrame& d) {
+            return d.frame != 0 && d.frame == shown;
+        });
+        if (shown == 0 || slot == drawn_.end())
+            return std::nullopt;
+        const size_t index = size_t(slot - drawn_.begin());
+        if (records_[index].frame == shown)
+            return records_[index];
+        record.frame = slot->frame;
+        record.list = slot->list;
+        record.handles = slot->handles;
+        record.origins = slot->origins;
+        record.touch = slot->touch;
+    }
+    // A renderer of its own, started from the handles the frame began with: the display's keeps
+    // drawing meanwhile.
+    Renderer renderer;
+    renderer.set_bitmap_handles(record.handles);
+    FrameRecorder recorder;
+    auto scratch = std::make_unique<Frame>();
+    draw_recorded(renderer, recorder, chip_.memory, chip_.registers, *scratch, record);
+    return record;
 }
 
 const FrameRecord* Display::frame_record() const {

@@ -160,6 +160,11 @@ class Display {
     void set_recording(bool on) { recording_.store(on, std::memory_order_relaxed); }
     void record_next_frame() { record_next_.store(true, std::memory_order_relaxed); }
     const FrameRecord* frame_record() const;
+    // The record of the frame on the panel now (the last one shown), for a coprocessor fault:
+    // its own record when it was recorded; otherwise it is drawn again, from the list, the
+    // handles and the touch it was drawn with and the bytes of chip memory as they are now, on
+    // the calling thread. nullopt when no frame has been shown since reset.
+    std::optional<FrameRecord> record_shown_frame();
 
     void set_touch(int32_t x, int32_t y, bool pressed);
     // The touch in the registers while the front end holds its frame: the one made during the
@@ -178,6 +183,10 @@ class Display {
     void render_back();
     // The same, keeping the frame's record beside it.
     void render_recorded(Frame& back, FrameRecord& record);
+    // `record`'s list drawn from `memory` into `into` with its bytes, registers and blanking
+    // filled in; `renderer` holds the handles the list begins with.
+    static void draw_recorded(Renderer& renderer, FrameRecorder& recorder, const ChipMemory& memory,
+                              const RegisterFile& registers, Frame& into, FrameRecord& record);
     // The rendered frame goes on screen: its swap shown (target, logo, statistics, trace), the
     // frame counted.
     void show_frame(bool swapped);
@@ -200,6 +209,20 @@ class Display {
     // Two picture buffers: the front end holds frames_[shown_] while the other is rendered.
     std::array<Frame, 2> frames_;
     std::array<FrameRecord, 2> records_;  // beside frames_: frame 0 where none was recorded
+    // What each of frames_ was drawn from, kept for every frame (a list of a few hundred words
+    // and the handles: a copy of a couple of KiB against a draw of a tenth of a millisecond), so
+    // that a fault can record the frame on the panel without recording every frame. Written
+    // under drawn_mutex_ as a frame begins; record_shown_frame() reads it under the same lock,
+    // which also keeps the frame shown from being drawn over while its record is copied.
+    struct DrawnFrame {
+        uint64_t frame = 0;  // 0: none yet
+        std::vector<uint32_t> list;
+        std::array<BitmapHandle, BITMAP_HANDLE_COUNT> handles{};
+        CaptureTouch touch;
+        ListOrigins origins;
+    };
+    std::array<DrawnFrame, 2> drawn_;
+    std::mutex drawn_mutex_;
     std::atomic<bool> recording_{false}, record_next_{false};
     FrameRecorder recorder_;
     ListOrigins active_origins_;  // of active_, when the coprocessor recorded them

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/frame_record.h"
 #include "core/target_touch.h"
 
 namespace novixemu {
@@ -43,8 +44,9 @@ class DisplayPort {
     virtual void attach_target(std::optional<CalibrationTarget> target) = 0;
     // What the display recorded against the target shown.
     virtual TargetPress target_press() const = 0;
-    // A fault: the next frame drawn is recorded (frame_record.h), so that a capture can show it.
-    virtual void record_next_frame() = 0;
+    // A fault: the record of the frame on the panel now (Display::record_shown_frame), drawn
+    // again on this thread when it was not recorded; nullopt when no frame has been shown.
+    virtual std::optional<FrameRecord> record_shown_frame() = 0;
 
   protected:
     ~DisplayPort() = default;

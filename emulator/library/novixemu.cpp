@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "library/application_thread.h"
 #include "library/run_program.h"
@@ -24,8 +23,7 @@ namespace {
 // Whether NOVIXEMU_FRONTEND=auto would open a window. Only a run that may get one looks: a
 // headless run loads no display library.
 bool auto_gets_window() {
-    const char* frontend = std::getenv("NOVIXEMU_FRONTEND");
-    if (frontend && std::string_view(frontend) == "headless")
+    if (novixemu::front_end_asked(std::getenv) == NOVIXEMU_FRONTEND_HEADLESS)
         return false;
     return novixemu::front_end_of(novixemu::FrontEndKind::Window).available(nullptr);
 }

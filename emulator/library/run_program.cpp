@@ -85,10 +85,10 @@ void prepare_inputs_and_outputs(RunSettings& run) {
 
 void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConfig&)) {
     ChipConfig config;
-    config.touch = (run.flags & NOVIXEMU_FLAG_TOUCH) != 0;
-    config.bus_timing = (run.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
+    config.touch = run.panel_touches;
+    config.bus_timing = run.bus_timing;
     config.fast = run.fast;
-    config.idle_wait = run.idle_mode == NOVIXEMU_IDLE_WAIT;
+    config.idle_wait = run.idle_wait;
     config.boot = std::chrono::milliseconds(run.boot_ms);
     // A trace is deterministic only if what the program reads never depends on thread timing.
     config.deterministic = !run.trace_path.empty();
@@ -96,7 +96,7 @@ void reset_chip(Chip& chip, const RunSettings& run, void (*adjust_chip)(ChipConf
         adjust_chip(config);
     chip.reset(config);
     // From the first list on, so that every list's words have their commands.
-    chip.set_frame_recording((run.flags & NOVIXEMU_FLAG_FRAME_CAPTURES) != 0);
+    chip.set_frame_recording(run.frame_captures);
     if (!run.trace_path.empty()) {
         auto trace = std::make_unique<FileWriter>("the trace");
         if (!trace->open(run.trace_path))

@@ -432,6 +432,13 @@ bool parse_frame_list(std::string_view text, std::vector<uint64_t>& frames) {
     return true;
 }
 
+uint8_t front_end_asked(const EnvironmentLookup& env) {
+    uint8_t front_end = NOVIXEMU_FRONTEND_AUTO;
+    if (const char* value = env("NOVIXEMU_FRONTEND"))
+        choose(value, FRONTEND_WORDS, front_end);
+    return front_end;
+}
+
 bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error) {
     std::memset(static_cast<void*>(&p), 0, sizeof p);
@@ -456,6 +463,39 @@ bool fill_defaults(EmulatorParams& p, bool auto_gets_window, const EnvironmentLo
     }
     return true;
 }
+
+namespace {
+
+// The record's codes in the session's terms; both are checked to be in range first.
+TouchSource touch_source_of(uint8_t code) {
+    switch (code) {
+        case NOVIXEMU_TOUCH_MOUSE:
+            return TouchSource::Person;
+        case NOVIXEMU_TOUCH_AUTOPILOT:
+            return TouchSource::Autopilot;
+        case NOVIXEMU_TOUCH_SCRIPT:
+            return TouchSource::Script;
+        default:
+            return TouchSource::None;
+    }
+}
+
+CaptureSelection capture_selection_of(uint8_t code) {
+    switch (code) {
+        case NOVIXEMU_CAPTURE_ALL:
+            return CaptureSelection::All;
+        case NOVIXEMU_CAPTURE_EVERY:
+            return CaptureSelection::Every;
+        case NOVIXEMU_CAPTURE_LIST:
+            return CaptureSelection::List;
+        case NOVIXEMU_CAPTURE_STAGES:
+            return CaptureSelection::Stages;
+        default:
+            return CaptureSelection::None;
+    }
+}
+
+}  // namespace
 
 bool resolve_run_settings(const EmulatorParams& p, FrontEndKind front_end, RunSettings& run,
                           std::string& error) {
@@ -514,14 +554,18 @@ bool resolve_run_settings(const EmulatorParams& p, FrontEndKind front_end, RunSe
     }
     // A window always paces by the wall clock; fast is for headless runs.
     run.fast = front_end == FrontEndKind::Headless && p.speed == NOVIXEMU_SPEED_FAST;
-    run.flags = p.flags;
-    run.idle_mode = p.idle_mode;
+    run.panel_touches = (p.flags & NOVIXEMU_FLAG_TOUCH) != 0;
+    run.bus_timing = (p.flags & NOVIXEMU_FLAG_BUS_TIMING) != 0;
+    run.status_overlay = (p.flags & NOVIXEMU_FLAG_STATUS_OVERLAY) != 0;
+    run.frame_captures = (p.flags & NOVIXEMU_FLAG_FRAME_CAPTURES) != 0;
+    run.idle_wait = p.idle_mode == NOVIXEMU_IDLE_WAIT;
     run.boot_ms = p.boot_ms;
-    run.touch_source = p.touch_source;
+    run.touch_source = touch_source_of(p.touch_source);
     run.scale = p.scale;
     run.frame_limit = p.frame_limit;
     run.print_stats = p.print_stats != 0;
-    run.capture_selection = p.capture_dir ? p.capture_selection : NOVIXEMU_CAPTURE_NONE;
+    run.capture_selection =
+        p.capture_dir ? capture_selection_of(p.capture_selection) : CaptureSelection::None;
     run.capture_every = p.capture_every;
     if (p.capture_dir)
         run.capture_dir = p.capture_dir;
@@ -533,6 +577,7 @@ bool resolve_run_settings(const EmulatorParams& p, FrontEndKind front_end, RunSe
         run.record_path = p.record_path;
     if (p.touch_record_path)
         run.touch_record_path = p.touch_record_path;
+    run.release = NOVIXEMU_VERSION_STRING;
     run.idle_callback = p.idle_callback;
     return true;
 }

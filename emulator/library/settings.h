@@ -76,6 +76,10 @@ std::vector<std::string> environment_settings();
 bool fill_defaults(EmulatorParams& params, bool auto_gets_window, const EnvironmentLookup& env,
                    std::string& error);
 
+// The NOVIXEMU_FRONTEND_* value NOVIXEMU_FRONTEND asks for, read with the setting's own words:
+// NOVIXEMU_FRONTEND_AUTO when it is unset or not one of them (fill_defaults() says what is wrong).
+uint8_t front_end_asked(const EnvironmentLookup& env);
+
 // Checks a record (the caller may have changed any field) and resolves it for a run of the front
 // end of kind `front_end` (front_end_table.h). False with one line in `error` for a field out of
 // range, or a speed the front end cannot run at (fast runs headless only).

@@ -253,42 +253,9 @@ void blend_l4_rows(const PixelTarget& target, const Paint& paint_in,
 
 }  // namespace
 
-// The interior of a disc row: too short for a library call to pay, so stores of four
-// pixels (and sixteen tags) inline, the last group overlapping the one before.
-constexpr int SHORT_SPAN = 64;
-
-void fill_short_span(uint32_t* rgb, uint8_t* tag, int n, uint32_t colour, bool tagging,
-                     uint8_t tag_value) {
-#if defined(NOVIXEMU_BLEND_SSE2)
-    if (n >= 16) {
-        const __m128i four = _mm_set1_epi32(int(colour));
-        for (int i = 0; i + 4 < n; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + i), four);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + n - 4), four);
-        if (tagging) {
-            const __m128i sixteen = _mm_set1_epi8(char(tag_value));
-            for (int i = 0; i + 16 < n; i += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + i), sixteen);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + n - 16), sixteen);
-        }
-        return;
-    }
-#endif
-    std::fill_n(rgb, n, colour);
-    if (tagging) {
-        for (int i = 0; i < n; ++i)
-            tag[i] = tag_value;
-    }
-}
-
 void SolidPainter::solid_span(int y, int x_begin, int x_end) {
     uint32_t* rgb = target_.rgb + y * PANEL_WIDTH;
     const uint32_t alpha = paint_.alpha;
-    if (alpha == 255 && x_end - x_begin <= SHORT_SPAN) {
-        fill_short_span(rgb + x_begin, target_.tag + y * PANEL_WIDTH + x_begin, x_end - x_begin,
-                        paint_.rgb, paint_.tag_enabled, paint_.tag);
-        return;
-    }
     if (alpha == 255) {
         fill_pixels(rgb + x_begin, size_t(x_end - x_begin), paint_.rgb);
     } else if (alpha != 0) {

@@ -232,6 +232,34 @@ struct SolidRunMemo {
     bool valid = false;
 };
 
+// The interior of a disc row: too short for a library call to pay, so stores of four
+// pixels (and sixteen tags) inline, the last group overlapping the one before.
+inline constexpr int SHORT_SPAN = 64;
+
+inline void fill_short_span(uint32_t* rgb, uint8_t* tag, int n, uint32_t colour, bool tagging,
+                            uint8_t tag_value) {
+#if defined(NOVIXEMU_BLEND_SSE2)
+    if (n >= 16) {
+        const __m128i four = _mm_set1_epi32(int(colour));
+        for (int i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + n - 4), four);
+        if (tagging) {
+            const __m128i sixteen = _mm_set1_epi8(char(tag_value));
+            for (int i = 0; i + 16 < n; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + i), sixteen);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tag + n - 16), sixteen);
+        }
+        return;
+    }
+#endif
+    std::fill_n(rgb, n, colour);
+    if (tagging) {
+        for (int i = 0; i < n; ++i)
+            tag[i] = tag_value;
+    }
+}
+
 // A coverage sink that blends the paint's colour by coverage and writes tags. Thin lines hand
 // it spans of two or three pixels, so the partial case is here in the header: the coverage
 // walkers in coverage_rows.h, instantiated with this class, inline it into their rows.
@@ -240,6 +268,12 @@ class SolidPainter final : public CoverageSink {
     SolidPainter(const PixelTarget& target, const Paint& paint) : target_(target), paint_(paint) {}
     void span(int y, int x_begin, int x_end, const Coverage8* coverage) override {
         if (coverage == nullptr) {
+            if (paint_.alpha == 255 && x_end - x_begin <= SHORT_SPAN) {
+                const size_t at = size_t(y * PANEL_WIDTH + x_begin);
+                fill_short_span(target_.rgb + at, target_.tag + at, x_end - x_begin, paint_.rgb,
+                                paint_.tag_enabled, paint_.tag);
+                return;
+            }
             solid_span(y, x_begin, x_end);
             return;
         }

@@ -17,6 +17,7 @@
 #include "render/blend.h"
 #include "render/display_list_table.h"
 #include "render/graphics_state.h"
+#include "render/pending_clears.h"
 #include "render/text_cells.h"
 
 namespace novixemu {
@@ -39,15 +40,18 @@ class ListInterpreter {
           memory_(memory),
           target_(target),
           observer_(observer),
-          rows_{0, rows.y0, PANEL_WIDTH, rows.y1} {
+          rows_{0, rows.y0, PANEL_WIDTH, rows.y1},
+          clears_(target) {
         gs_.clip = rows_;
+        // A frame starts black with tag 0.
+        hold_clear(rows_, 0, 0);
     }
 
     void execute(uint32_t word) { (this->*LIST_WORD_BY_TOP_BYTE[word >> 24]->run)(word); }
     // dl_list_end has been executed.
     bool ended() const { return ended_; }
-    // Called once the list has ended: a frame that nothing drew on is still blanked.
-    void finish() { prepare_frame(false); }
+    // Called once the list has ended: clears still held back are written.
+    void finish() { clears_.write_all(); }
     // The state as the words so far have left it, for an observer.
     RenderState state() const;
 
@@ -95,12 +99,19 @@ class ListInterpreter {
     // observer when there is one that wants coverage.
     template <typename Shape>
     void draw_solid(Shape shape);
-    // A frame starts black with tag 0; when the first thing a list does is clear colour and tag
-    // of the whole panel (as nearly every list does), blanking it first would be wasted.
-    void prepare_frame(bool full_clear_follows);
+    // A clear of colour and tag, held back (pending_clears.h) unless an observer looks at the
+    // frame word by word.
+    void hold_clear(const ClipRect& rect, uint32_t rgb, uint8_t tag);
     // The clip the words gave, within the rows drawn.
     ClipRect within_rows(const ClipRect& clip) const {
         return {clip.x0, std::max(clip.y0, rows_.y0), clip.x1, std::min(clip.y1, rows_.y1)};
+    }
+    // Writes the clears held back inside the clip, before anything is drawn there.
+    void write_clears_in_clip() {
+        if (!clip_written_) {
+            clears_.write(gs_.clip);
+            clip_written_ = true;
+        }
     }
 
     std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles_;
@@ -115,7 +126,9 @@ class ListInterpreter {
     int stack_size_ = 0;
     bool have_pending_ = false;
     FinePoint pending_;
-    bool frame_ready_ = false;
+    PendingClears clears_;
+    // No clear is held back inside gs_.clip.
+    bool clip_written_ = false;
     bool ended_ = false;
 };
 

@@ -81,15 +81,13 @@ RenderState ListInterpreter::state() const {
     return {gs_, handles_};
 }
 
-void ListInterpreter::prepare_frame(bool full_clear_follows) {
-    if (frame_ready_)
+void ListInterpreter::hold_clear(const ClipRect& rect, uint32_t rgb, uint8_t tag) {
+    clip_written_ = false;
+    if (observer_) {
+        clear_rect(target_, rect, true, rgb, true, tag);
         return;
-    frame_ready_ = true;
-    if (!full_clear_follows) {
-        const size_t first = size_t(rows_.y0) * PANEL_WIDTH, end = size_t(rows_.y1) * PANEL_WIDTH;
-        std::fill(target_.rgb + first, target_.rgb + end, 0u);
-        std::fill(target_.tag + first, target_.tag + end, uint8_t(0));
     }
+    clears_.clear(rect, rgb, tag);
 }
 
 void ListInterpreter::list_end(uint32_t) {
@@ -180,12 +178,14 @@ void ListInterpreter::clip_origin(uint32_t word) {
     gs_.clip_x = int(list_field::CLIP_X.of(word));
     gs_.clip_y = int(list_field::CLIP_Y.of(word));
     gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
+    clip_written_ = false;
 }
 
 void ListInterpreter::clip_size(uint32_t word) {
     gs_.clip_w = int(list_field::CLIP_WIDTH.of(word));
     gs_.clip_h = int(list_field::CLIP_HEIGHT.of(word));
     gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
+    clip_written_ = false;
 }
 
 void ListInterpreter::begin_prims(uint32_t word) {
@@ -210,15 +210,19 @@ void ListInterpreter::pop_state(uint32_t) {
         if (saved.primitive != gs_.primitive)
             have_pending_ = false;
         gs_ = saved;
+        clip_written_ = false;
     }
 }
 
 void ListInterpreter::clear_buffers(uint32_t word) {
     const bool colour = list_field::CLEAR_COLOUR.of(word) != 0;
     const bool tag = list_field::CLEAR_TAG.of(word) != 0;
-    prepare_frame(colour && tag && gs_.clip.x0 == 0 && gs_.clip.x1 == PANEL_WIDTH &&
-                  gs_.clip.y0 == rows_.y0 && gs_.clip.y1 == rows_.y1);
-    clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
+    if (colour && tag) {
+        hold_clear(gs_.clip, gs_.clear_rgb, gs_.clear_tag);
+    } else {
+        write_clears_in_clip();
+        clear_rect(target_, gs_.clip, colour, gs_.clear_rgb, tag, gs_.clear_tag);
+    }
     if (!observer_ || !observer_->wants_coverage())
         return;
     for (int y = gs_.clip.y0; y < gs_.clip.y1 && gs_.clip.x0 < gs_.clip.x1; ++y)
@@ -281,7 +285,7 @@ void ListInterpreter::draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell) {
 }
 
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
-    prepare_frame(false);
+    write_clears_in_clip();
     const int32_t radius = gs_.point_radius_16ths, thickness = gs_.line_thickness_16ths;
     switch (gs_.primitive) {
         case PRIM_BITMAPS:

@@ -52,7 +52,7 @@ class RunControls {
     virtual void toggle_recording() = 0;
     virtual void screenshot() = 0;
     // The next recorded frame is written as a frame capture (.vcap) where a key's outputs go;
-    // FrontEnd::capture_written() hears where.
+    // FrontEnd::notice() hears where, or why it could not be.
     virtual void capture_frame() = 0;
     // Freezes the run on the next recorded frame (pausing it) and hands that frame's capture to
     // FrontEnd::inspect(); going on (toggle_pause) unfreezes it.
@@ -72,9 +72,6 @@ class FrontEnd {
     virtual void take_picture(const uint32_t* rgb) = 0;
     virtual void present(const RunStatus& status) = 0;
     virtual void notice(const char* line, NoticeKind kind) = 0;
-    // The capture asked for by capture_frame() was written to `path` (empty: it could not be;
-    // the reason is on stderr). Valid for the call.
-    virtual void capture_written(const char* path) { (void)path; }
     // The frozen frame's capture file (core/capture_file.h), `size` bytes, valid for the call.
     virtual void inspect(const uint8_t* capture, size_t size) {
         (void)capture;

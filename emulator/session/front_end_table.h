@@ -13,8 +13,6 @@
 // - open() gives the front end, or nullptr with one line in `error`.
 #pragma once
 
-#include <novixemu.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,8 +23,8 @@
 namespace novixemu {
 
 enum class FrontEndKind : uint8_t {
-    Window = NOVIXEMU_FRONTEND_WINDOW,
-    Headless = NOVIXEMU_FRONTEND_HEADLESS,
+    Window,
+    Headless,
 };
 
 struct FrontEndRow {

@@ -37,11 +37,11 @@ std::string recorded_session(const RunSettings& run, const RunPolicy& policy) {
     std::string session = policy.person ? std::string("a ") + policy.front_end + " session"
                                         : std::string("a ") + policy.front_end + " run";
     switch (run.touch_source) {
-        case NOVIXEMU_TOUCH_AUTOPILOT:
+        case TouchSource::Autopilot:
             return session + ", touched by the autopilot";
-        case NOVIXEMU_TOUCH_SCRIPT:
+        case TouchSource::Script:
             return session + ", replaying " + printable_excerpt(run.touch_script_path);
-        case NOVIXEMU_TOUCH_NONE:
+        case TouchSource::None:
             return session + ", without touches";
         default:
             return session;
@@ -82,7 +82,8 @@ class RunLoop final : public RunControls {
         paused_ = true;
     }
     void set_fast_forward(bool on) override {
-        if (on == fast_forward_ || policy_.fast)
+        // A fast run is as fast as the chip goes: fast forward has nothing to add.
+        if (on == fast_forward_ || run_.fast)
             return;
         fast_forward_ = on;
         chip_.set_fast(on);
@@ -267,14 +268,14 @@ void RunLoop::act_on_keys(const Frame& frame, uint64_t number) {
 // Paused, the frame in hand is captured when it was recorded (frozen for the inspector);
 // otherwise the display draws no other, so one step shows the next, which is recorded.
 void RunLoop::capture_frame() {
-    frame_captures_.request([this](const std::string& path) {
+    frame_captures_.request([this](const std::string& path, const std::string& error) {
         if (!path.empty()) {
-            std::fprintf(stderr, "novixemu: frame capture written to %s\n",
-                         printable_excerpt(path).c_str());
+            say("frame capture written to " + printable_excerpt(path), NoticeKind::Done);
         } else {
+            // Its line is on stderr already.
             file_failed_ = true;
+            screen_.notice(error.c_str(), NoticeKind::Failed);
         }
-        screen_.capture_written(path.c_str());
     });
     if (paused_ && !frame_captures_.capture_held(last_number_))
         step_ = true;
@@ -295,7 +296,7 @@ void RunLoop::freeze_if_asked(uint64_t number) {
     freeze_asked_ = false;
     paused_ = true;
     step_ = false;
-    const std::vector<uint8_t> capture = chip_.frame_capture(NOVIXEMU_VERSION_STRING, false);
+    const std::vector<uint8_t> capture = chip_.frame_capture(run_.release);
     std::fprintf(stderr, "novixemu: frame %" PRIu64 " frozen for the inspector\n", number);
     screen_.inspect(capture.data(), capture.size());
 }
@@ -333,7 +334,7 @@ void RunLoop::stop_recording() {
 // When the frame in hand was shown: the wall clock with a screen or at realtime speed, the
 // chip's own frame periods when it runs as fast as it can (so the GIF plays at the chip's pace).
 std::chrono::microseconds RunLoop::shown_time() {
-    if (policy_.fast)
+    if (run_.fast)
         return std::chrono::duration_cast<std::chrono::microseconds>(emulated_time_);
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_);
 }

@@ -21,15 +21,12 @@ struct RunPolicy {
     bool person = false;                 // a person sits at it: a session, not a run alone
     // How long the loop waits for a frame before it looks at the input again.
     std::chrono::milliseconds frame_wait{20};
-    // The person's mouse or pointer is the touch (NOVIXEMU_TOUCH_MOUSE on a front end with a
+    // The person's mouse or pointer is the touch (TouchSource::Person on a front end with a
     // person); otherwise the loop ignores the touches the front end hands it.
     bool person_touches = false;
     bool ends_after_fault = true;          // FAULT_GRACE_FRAMES frames after an unrecovered fault
     bool ends_on_capture_failure = true;   // at once, so the folder keeps no gap
     bool always_says_how_it_ended = true;  // the summary line even with NOVIXEMU_STATS=0
-    // The run's own speed: fast takes the chip's frame periods as the recording's clock, and
-    // fast-forward has nothing to add to it.
-    bool fast = false;
 };
 
 RunPolicy run_policy(const RunSettings& run, const FrontEndRow& front_end);

@@ -1,7 +1,5 @@
 #include "session/run_summary.h"
 
-#include <novixemu.h>
-
 #include <cinttypes>
 #include <cstdio>
 
@@ -9,17 +7,18 @@
 
 namespace novixemu {
 
-std::string format_statistics(const StatisticsSnapshot& s) {
+std::string format_statistics(const StatisticsSnapshot& s, const char* release) {
     char text[512];
     double rate = s.seconds > 0 ? double(s.frames) / s.seconds : 0.0;
     std::snprintf(text, sizeof text,
-                  "release " NOVIXEMU_VERSION_STRING ", frames %" PRIu64 ", swaps %" PRIu64
+                  "release %s, frames %" PRIu64 ", swaps %" PRIu64
                   ", %.2f frames/s, coprocessor commands %" PRIu64 ", display-list words %" PRIu64
                   ", bus bytes %" PRIu64 " in %" PRIu64 " transactions, ignored writes %" PRIu64
                   ", faults %" PRIu64 ", unknown display-list words %" PRIu64
                   ", late frames %" PRIu64 ", repeated frames %" PRIu64,
-                  s.frames, s.swaps, rate, s.commands, s.list_words, s.bus_bytes, s.transactions,
-                  s.ignored_writes, s.faults, s.unknown_words, s.late_frames, s.repeated_frames);
+                  release, s.frames, s.swaps, rate, s.commands, s.list_words, s.bus_bytes,
+                  s.transactions, s.ignored_writes, s.faults, s.unknown_words, s.late_frames,
+                  s.repeated_frames);
     return text;
 }
 
@@ -49,11 +48,12 @@ void print_run_summary(const RunSettings& run, const RunPolicy& policy, const Ru
                      outcome.frame_captures, printable_excerpt(outcome.capture_folder).c_str());
     }
     if (!outcome.fault_capture.empty()) {
-        std::fprintf(stderr, "novixemu: the frame on the panel after the fault: %s\n",
+        std::fprintf(stderr, "novixemu: the frame on the panel at the fault: %s\n",
                      printable_excerpt(outcome.fault_capture).c_str());
     }
     if (run.print_stats)
-        std::fprintf(stderr, "novixemu: statistics: %s\n", format_statistics(s).c_str());
+        std::fprintf(stderr, "novixemu: statistics: %s\n",
+                     format_statistics(s, run.release).c_str());
 }
 
 }  // namespace novixemu

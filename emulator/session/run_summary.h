@@ -21,7 +21,7 @@ struct RunOutcome {
 };
 
 // One line: "release 9.0.0, frames 600, swaps 598, 59.98 frames/s, ...".
-std::string format_statistics(const StatisticsSnapshot& s);
+std::string format_statistics(const StatisticsSnapshot& s, const char* release);
 
 // The summary line names the front end (the policy's); a run whose policy does not always say how
 // it ended (a person's screen) prints it only with NOVIXEMU_STATS=1.

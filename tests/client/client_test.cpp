@@ -317,10 +317,6 @@ struct TraceCase {
     // First-column lines, or their beginnings, that the trace holds in this order.
     std::vector<std::string> in_order;
     std::string last;  // the beginning of the trace's last line
-    // A script timed by frame numbers moves a touch to another of the program's swaps when the
-    // program misses a frame on a busy machine (the display shows frames without it), so such
-    // a run is held only to the order of what it did, in both runs, not to every line.
-    bool timed_by_frame_numbers = false;
 };
 
 const std::string HELLO = EXAMPLE_HELLO, TOUCH_PAINT = EXAMPLE_TOUCH_PAINT;
@@ -387,14 +383,15 @@ std::vector<TraceCase> trace_cases() {
                          "Veltra!\" -> 15 words",
                          "cop   0x054 CC_LIST_SWAP", "disp  swap"}),
          "bus   read REG_FIFO_READ -> 0x0058 (16-bit)"},
+        // Its touches timed by its swaps: timed by frame numbers, a frame the program misses
+        // on a busy machine would move a touch to another of its lists.
         {"touch_paint",
-         example(TOUCH_PAINT).with("NOVIXEMU_TOUCH=" + HERE + "/../examples/touch_paint.touch"),
+         example(TOUCH_PAINT).with("NOVIXEMU_TOUCH=" + HERE + "/touch_paint_swaps.txt"),
          0,
          {"cop   0x02C CC_TOUCH_CALIBRATE result=1", "touch press x=60 y=220",
           "touch move x=130 y=90", "touch release", "touch press x=340 y=150", "touch release",
           "touch press x=380 y=70", "touch move x=440 y=240", "touch release"},
-         "bus   read REG_LIST_SWAP -> 0x02 (8-bit)",
-         true},
+         "bus   read REG_LIST_SWAP -> 0x02 (8-bit)"},
     };
 }
 
@@ -413,25 +410,15 @@ TEST_P(ClientTrace, HoldsTheWholeRunAndIsTheSameOnTwoRunsAndTwoCpus) {
     ASSERT_EQ(one.status, c.status) << one.output;
     ASSERT_EQ(two.status, c.status) << two.output;
     ASSERT_FALSE(one.trace.empty()) << one.output;
-    // How far an endless program got is the machine's (below), so its lines are looked for in
-    // the first run only, as every trace's are.
-    std::vector<const ClientRun*> checked = {&one};
-    if (c.timed_by_frame_numbers)
-        checked.push_back(&two);
-    for (const ClientRun* run : checked) {
-        size_t at = 0;
-        for (const std::string& expected : c.in_order) {
-            const auto found =
-                std::find_if(run->trace.begin() + at, run->trace.end(),
-                             [&](const std::string& l) { return l.starts_with(expected); });
-            ASSERT_NE(found, run->trace.end()) << "no \"" << expected << "\" after line " << at;
-            at = size_t(found - run->trace.begin()) + 1;
-        }
-        EXPECT_TRUE(run->trace.back().starts_with(c.last))
-            << "the last line: " << run->trace.back();
+    size_t at = 0;
+    for (const std::string& expected : c.in_order) {
+        const auto found =
+            std::find_if(one.trace.begin() + at, one.trace.end(),
+                         [&](const std::string& l) { return l.starts_with(expected); });
+        ASSERT_NE(found, one.trace.end()) << "no \"" << expected << "\" after line " << at;
+        at = size_t(found - one.trace.begin()) + 1;
     }
-    if (c.timed_by_frame_numbers)
-        return;
+    EXPECT_TRUE(one.trace.back().starts_with(c.last)) << "the last line: " << one.trace.back();
     // An endless program that never waits on what it reads can be descheduled past frames the
     // display shows without it, so how far it got before the run's last frame is the machine's,
     // not the program's: two cut traces agree line for line up to the shorter one's cut.

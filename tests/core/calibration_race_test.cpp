@@ -83,11 +83,8 @@ ScriptRun run_readme_script(void (*adjust_chip)(ChipConfig&) = nullptr) {
 }
 
 // Runs of the script: fewer under a sanitizer, which makes each several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int RUNS = 4, LATE_RUNS = 1;
-#else
-constexpr int RUNS = 12, LATE_RUNS = 3;
-#endif
+constexpr bool SANITIZED = CALIBRATION_RACE_SANITIZED;
+constexpr int RUNS = SANITIZED ? 4 : 12, LATE_RUNS = SANITIZED ? 1 : 3;
 
 TEST(CalibrationRace, TheReadmeScriptCalibratesOnEveryRunOnTwoCpus) {
     TwoCpus pinned;

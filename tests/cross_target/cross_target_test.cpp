@@ -150,9 +150,9 @@ TEST(CrossTargetWindow, TheWindowsWindowOpensShowsThePanelAndEndsAtItsFrameLimit
                                             "-" + std::to_string(test_support::process_id()));
         fs::remove_all(folder);
         ProcessResult run = run_demo(
-            target, {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_FRAMES=240", "NOVIXEMU_TOUCH=auto",
-                     "NOVIXEMU_CAPTURE=" + folder_for(target, folder),
-                     "NOVIXEMU_CAPTURE_FRAMES=240", "SDL_RENDER_DRIVER=software"});
+            target,
+            {"NOVIXEMU_FRONTEND=window", "NOVIXEMU_FRAMES=240", "NOVIXEMU_TOUCH=auto",
+             "NOVIXEMU_CAPTURE=" + folder_for(target, folder), "NOVIXEMU_CAPTURE_FRAMES=240"});
         EXPECT_EQ(run.status, 0) << run.output;
         // The frame the window showed last, written as the window displayed it.
         bool written = fs::exists(folder / "frame-000240.png");

@@ -3,14 +3,16 @@
 // pinned to two CPUs that two other processes keep busy, and (with the other targets' tests,
 // label cross_target) under Wine with the 64-bit Windows build. A quick person taps each target the
 // moment it shows, which is what touches timed by frame numbers got wrong: the demo's one-second
-// pause at start-up lasts as many frames as the clock gives, 57 to 62 in our runs (55 under Wine).
+// pause at start-up lasts as many frames as the clock gives, 55 to 61 in our runs (51 to 53
+// under Wine).
 //
 // Each replay must give the panel the session's touches (its own recording is the session's,
 // line for line, but for the frame numbers in the comments) and show the same pictures in the
 // same order: every frame of each run is captured, and a picture shown for several frames in a
 // row counts once, since a frame the program was too slow for, or a pause, lasts a frame more or
 // less from run to run. How many frames each picture lasted is compared too and printed: with
-// the demo only the start-up pause differs (emulator/README.md, "Recording").
+// the demo the start-up pause differs, and on busy CPUs now and then the pressed play button by
+// a frame, while the program loads the gauges' font (emulator/README.md, "Recording").
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -97,6 +99,20 @@ std::string other_lengths(const std::vector<Stretch>& session, const std::vector
         }
     }
     return out.empty() ? " none" : out;
+}
+
+// The stretches after the start-up pause whose lengths differ by more than the frame a computing
+// program may leave a picture on the panel for.
+std::string lengths_off_by_more_than_a_frame(const std::vector<Stretch>& session,
+                                             const std::vector<Stretch>& replay) {
+    std::string out;
+    for (size_t i = 1; i < session.size() && i < replay.size(); ++i) {
+        if (session[i].frames > replay[i].frames + 1 || replay[i].frames > session[i].frames + 1) {
+            out += " [picture " + std::to_string(i + 1) + ": " + std::to_string(session[i].frames) +
+                   " frames, the replay's " + std::to_string(replay[i].frames) + "]";
+        }
+    }
+    return out;
 }
 
 // A recorded script's lines without their comments (the frame numbers of the run).
@@ -275,7 +291,7 @@ struct RecordedSessions : ::testing::TestWithParam<Pace> {
                               "NOVIXEMU_CAPTURE=" + frames.string(), "NOVIXEMU_CAPTURE_FRAMES=all",
                               "NOVIXEMU_TOUCH_RECORD=" + (dir / "session.txt").string(),
                               // A safety net: a session whose person never got through ends.
-                              "NOVIXEMU_FRAMES=6000", "SDL_RENDER_DRIVER=software"});
+                              "NOVIXEMU_FRAMES=6000"});
         });
         std::string id = xdotool("search --sync --onlyvisible --name '^Veltra panel'");
         id = id.substr(0, id.find('\n'));
@@ -318,6 +334,7 @@ struct RecordedSessions : ::testing::TestWithParam<Pace> {
         const std::vector<Stretch> replayed = stretches(out / "frames");
         const std::string parted = same_pictures(session, replayed);
         EXPECT_EQ(parted, "");
+        EXPECT_EQ(lengths_off_by_more_than_a_frame(session, replayed), "");
         std::printf("%s, %s: %zu pictures; stretches of other lengths:%s\n", GetParam().name,
                     replay.name.c_str(), replayed.size(), other_lengths(session, replayed).c_str());
         if (!parted.empty()) {
@@ -374,7 +391,7 @@ TEST_P(RecordedSessions, ReplayHeadlessFastRealtimeAndOnBusyCpusToTheSameScreens
     }
 }
 
-// Under Wine the pause at start-up lasts about 55 frames, where Linux gives it 60.
+// Under Wine the pause at start-up lasts 51 to 53 frames, where Linux gives it about 58.
 TEST_P(RecordedSessions, ReplayUnderWineToTheSameScreens) {
     const cross_target::Target& windows = cross_target::OTHER_TARGETS[1];
     if (!cross_target::built(windows))

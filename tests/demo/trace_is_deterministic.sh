@@ -1,7 +1,9 @@
 #!/bin/sh
-# The demo traced twice, headless, with the touch script of emulator/README.md, on two CPUs: the
-# traces' first columns (what the program said and what the chip made of it; the second column
-# holds what depends on timing) must be byte-identical. The start-up and one gauges frame are
+# The demo traced twice, headless, with the touch script of emulator/README.md that is timed by the
+# program's swaps, on two CPUs: the traces' first columns (what the program said and what the chip
+# made of it; the second column holds what depends on timing) must be byte-identical. Timed by
+# frame numbers, a frame the program misses on a busy machine would move a touch to another of
+# its lists and the gauges to other readings. The start-up and one gauges frame are
 # also compared exactly with the reviewed traces in GOLDEN_DIR; after a deliberate change, rewrite
 # those with NOVIXEMU_UPDATE_REFERENCES=1.
 # Usage: trace_is_deterministic.sh GAUGES GOLDEN_DIR
@@ -11,7 +13,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cpus=$(sh "$(dirname "$0")/first_two_cpus.sh")
 # The script as emulator/README.md shows it.
-cp "$(dirname "$0")/readme_taps.txt" "$dir/taps.txt"
+cp "$(dirname "$0")/readme_swaps.txt" "$dir/taps.txt"
 for run in 1 2; do
     NOVIXEMU_FRONTEND=headless NOVIXEMU_TOUCH="$dir/taps.txt" NOVIXEMU_FRAMES=3000 \
         NOVIXEMU_STATS=0 NOVIXEMU_TRACE="$dir/trace$run.txt" taskset -c "$cpus" "$gauges" \
@@ -21,9 +23,7 @@ done
 if ! cmp -s "$dir/lines1.txt" "$dir/lines2.txt"; then
     echo "two runs of the demo gave different traces (first column):"
     diff "$dir/lines1.txt" "$dir/lines2.txt" | head -40
-    # Frames shown without a swap fall by the clock: when the counts differ, a run built some
-    # frame in more than a frame period (a busy machine; emulator/README.md says how the first
-    # column stays the same).
+    # Frames shown without a swap fall by the clock and are not traced; the swaps must agree.
     for run in 1 2; do
         echo "run $run: $(grep -o '[0-9]* frames in .* swaps' "$dir/err$run.txt")"
     done

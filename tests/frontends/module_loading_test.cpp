@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "bus_helpers.h"
 #include "dot_program.h"
@@ -42,10 +44,10 @@ TEST(WindowModule, TheLibraryNeedsNoDisplayLibraryAndOnlyTheModuleNeedsSdl) {
     // Library names as readelf shows them, "[libX11.so.6]": a bare "xcb" matches addresses.
     for (const char* display : {"[libSDL", "[libX", "[libxcb", "[libwayland", "[libdbus"})
         EXPECT_EQ(library.text.find(display), std::string::npos) << display << "\n" << library.text;
-#ifdef NOVIXEMU_WINDOW_MODULE
-    const Output module = shell(std::string("readelf -d ") + NOVIXEMU_WINDOW_MODULE);
-    EXPECT_NE(module.text.find("libSDL2"), std::string::npos) << module.text;
-#endif
+    if (*NOVIXEMU_WINDOW_MODULE) {
+        const Output module = shell(std::string("readelf -d ") + NOVIXEMU_WINDOW_MODULE);
+        EXPECT_NE(module.text.find("libSDL2"), std::string::npos) << module.text;
+    }
 }
 
 TEST(WindowModule, AHeadlessRunLoadsNoDisplayLibrary) {
@@ -94,7 +96,7 @@ TEST_F(WithoutTheModule, AWindowIsRefusedInOneLineWithStatusTwo) {
 
 // `auto` runs headless for a reason, and says it in one line before the run's own lines; no
 // library the probe loads prints a line of its own (the Wayland client's complaint about
-// XDG_RUNTIME_DIR when only an unreachable X display is named).
+// XDG_RUNTIME_DIR, when only an unreachable X display is named or when that folder is not set).
 TEST_F(WithoutTheModule, AutoSaysInOneLineWhyItRunsHeadless) {
     const std::string unreachable = ":9123";  // no server: xvfb-run counts up from :99
     ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X9123")) << "a display :9123 is running";
@@ -103,7 +105,7 @@ TEST_F(WithoutTheModule, AutoSaysInOneLineWhyItRunsHeadless) {
         std::string settings;
         std::string reason;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY",
          "no display (neither DISPLAY nor "
          "WAYLAND_DISPLAY is set)"},
@@ -113,12 +115,26 @@ TEST_F(WithoutTheModule, AutoSaysInOneLineWhyItRunsHeadless) {
         {"no window module", "env DISPLAY=" + unreachable + " LD_LIBRARY_PATH=" + dir,
          "the window module cannot be loaded: " + dir +
              "/libnovixemu-window.so: cannot open shared object file"},
-#ifdef NOVIXEMU_WINDOW_MODULE
-        {"an unreachable display",
-         "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=" + unreachable,
-         "no display can be opened at DISPLAY=" + unreachable + " (SDL: "},
-#endif
     };
+    // Only a build with the module can open SDL and hear its reason.
+    if (*NOVIXEMU_WINDOW_MODULE) {
+        const Case with_module[] = {
+            {"an unreachable display",
+             "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=" + unreachable,
+             "no display can be opened at DISPLAY=" + unreachable + " (SDL: "},
+            // A Wayland display's socket is looked for in XDG_RUNTIME_DIR (a shell after `su`
+            // keeps WAYLAND_DISPLAY and loses that).
+            {"a Wayland display without XDG_RUNTIME_DIR",
+             "env -u XDG_RUNTIME_DIR -u DISPLAY WAYLAND_DISPLAY=wayland-9123",
+             "no display can be opened at WAYLAND_DISPLAY=wayland-9123 "
+             "(WAYLAND_DISPLAY=wayland-9123 is a socket in XDG_RUNTIME_DIR, which is not set)\n"},
+            {"both, without XDG_RUNTIME_DIR",
+             "env -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-9123 DISPLAY=" + unreachable,
+             "no display can be opened at DISPLAY=" + unreachable +
+                 ", WAYLAND_DISPLAY=wayland-9123 (SDL: "},
+        };
+        cases.insert(cases.end(), std::begin(with_module), std::end(with_module));
+    }
     for (const Case& c : cases) {
         const Output out = shell(c.settings + " NOVIXEMU_FRONTEND=auto NOVIXEMU_FRAMES=20 " +
                                  "NOVIXEMU_CAPTURE=" + dir + "/frames " + GAUGES_PROGRAM);

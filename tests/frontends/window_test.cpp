@@ -124,5 +124,30 @@ TEST(WindowOverlays, TheFontDrawsItsGlyphsAndTheStatusLineSaysWhatTheRunDoes) {
     EXPECT_EQ(status_text(s), "FPS 59.9  FRAME 120  SWAPS 118  FAULTS 0  PAUSED  REC");
 }
 
+// A key pressed again (+ at the largest scale, F12 twice on a full disk) says its line once, for
+// the whole time from the last press; the lines stay in the order they were last said, the
+// oldest going first.
+TEST(WindowNotices, ALineSaidAgainShowsOnceFromItsLastTime) {
+    using namespace std::chrono_literals;
+    const auto t = std::chrono::steady_clock::time_point{} + 100s;
+    NoticeBoard board;
+    board.show("zoom: scale 2 is the largest", NoticeKind::Done, t);
+    board.show("screenshot written", NoticeKind::Done, t + 1s);
+    board.show("zoom: scale 2 is the largest", NoticeKind::Done, t + 2s);
+    std::vector<std::string> lines;
+    for (const Notice& n : board.notices())
+        lines.push_back(n.line);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"screenshot written", "zoom: scale 2 is the largest"}));
+    EXPECT_TRUE(board.update(t + NOTICE_TIME + 1500ms));
+    ASSERT_EQ(board.notices().size(), 1u);
+    EXPECT_EQ(board.notices().front().line, "zoom: scale 2 is the largest");
+    EXPECT_FALSE(board.update(t + 2s + NOTICE_TIME));
+    // The same words as an error are another line.
+    board.show("cannot write", NoticeKind::Done, t);
+    board.show("cannot write", NoticeKind::Failed, t);
+    EXPECT_EQ(board.notices().size(), 2u);
+}
+
 }  // namespace
 }  // namespace novixemu

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -65,9 +66,6 @@ struct WindowTest : ::testing::Test {
             GTEST_SKIP() << "no display can be opened (set DISPLAY, or run under xvfb-run)";
         if (std::system("xdotool version >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        // A virtual display has no GPU: SDL's own software renderer keeps the GL driver's
-        // threads, which ThreadSanitizer cannot see into, out of the test.
-        setenv("SDL_RENDER_DRIVER", "software", 0);
         dir = ::testing::TempDir() + "novixemu_window_" + std::to_string(getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
@@ -298,6 +296,61 @@ std::vector<std::string> said(const std::string& err, std::initializer_list<cons
     return lines;
 }
 
+// The libraries of a GL driver this process has mapped: the window draws the panel without any.
+std::vector<std::string> gl_libraries_mapped() {
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::string path = line.substr(std::min(line.size(), line.find('/')));
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
+                        name.rfind("libLLVM", 0) == 0 || path.find("/dri/") != std::string::npos;
+        if (gl && std::find(found.begin(), found.end(), path) == found.end())
+            found.push_back(path);
+    }
+    return found;
+}
+
+// The window shows the frame on screen at scale 2 pixel for pixel (a pressed dot's soft edge
+// included; colours in their channels), and no GL driver is loaded to do it.
+TEST_F(WindowTest, TheWindowShowsTheFramePixelForPixelAndLoadsNoGlDriver) {
+    EmulatorParams p = window_params();
+    p.capture_dir = dir.c_str();
+    WindowPicture shown;
+    std::vector<std::string> gl;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        xdotool("mousemove --window " + id + " 301 203 mousedown 1");
+        std::this_thread::sleep_for(200ms);
+        type_key(id, "space");
+        frames_once_still();
+        shown = window_picture(id, dir + "/shown.xwd");
+        type_key(id, "F12");
+        std::this_thread::sleep_for(300ms);
+        gl = gl_libraries_mapped();
+        xdotool("mouseup 1");
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(gl, std::vector<std::string>{});
+    const std::vector<std::string> lines = said(err, {"screenshot written to "});
+    ASSERT_EQ(lines.size(), 1u) << err;
+    const std::vector<uint32_t> frame =
+        emulator_test::read_png(lines[0].substr(std::strlen("screenshot written to ")));
+    ASSERT_EQ(frame.size(), size_t(480 * 272)) << err;
+    ASSERT_EQ(shown.width, 960) << "no picture of the window (is xwd installed?)";
+    ASSERT_EQ(shown.height, 544);
+    int differ = 0, dot = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const uint32_t want = frame[size_t(y / 2) * 480 + size_t(x / 2)];
+            differ += shown.at(x, y) != want;
+            dot += want == 0xFFFFFF;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(dot, 0) << "the pressed dot is not in the frame";
+}
+
 // F12 and R say where they wrote, on stderr and in the window: the notices stand at the panel's
 // foot (the key list and the other overlays on meanwhile) and are gone some seconds later.
 TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInTheWindow) {
@@ -316,6 +369,18 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInThe
         type_key(id, "r");
         std::this_thread::sleep_for(500ms);
         type_key(id, "r");
+        // The recording's notice comes once its file is whole, which a slow build (a sanitizer's)
+        // takes a while to encode: the written file is renamed into place as its last step.
+        wait_for(
+            [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.rfind("recording-", 0) == 0 && entry.path().extension() == ".gif")
+                        return true;
+                }
+                return false;
+            },
+            5s);
         std::this_thread::sleep_for(300ms);
         shown = window_picture(id, dir + "/shown.xwd");
         std::this_thread::sleep_for(NOTICE_TIME + 500ms);
@@ -349,9 +414,28 @@ TEST_F(WindowTest, F12AndRSayWhereTheyWroteTheScreenshotAndTheRecordingAlsoInThe
     EXPECT_NE(notice_problems(later, 2, lines), "") << "the notices are still shown";
 }
 
+// V says where it wrote the frame's capture in the window's notices too, as F12 and R do.
+TEST_F(WindowTest, VSaysWhereItWroteTheFrameCaptureAlsoInTheWindow) {
+    EmulatorParams p = window_params();
+    p.capture_dir = dir.c_str();
+    WindowPicture shown;
+    const int status = run_with_user(p, [&](const std::string& id) {
+        type_key(id, "v");
+        std::this_thread::sleep_for(300ms);
+        shown = window_picture(id, dir + "/shown.xwd");
+        type_key(id, "Escape");
+    });
+    EXPECT_EQ(status, 0) << err;
+    const std::string written = "frame capture written to " + dir + "/capture-";
+    const std::vector<std::string> lines = said(err, {written.c_str()});
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_GT(fs::file_size(lines[0].substr(lines[0].rfind(' ') + 1)), 0u) << err;
+    EXPECT_EQ(notice_problems(shown, 2, lines), "") << err;
+}
+
 // An output that fails says so in the window too, in red: here a file has taken the capture
-// folder's place when F12 is pressed.
-TEST_F(WindowTest, AScreenshotThatCannotBeWrittenSaysWhyInTheWindow) {
+// folder's place when F12 and V are pressed.
+TEST_F(WindowTest, AScreenshotOrCaptureThatCannotBeWrittenSaysWhyInTheWindow) {
     EmulatorParams p = window_params();
     const std::string shots = dir + "/shots";
     p.capture_dir = shots.c_str();
@@ -360,14 +444,16 @@ TEST_F(WindowTest, AScreenshotThatCannotBeWrittenSaysWhyInTheWindow) {
         fs::remove_all(shots);
         std::ofstream(shots) << "not a folder\n";
         type_key(id, "F12");
+        type_key(id, "v");
         std::this_thread::sleep_for(300ms);
         shown = window_picture(id, ::testing::TempDir() + "novixemu_failed_notice.xwd");
         type_key(id, "Escape");
     });
     fs::remove(::testing::TempDir() + "novixemu_failed_notice.xwd");
     EXPECT_EQ(status, 3) << err;
-    std::vector<std::string> lines = said(err, {"cannot write the screenshot"});
-    ASSERT_EQ(lines.size(), 1u) << err;
+    std::vector<std::string> lines =
+        said(err, {"cannot write the screenshot", "cannot write the frame capture"});
+    ASSERT_EQ(lines.size(), 2u) << err;
     EXPECT_EQ(notice_problems(shown, 2, lines, NoticeKind::Failed), "") << err;
 }
 

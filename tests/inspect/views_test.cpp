@@ -87,35 +87,46 @@ TEST(Views, WordsGroupByPrimitiveWithTheStateTheyLeave) {
     EXPECT_EQ(outlined.at(uint32_t(h.x0 - 1), uint32_t(h.y0 - 1)), 0xFF00FFu);
 }
 
-TEST(Views, AFaultsCaptureHoldsTheFifoAroundTheFaultingCommandDecoded) {
-    RecordedChip rc;
-    rc.show({dl_word(DL_CLEAR_RGB, 0x400000), dl_word(DL_CLEAR_BUFFERS, 7)});
-    // CC_APPEND_LIST of 6 bytes: not whole words.
-    rc.send({CMD(CC_LIST_START), dl_word(DL_RGB, 0x123456), CMD(CC_APPEND_LIST), 0x1000, 6,
-             CMD(CC_LIST_SWAP)});
-    ASSERT_TRUE(rc.chip->faulted());
-    // The fault asked for the next frame to be recorded even without recording on.
-    rc.chip->set_frame_recording(false);
-    const CaptureFile c = rc.frame();
-    ASSERT_TRUE(c.fault.has_value());
-    EXPECT_EQ(c.fault->command, "CC_APPEND_LIST");
-    EXPECT_NE(c.fault->reason.find("not a multiple of 4"), std::string::npos);
-    EXPECT_EQ(c.fault->list_building, (std::vector<uint32_t>{dl_word(DL_RGB, 0x123456)}));
-    // The frame on the panel is the last list shown.
-    EXPECT_EQ(Inspector::of(c).panel().at(0, 0), 0x400000u);
-    const std::vector<FifoEntry> fifo = Inspector::of(c).fault_fifo();
-    std::vector<std::string> texts;
-    bool faulting_is_append = false;
-    for (const FifoEntry& e : fifo) {
-        texts.push_back(e.text);
-        if (e.faulting)
-            faulting_is_append = e.text == "CC_APPEND_LIST address=0x001000 count=6";
+// With frames recorded, the capture is the record of the frame on the panel; without, the fault
+// draws that frame again from what it was drawn with: both are the same capture.
+TEST(Views, AFaultsCaptureHoldsThePanelAndTheFifoAroundTheFaultingCommandDecoded) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "frames recorded" : "frames not recorded");
+        RecordedChip rc;
+        rc.chip->set_frame_recording(recording);
+        rc.send({CMD(CC_LIST_START), dl_word(DL_CLEAR_RGB, 0x400000), dl_word(DL_CLEAR_BUFFERS, 7),
+                 DL_WORD_LIST_END, CMD(CC_LIST_SWAP)});
+        rc.chip->run_frame();
+        rc.chip->run_coprocessor();
+        // CC_APPEND_LIST of 6 bytes: not whole words.
+        rc.send({CMD(CC_LIST_START), dl_word(DL_RGB, 0x123456), CMD(CC_APPEND_LIST), 0x1000, 6,
+                 CMD(CC_LIST_SWAP)});
+        ASSERT_TRUE(rc.chip->faulted());
+        CaptureFile c;
+        std::string error;
+        ASSERT_TRUE(decode_capture(rc.chip->fault_capture("test"), c, error)) << error;
+        ASSERT_TRUE(c.fault.has_value());
+        EXPECT_EQ(c.fault->command, "CC_APPEND_LIST");
+        EXPECT_NE(c.fault->reason.find("not a multiple of 4"), std::string::npos);
+        EXPECT_EQ(c.fault->list_building, (std::vector<uint32_t>{dl_word(DL_RGB, 0x123456)}));
+        // The frame on the panel: the last list shown, frame 1.
+        EXPECT_EQ(c.frame.frame, 1u);
+        EXPECT_EQ(c.fault->frame, 1u);
+        EXPECT_EQ(Inspector::of(c).panel().at(0, 0), 0x400000u);
+        const std::vector<FifoEntry> fifo = Inspector::of(c).fault_fifo();
+        std::vector<std::string> texts;
+        bool faulting_is_append = false;
+        for (const FifoEntry& e : fifo) {
+            texts.push_back(e.text);
+            if (e.faulting)
+                faulting_is_append = e.text == "CC_APPEND_LIST address=0x001000 count=6";
+        }
+        EXPECT_TRUE(faulting_is_append) << ::testing::PrintToString(texts);
+        // The bytes before it, from the last list on, and the swap the chip never took after it.
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(texts.back(), "CC_LIST_SWAP");
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "dl_rgb 0x123456"), texts.end());
     }
-    EXPECT_TRUE(faulting_is_append) << ::testing::PrintToString(texts);
-    // The bytes before it, from the last list on, and the swap the chip never took after it.
-    ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts.back(), "CC_LIST_SWAP");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "dl_rgb 0x123456"), texts.end());
 }
 
 TEST(Views, TwoCapturesComparedGiveTheWordsAndPixelsThatDiffer) {

@@ -16,6 +16,7 @@
 #include "bus_helpers.h"
 #include "core/registers.h"
 #include "environment.h"
+#include "system_facts.h"
 
 namespace {
 
@@ -353,6 +354,15 @@ TEST(Run, TheSummaryAndTheStatisticsLineAgree) {
 
 TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Where a display is always there the reason is the module or SDL's display, whichever fails
+    // first (a build without SDL2 for Windows has no window module).
+    const char* expected =
+        test_support::display_always_there()
+            ? "novixemu: NOVIXEMU_FRONTEND=window: .*: expected a display and the window module, "
+              "or NOVIXEMU_FRONTEND=headless or auto"
+            : "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened at "
+              "SDL_VIDEODRIVER=x11 \\(SDL: .*\\): expected a display and the window module, or "
+              "NOVIXEMU_FRONTEND=headless or auto";
     EXPECT_EXIT(
         {
             test_support::unset_environment("DISPLAY");
@@ -363,18 +373,7 @@ TEST(RunDeathTest, AWindowWithoutADisplayIsRefused) {
             p.entry_callback = [] { std::abort(); };  // must never run
             NOVIXEMU_run(NOVIXEMU_VERSION, &p);
         },
-        ::testing::ExitedWithCode(2),
-// Windows always has a display: there the reason is the module or SDL's display, whichever
-// fails first (a build without SDL2 for Windows has no window module).
-#ifdef _WIN32
-        "novixemu: NOVIXEMU_FRONTEND=window: .*: expected a display and the window module, or "
-        "NOVIXEMU_FRONTEND=headless or auto"
-#else
-        "novixemu: NOVIXEMU_FRONTEND=window: no display can be opened at SDL_VIDEODRIVER=x11 "
-        "\\(SDL: .*\\): expected a display and the window module, or NOVIXEMU_FRONTEND=headless "
-        "or auto"
-#endif
-    );
+        ::testing::ExitedWithCode(2), expected);
 }
 
 // Each run leaves its application thread polling the bus forever; later runs and the process's
@@ -547,12 +546,12 @@ namespace {
 
 // A trace that cannot be written ends the run with one line and status 3, and leaves no file.
 TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a full disk is Linux's /dev/full";
-#endif
+    const char* full_disk = test_support::full_disk_device();
+    if (!full_disk)
+        GTEST_SKIP() << "a full disk is Linux's /dev/full";
     testing::internal::CaptureStderr();
     EmulatorParams p = headless_params();
-    p.trace_path = "/dev/full";
+    p.trace_path = full_disk;
     p.frame_limit = 3;
     int status = run_app(
         [] {
@@ -564,10 +563,11 @@ TEST(RunTrace, AFullDiskGivesOneLineAndStatusThree) {
         p);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 3) << err;
-    EXPECT_NE(err.find("novixemu: cannot write the trace /dev/full: No space left on device\n"),
+    EXPECT_NE(err.find(std::string("novixemu: cannot write the trace ") + full_disk +
+                       ": No space left on device\n"),
               std::string::npos)
         << err;
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_character_file(full_disk));
 }
 
 // A folder that cannot be made is a bad setting, found before anything runs.

@@ -303,7 +303,7 @@ TEST(Settings, RunRefusesARecordFieldOutOfRange) {
     RunSettings run;
     ASSERT_TRUE(resolve_run_settings(defaults, FrontEndKind::Headless, run, error)) << error;
     EXPECT_EQ(run.boot_ms, 20u);
-    EXPECT_EQ(run.idle_mode, NOVIXEMU_IDLE_WAIT);
+    EXPECT_TRUE(run.idle_wait);
     for (const Case& c : cases) {
         EmulatorParams p = defaults;
         c.change(p);
@@ -402,14 +402,78 @@ TEST(SettingsDeathTest, ABadSettingEndsTheProcessWithStatusTwo) {
     EXPECT_EXIT(NOVIXEMU_run(10, &p), ::testing::ExitedWithCode(2), "interface version 10");
 }
 
+// The record's codes and flag bits reach the run in the session's own terms, each to its own.
+TEST(Settings, TheRecordsCodesBecomeTheRunsSettings) {
+    Env env;
+    EmulatorParams defaults;
+    std::string error;
+    ASSERT_TRUE(fill_defaults(defaults, false, env.lookup(), error));
+    defaults.capture_dir = "frames";
+    struct Case {
+        void (*change)(EmulatorParams&);
+        bool (*holds)(const RunSettings&);
+        const char* what;
+    };
+    const Case cases[] = {
+        {[](auto& p) { p.touch_source = NOVIXEMU_TOUCH_MOUSE; },
+         [](auto& r) { return r.touch_source == TouchSource::Person; }, "the mouse"},
+        {[](auto& p) { p.touch_source = NOVIXEMU_TOUCH_NONE; },
+         [](auto& r) { return r.touch_source == TouchSource::None; }, "no touch"},
+        {[](auto& p) { p.touch_source = NOVIXEMU_TOUCH_AUTOPILOT; },
+         [](auto& r) { return r.touch_source == TouchSource::Autopilot; }, "the autopilot"},
+        {[](auto& p) {
+             p.touch_source = NOVIXEMU_TOUCH_SCRIPT;
+             p.touch_script_path = "taps.txt";
+         },
+         [](auto& r) { return r.touch_source == TouchSource::Script; }, "a script"},
+        {[](auto& p) { p.capture_selection = NOVIXEMU_CAPTURE_NONE; },
+         [](auto& r) { return r.capture_selection == CaptureSelection::None; }, "no capture"},
+        {[](auto& p) { p.capture_selection = NOVIXEMU_CAPTURE_ALL; },
+         [](auto& r) { return r.capture_selection == CaptureSelection::All; }, "all frames"},
+        {[](auto& p) { p.capture_selection = NOVIXEMU_CAPTURE_EVERY; },
+         [](auto& r) { return r.capture_selection == CaptureSelection::Every; }, "every nth"},
+        {[](auto& p) {
+             p.capture_selection = NOVIXEMU_CAPTURE_LIST;
+             p.capture_frame_list = "5";
+         },
+         [](auto& r) { return r.capture_selection == CaptureSelection::List; }, "a list"},
+        {[](auto& p) { p.capture_selection = NOVIXEMU_CAPTURE_STAGES; },
+         [](auto& r) { return r.capture_selection == CaptureSelection::Stages; }, "stages"},
+        {[](auto& p) { p.capture_dir = nullptr; },
+         [](auto& r) { return r.capture_selection == CaptureSelection::None; }, "no folder"},
+        {[](auto& p) { p.idle_mode = NOVIXEMU_IDLE_SPIN; }, [](auto& r) { return !r.idle_wait; },
+         "spin"},
+        {[](auto& p) { p.flags = NOVIXEMU_FLAG_TOUCH; },
+         [](auto& r) {
+             return r.panel_touches && !r.bus_timing && !r.status_overlay && !r.frame_captures;
+         },
+         "touch only"},
+        {[](auto& p) { p.flags = NOVIXEMU_FLAG_BUS_TIMING | NOVIXEMU_FLAG_STATUS_OVERLAY; },
+         [](auto& r) {
+             return !r.panel_touches && r.bus_timing && r.status_overlay && !r.frame_captures;
+         },
+         "bus timing and the overlay"},
+        {[](auto& p) { p.flags = NOVIXEMU_FLAG_FRAME_CAPTURES; },
+         [](auto& r) { return !r.panel_touches && r.frame_captures; }, "frame captures"},
+    };
+    for (const Case& c : cases) {
+        EmulatorParams p = defaults;
+        c.change(p);
+        RunSettings run;
+        ASSERT_TRUE(resolve_run_settings(p, FrontEndKind::Headless, run, error)) << c.what;
+        EXPECT_TRUE(c.holds(run)) << c.what;
+        EXPECT_STREQ(run.release, NOVIXEMU_VERSION_STRING) << c.what;
+    }
+}
+
 TEST(Settings, CaptureSelection) {
     RunSettings run;
-    run.capture_selection = NOVIXEMU_CAPTURE_EVERY;
+    run.capture_selection = CaptureSelection::Every;
     run.capture_every = 60;
     EXPECT_FALSE(capture_selected(run, 59));
     EXPECT_TRUE(capture_selected(run, 60));
     EXPECT_TRUE(capture_selected(run, 120));
-    run.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    run.capture_selection = CaptureSelection::List;
     ASSERT_TRUE(parse_frame_list("300,120", run.capture_frames));
     EXPECT_TRUE(capture_selected(run, 120));
     EXPECT_TRUE(capture_selected(run, 300));

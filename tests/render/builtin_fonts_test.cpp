@@ -1,18 +1,11 @@
-// The built-in fonts in ROM: their metric blocks, their place in ROM, and the committed image
-// against a fresh render from DejaVu Sans.
+// The built-in fonts in ROM: their metric blocks and their place in ROM (the committed image
+// against a fresh render of the font: builtin_font_render_test.cpp).
 #include "render/builtin_fonts.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
-#include <filesystem>
-#include <vector>
 
 #include "render/builtin_font_data.h"
 #include "render_fixture.h"
-#if RENDER_HAVE_FONT_RASTERIZER
-#include "font_rasterizer.h"
-#endif
 
 namespace render_test {
 namespace {
@@ -56,45 +49,6 @@ TEST_F(RenderFixture, BuiltinFontMetricBlocksDescribeTheirCellsInRom) {
         }
         EXPECT_EQ(blank_printable, 0) << "font " << f.font << ": printable characters without ink";
     }
-}
-
-TEST(BuiltinFontData, CommittedImageMatchesAFreshRenderOfTheFont) {
-#if !RENDER_HAVE_FONT_RASTERIZER
-    GTEST_SKIP() << "FreeType was not found at configure time: the font generator is not built";
-#else
-    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!std::filesystem::exists(path)) {
-        GTEST_SKIP() << path << " is missing (Debian package fonts-dejavu-core)";
-    }
-    font_generator::RomImage fresh;
-    std::string error;
-    ASSERT_TRUE(font_generator::rasterize_builtin_fonts(path, fresh, error)) << error;
-    using namespace novixemu::builtin_font_data;
-    std::vector<uint8_t> committed(ROM_IMAGE_SIZE);
-    uLongf size = ROM_IMAGE_SIZE;
-    ASSERT_EQ(uncompress(committed.data(), &size, ROM_IMAGE_ZLIB, ROM_IMAGE_ZLIB_SIZE), Z_OK);
-    ASSERT_EQ(fresh.bytes.size(), committed.size())
-        << "regenerate with: font_generator " << path << " emulator/render/builtin_font_data.cpp";
-    size_t first_difference = committed.size();
-    for (size_t i = 0; i < committed.size() && first_difference == committed.size(); ++i) {
-        if (committed[i] != fresh.bytes[i])
-            first_difference = i;
-    }
-    EXPECT_EQ(first_difference, committed.size())
-        << "ROM byte 0x" << std::hex << novixemu::BUILTIN_FONT_ROM_BASE + first_difference
-        << " differs; regenerate with: font_generator " << path
-        << " emulator/render/builtin_font_data.cpp";
-    ASSERT_EQ(fresh.fonts.size(), FONT_COUNT);
-    for (size_t i = 0; i < FONT_COUNT; ++i) {
-        const novixemu::BuiltinFont &a = fresh.fonts[i], &b = FONTS[i];
-        EXPECT_TRUE(a.font == b.font && a.metric_block_address == b.metric_block_address &&
-                    a.stride_bytes == b.stride_bytes && a.cell_width == b.cell_width &&
-                    a.cell_height == b.cell_height && a.glyph_pointer == b.glyph_pointer &&
-                    a.format == b.format && a.first_code == b.first_code &&
-                    a.last_code == b.last_code)
-            << "font table entry " << i;
-    }
-#endif
 }
 
 }  // namespace

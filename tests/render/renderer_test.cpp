@@ -12,6 +12,7 @@
 #include "core/text_layout.h"
 #include "reference_image.h"
 #include "render/blend.h"
+#include "render/render_observer.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -317,6 +318,60 @@ TEST_F(RendererProbe, NothingIsWrittenOutsideTheClipRectangle) {
     }
     EXPECT_EQ(outside_changed, 0);
     EXPECT_GT(inside_tagged, 1000);
+}
+
+// Watches every word, so the engine writes each clear as it comes instead of holding it back.
+class WatchingObserver final : public novixemu::RenderObserver {};
+
+TEST_F(RendererProbe, ClearsHeldBackGiveTheFrameOfClearsWrittenAtOnce) {
+    // Clears that overlap and cut one another, of colour and tag, colour alone and tag alone,
+    // with drawing between them inside and across their clips, and more small clears than are
+    // held back at once.
+    Words list = {dl::clear_rgb(0x373737),
+                  dl::clear_tag(4),
+                  dl::clear(),
+                  dl::clip_origin(10, 10),
+                  dl::clip_size(220, 160),
+                  dl::clear_rgb(0),
+                  dl::clear_tag(0),
+                  dl::clear(),
+                  dl::begin(dl::LINES),
+                  dl::line_thickness(24),
+                  dl::fine(160, 160),
+                  dl::fine(4000, 3200),
+                  dl::clip_origin(100, 150),
+                  dl::clip_size(300, 100),
+                  dl::clear_rgb(0x102030),
+                  dl::clear(4),
+                  dl::clear_tag(9),
+                  dl::clear(1),
+                  dl::clip_origin(200, 60),
+                  dl::clear()};
+    for (uint32_t k = 0; k < 24; ++k) {
+        append(list, {dl::clip_origin(20 * k, 5 + 9 * k), dl::clip_size(30, 40),
+                      dl::clear_rgb(0x010203 * (k + 1)), dl::clear_tag(k), dl::clear()});
+    }
+    append(list, {dl::push(), dl::clip_origin(0, 0), dl::clip_size(480, 272), dl::set_tag(70),
+                  dl::begin(dl::POINTS), dl::point_radius(200), dl::fine(3200, 1600), dl::pop(),
+                  dl::fine(3800, 2000), dl::clip_size(0, 0), dl::clear(), dl::end()});
+    render(list);
+    const novixemu::Frame held = *frame;
+    WatchingObserver watching;
+    renderer.render_frame(list, *memory, *frame, &watching);
+    EXPECT_TRUE(held.rgb == frame->rgb);
+    EXPECT_TRUE(held.tag == frame->tag);
+    // A few pixels by hand: the first clear where nothing else lies, the face's clear under the
+    // line, the colour-only clear over the tag of the face, the last small clear.
+    EXPECT_EQ(held.rgb[0], 0x373737u);
+    EXPECT_EQ(held.tag[0], 4);
+    EXPECT_EQ(held.rgb[size_t(165 * novixemu::PANEL_WIDTH + 220)], 0x102030u);
+    EXPECT_EQ(held.tag[size_t(165 * novixemu::PANEL_WIDTH + 220)], 9);
+    EXPECT_EQ(held.rgb[size_t(240 * novixemu::PANEL_WIDTH + 465)], 0x010203u * 24);
+    EXPECT_EQ(held.tag[size_t(240 * novixemu::PANEL_WIDTH + 465)], 23);
+    // A list without a clear starts from black and tag 0.
+    render({dl::begin(dl::POINTS), dl::fine(80, 80), dl::end()});
+    EXPECT_EQ(pixel(400, 200), 0u);
+    EXPECT_EQ(tag(400, 200), 0);
 }
 
 TEST_F(RendererProbe, TagBufferTakesTheTagWhereCoverageIsAtLeastOneHalf) {

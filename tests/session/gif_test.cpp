@@ -14,6 +14,7 @@
 #include "session/capture/gif_palette.h"
 #include "session/capture/gif_recorder.h"
 #include "session/capture/gif_writer.h"
+#include "system_facts.h"
 
 namespace novixemu {
 namespace {
@@ -243,23 +244,24 @@ TEST_F(GifTest, AHeadlessRunsRecordingDecodesToTheCapturedFrames) {
 }
 
 TEST_F(GifTest, ARecordingThatCannotBeWrittenEndsTheRunWithStatusThree) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a full disk is Linux's /dev/full";
-#endif
+    const char* full_disk = test_support::full_disk_device();
+    if (!full_disk)
+        GTEST_SKIP() << "a full disk is Linux's /dev/full";
     emulator_test::reset_dot_program();
     EmulatorParams p = emulator_test::headless_params();
     p.entry_callback = emulator_test::dot_program;
     p.frame_limit = 30;
-    p.record_path = "/dev/full";
+    p.record_path = full_disk;
     ::testing::internal::CaptureStderr();
     const int status = NOVIXEMU_run(NOVIXEMU_VERSION, &p);
     const std::string err = ::testing::internal::GetCapturedStderr();
     emulator_test::stop_dot_program();
     EXPECT_EQ(status, 3);
-    EXPECT_NE(err.find("novixemu: cannot write the recording /dev/full: No space left on device\n"),
+    EXPECT_NE(err.find(std::string("novixemu: cannot write the recording ") + full_disk +
+                       ": No space left on device\n"),
               std::string::npos)
         << err;
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_character_file(full_disk));
 }
 
 }  // namespace

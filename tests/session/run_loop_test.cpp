@@ -55,14 +55,15 @@ class FakeChip final : public ChipFace {
         s.faults = fault_state().faults;
         return s;
     }
-    // Every frame is recorded when `recorded` says so, and, as the chip does, the first after a
-    // fault; a capture is a line naming its frame.
-    bool frame_recorded() const override {
-        return recorded || (fault_at && number_ == fault_at + 1);
+    // Every frame is recorded when `recorded` says so; a capture is a line naming its frame, and
+    // a fault's names the frame on the panel as it happened.
+    bool frame_recorded() const override { return recorded; }
+    std::vector<uint8_t> frame_capture(const char*) const override {
+        const std::string text = "frame " + std::to_string(number_);
+        return {text.begin(), text.end()};
     }
-    std::vector<uint8_t> frame_capture(const char*, bool with_fault) const override {
-        const std::string text =
-            "frame " + std::to_string(number_) + (with_fault ? " and its fault" : "");
+    std::vector<uint8_t> fault_capture(const char*) const override {
+        const std::string text = "frame " + std::to_string(fault_at) + " and its fault";
         return {text.begin(), text.end()};
     }
     void record_next_frame() override {}
@@ -124,7 +125,7 @@ Outcome run(FakeChip& chip, FakeFrontEnd& screen, const RunSettings& settings,
 TEST(RunLoop, OnlyARunWithoutAPersonEndsAfterAFaultsGraceAndEachFaultedRunEndsWithOne) {
     RunSettings settings;
     settings.frame_limit = 300;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     // Where the fault's frame capture goes.
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) /
@@ -167,18 +168,18 @@ std::string file_text(const std::filesystem::path& path) {
 // Frame captures: the frames the selection chooses while NOVIXEMU_INSPECT_CAPTURE is on, and in
 // any run the first recorded frame after a fault, with the fault, named on stderr and in the
 // summary.
-TEST(RunLoop, AFaultIsCapturedFromTheFrameAfterItAndTheChosenFramesBesideThePictures) {
+TEST(RunLoop, AFaultIsCapturedFromTheFrameOnThePanelAndTheChosenFramesBesideThePictures) {
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) /
         ("run_loop_captures_" + std::to_string(test_support::process_id()));
     std::filesystem::remove_all(dir);
     RunSettings settings;
     settings.frame_limit = 20;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     settings.capture_dir = dir.string();
-    settings.capture_selection = NOVIXEMU_CAPTURE_LIST;
+    settings.capture_selection = CaptureSelection::List;
     settings.capture_frames = {3};
-    settings.flags = NOVIXEMU_FLAG_FRAME_CAPTURES;
+    settings.frame_captures = true;
     FakeChip chip;
     chip.fault_at = 10;
     chip.recorded = true;
@@ -186,14 +187,14 @@ TEST(RunLoop, AFaultIsCapturedFromTheFrameAfterItAndTheChosenFramesBesideThePict
     const Outcome r = run(chip, screen, settings, HEADLESS);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(file_text(dir / "frame-000003.vcap"), "frame 3");
-    EXPECT_EQ(file_text(dir / "fault-000011.vcap"), "frame 11 and its fault");
-    const std::string path = (dir / "fault-000011.vcap").string();
+    EXPECT_EQ(file_text(dir / "fault-000010.vcap"), "frame 10 and its fault");
+    const std::string path = (dir / "fault-000010.vcap").string();
     EXPECT_NE(r.said.find("coprocessor fault: the frame on the panel is captured in " + path),
               std::string::npos)
         << r.said;
     EXPECT_NE(r.said.find("2 frame captures written to " + dir.string()), std::string::npos)
         << r.said;
-    EXPECT_NE(r.said.find("the frame on the panel after the fault: " + path), std::string::npos)
+    EXPECT_NE(r.said.find("the frame on the panel at the fault: " + path), std::string::npos)
         << r.said;
     std::filesystem::remove_all(dir);
 }
@@ -202,13 +203,13 @@ TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
     struct Case {
         const char* name;
         const FrontEndRow& row;
-        uint32_t touch_source;
+        TouchSource touch_source;
         bool person_touches;
     };
     const Case cases[] = {
-        {"a window with the mouse", WINDOW, NOVIXEMU_TOUCH_MOUSE, true},
-        {"a window with no touch", WINDOW, NOVIXEMU_TOUCH_NONE, false},
-        {"headless, the mouse asked for", HEADLESS, NOVIXEMU_TOUCH_MOUSE, false},
+        {"a window with the mouse", WINDOW, TouchSource::Person, true},
+        {"a window with no touch", WINDOW, TouchSource::None, false},
+        {"headless, the mouse asked for", HEADLESS, TouchSource::Person, false},
     };
     for (const Case& c : cases) {
         RunSettings settings;
@@ -234,7 +235,7 @@ TEST(RunLoop, TheFrontEndsTouchReachesTheChipOnlyWhenThePersonIsTheTouch) {
 TEST(RunLoop, TheLastFramePresentedIsTheFrameThatReachedTheLimit) {
     RunSettings settings;
     settings.frame_limit = 60;
-    settings.touch_source = NOVIXEMU_TOUCH_NONE;
+    settings.touch_source = TouchSource::None;
     FakeChip chip;
     FakeFrontEnd screen;
     const Outcome r = run(chip, screen, settings, WINDOW);
@@ -259,9 +260,9 @@ TEST(RunLoop, AScreenshotWrittenOrNotIsAlsoANoticeForTheScreen) {
     for (const Case& c : cases) {
         RunSettings settings;
         settings.frame_limit = 5;
-        settings.touch_source = NOVIXEMU_TOUCH_NONE;
+        settings.touch_source = TouchSource::None;
         settings.capture_dir = c.capture_dir;
-        settings.capture_selection = NOVIXEMU_CAPTURE_NONE;
+        settings.capture_selection = CaptureSelection::None;
         FakeChip chip;
         FakeFrontEnd screen;
         screen.screenshot = true;

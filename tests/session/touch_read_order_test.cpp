@@ -37,7 +37,11 @@ void pipelined_program() {
         ~Finish() { finished = true; }
     } finish;
     emulator_test::BusPort bus = emulator_test::BusPort::exported();
-    emulator_test::boot_and_start_display(bus);
+    // Fast frames wait for the program only a few periods before sampling the touch anyway (a
+    // program may sleep after its swap); periods of 4 nominal frames keep that bound well beyond
+    // what a sanitizer build on two busy CPUs takes between the swap and the program's next word,
+    // while fast frames still follow each other at once.
+    emulator_test::boot_and_start_display(bus, 20);
     emulator_test::FifoWriter fifo{bus, uint16_t(bus.read(REG_FIFO_WRITE, 2))};
     for (uint32_t list = 1; list < LISTS && !stop; ++list) {
         readings[list] = bus.read(REG_TOUCH_POSITION, 4);

@@ -119,15 +119,16 @@ struct FifoWriter {
     bool wait_idle() { return wait_read(wp); }
 };
 
-// Waits for the boot, then programs the demo's panel timing (59.99 frames/s): the display runs.
-inline void boot_and_start_display(BusPort& bus) {
+// Waits for the boot, then programs the demo's panel timing (59.99 frames/s at the divider 5; a
+// larger divider gives longer periods): the display runs.
+inline void boot_and_start_display(BusPort& bus, uint8_t pclk_div = 5) {
     while (bus.read(novixemu::REG_CHIP_ID, 1) != 0x7C) {
     }
     bus.write(novixemu::REG_LINE_TOTAL, 548, 2);
     bus.write(novixemu::REG_FRAME_TOTAL, 292, 2);
     bus.write(novixemu::REG_LINE_VISIBLE, 480, 2);
     bus.write(novixemu::REG_FRAME_VISIBLE, 272, 2);
-    bus.write(novixemu::REG_PCLK_DIV, 5, 1);
+    bus.write(novixemu::REG_PCLK_DIV, pclk_div, 1);
 }
 
 // The trace into `path`, opened as a run opens it.

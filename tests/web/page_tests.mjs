@@ -473,6 +473,11 @@ const CASES = {
     const before = await width();
     await page.keyboard.press('+');
     if (await width() !== before + 480) failures.push(`+: the panel is ${await width()} px wide, expected ${before + 480}`);
+    // + where no larger scale has room says so once, however often it is pressed; - goes back.
+    for (let i = 0; i < 8; ++i) await page.keyboard.press('+');
+    const zoomLines = (await noticesShown()).split('\n').filter((l) => l.startsWith('zoom:'));
+    if (zoomLines.length !== 1) failures.push(`+ at the largest scale: the notices say "${await noticesShown()}"`);
+    for (let i = 0; i < 8 && await width() > before + 480; ++i) await page.keyboard.press('-');
 
     await page.evaluate(() => {
       window.novixemuPage.onDownload = async (name, blob) => {

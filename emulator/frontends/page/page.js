@@ -47,6 +47,10 @@ function showMessage(text, isError) {
 const NOTICE_MS = 4000;
 const NOTICES_SHOWN = 3;
 function showNotice(text, isError) {
+  // A line said again (+ at the largest scale) shows once, from its last time.
+  for (const shown of [...notices.children]) {
+    if (shown.textContent === text && (shown.className === 'error') === isError) shown.remove();
+  }
   const line = document.createElement('div');
   line.textContent = text;
   if (isError) line.className = 'error';

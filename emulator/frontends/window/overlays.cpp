@@ -68,6 +68,10 @@ OverlayImage help_image() {
 
 void NoticeBoard::show(std::string line, NoticeKind kind,
                        std::chrono::steady_clock::time_point now) {
+    // A line said again moves to the end with its time started anew, so that the notices stay in
+    // the order their times run out.
+    std::erase_if(notices_,
+                  [&](const Notice& shown) { return shown.line == line && shown.kind == kind; });
     notices_.push_back({std::move(line), kind, now + NOTICE_TIME});
     if (notices_.size() > NOTICES_SHOWN)
         notices_.pop_front();

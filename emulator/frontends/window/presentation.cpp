@@ -15,6 +15,25 @@ Presentation::~Presentation() {
         SDL_DestroyWindow(window_);
 }
 
+namespace {
+
+// The software renderer, unless SDL_RENDER_DRIVER names another; it is asked for without vsync,
+// which it could only imitate by sleeping, while the display's own clock already paces the frames.
+// A video driver without a framebuffer of its own (Wayland, KMS) has no software window: then
+// the renderer SDL chooses, with vsync where it has it.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = nullptr;
+    if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER); !named || !*named)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    return renderer;
+}
+
+}  // namespace
+
 bool Presentation::open(uint32_t requested_scale, std::string& error) {
     SDL_Rect usable{0, 0, 1920, 1080};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -30,14 +49,18 @@ bool Presentation::open(uint32_t requested_scale, std::string& error) {
     // Nearest-neighbour scaling keeps the panel's pixels square and sharp; textures take the
     // hint when they are created.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The panel is one 480 x 272 picture a frame, scaled by copying pixels: SDL's software
+    // renderer does that into the window's own framebuffer (shared memory with the X server, a DIB
+    // on Windows) and loads no GL driver, whose libraries (on a machine without a GPU, a
+    // rasteriser with its own compiler) map several times the whole emulator's memory. With
+    // framebuffer acceleration on, SDL would make that framebuffer a texture of an accelerated
+    // renderer: GL again. At the hint's normal priority, so the environment still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("Veltra panel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                WINDOW_PANEL_WIDTH * int(scale_), WINDOW_PANEL_HEIGHT * int(scale_),
                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
+    if (window_)
+        renderer_ = make_renderer(window_);
     if (renderer_) {
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      WINDOW_PANEL_WIDTH, WINDOW_PANEL_HEIGHT);

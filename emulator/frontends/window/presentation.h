@@ -3,8 +3,11 @@
 //
 // Contract
 // - open() makes a resizable window of the panel at the chosen scale (a requested scale whose
-//   window would not fit the screen is reduced, with a warning on stderr) and a renderer that
-//   waits for the vertical blank where the driver can, so a frame is never shown torn.
+//   window would not fit the screen is reduced, with a warning on stderr) and SDL's software
+//   renderer, which draws into the window's own framebuffer, loads no GL driver and hands each
+//   frame to the display server whole. Where the video driver has no such framebuffer (Wayland),
+//   or SDL_RENDER_DRIVER names another renderer, the renderer SDL chooses, with vsync where the
+//   driver can.
 // - The panel is always drawn with nearest filtering, one texture pixel to a block of screen
 //   pixels, and in high-DPI windows it is placed in the output's own pixels.
 // - take_picture() replaces the texture's pixels; present() clears, draws the panel and the

@@ -1,7 +1,5 @@
 #include "frontends/window/window_inspection.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -15,7 +13,6 @@ constexpr uint32_t TEXT = 0xFFFFFFFF;
 constexpr uint32_t TITLE = 0xFFFFE060;
 constexpr int MARGIN = 2;
 constexpr int LINE_HEIGHT = GLYPH_HEIGHT + 2;
-constexpr uint32_t NOTICE_MS = 4000;
 constexpr size_t LINE_CHARACTERS = (WINDOW_PANEL_WIDTH - 2 * MARGIN) / GLYPH_ADVANCE;
 
 // `text` cut at spaces into lines the panel's width holds; the lines after the first indented.
@@ -66,7 +63,6 @@ void WindowInspection::open(const uint8_t* capture, size_t size) {
         return;
     }
     selected_ = -1;
-    notice_until_ = 0;
     said_writer_.reset();
     said_word_.clear();
     std::fprintf(stderr, "novixemu: inspect: frame %u, %u words\n", frame_->frame_number(),
@@ -142,24 +138,6 @@ void WindowInspection::show() {
         }
     }
     draw_lines(lines);
-}
-
-void WindowInspection::capture_written(const char* path) {
-    std::vector<std::string> lines;
-    wrap(lines, *path ? std::string("frame capture written to ") + path
-                      : std::string("the frame capture could not be written (see stderr)"));
-    if (active())
-        return;  // the inspection's lines stay; stderr has said it
-    draw_lines(lines);
-    notice_until_ = std::max<uint32_t>(1, SDL_GetTicks() + NOTICE_MS);
-}
-
-const OverlayImage& WindowInspection::image() {
-    if (!active() && notice_until_ && SDL_TICKS_PASSED(SDL_GetTicks(), notice_until_)) {
-        notice_until_ = 0;
-        image_ = {};
-    }
-    return image_;
 }
 
 void WindowInspection::draw_lines(const std::vector<std::string>& lines) {

@@ -11,8 +11,8 @@
 // - What the overlay shows is also written to stderr, one line each time it changes, so that a
 //   person with a terminal (or a test) can read it: "novixemu: inspect: pixel X,Y: word N ...",
 //   "novixemu: inspect: after word N ...".
-// - A capture written by its key is said in a notice over the panel's bottom edge for a few
-//   seconds (the run loop says it on stderr).
+// - A capture written by its key is said by the run loop, on stderr and in the window's notices
+//   (above these lines while inspecting).
 // - All calls come on the run loop's thread (session/front_end.h).
 #pragma once
 
@@ -46,12 +46,9 @@ class WindowInspection {
     // The picture to show instead of the frame, while stepping through the list: 480 x 272
     // 0x00RRGGBB, or nullptr for the frozen frame itself.
     const uint32_t* stepped_picture() const;
-    // The capture key's file was written to `path` (empty: it failed): a notice for a while.
-    void capture_written(const char* path);
 
-    // The lines over the panel, at its bottom edge: the inspection's, or a capture's notice;
-    // empty when there is neither.
-    const OverlayImage& image();
+    // The inspection's lines over the panel, at its bottom edge; empty when not inspecting.
+    const OverlayImage& image() const { return image_; }
 
   private:
     void show();
@@ -66,7 +63,6 @@ class WindowInspection {
     std::optional<int32_t> said_writer_;  // the pointer's word last said on stderr (-1: none)
     std::string said_word_;
     OverlayImage image_;
-    uint32_t notice_until_ = 0;  // SDL ticks; 0: no notice
 };
 
 }  // namespace novixemu

@@ -38,11 +38,25 @@ bool sdl_has_driver(const char* name) {
     return false;
 }
 
+// Why a Wayland display the environment names cannot be reached; empty when it can be tried. A
+// relative WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, and without a full path there the
+// Wayland client prints a complaint of its own to stderr and fails (a shell after `su`, say).
+std::string unreachable_wayland_display() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name || name[0] == '/' || !sdl_has_driver("wayland"))
+        return {};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return {};
+    return std::string("WAYLAND_DISPLAY=") + name + " is a socket in XDG_RUNTIME_DIR, which is " +
+           (runtime && *runtime ? "not a full path" : "not set");
+}
+
 // The video drivers for the displays the environment names, in SDL's own order: a driver for a
-// display nobody named is not tried, so that its library does not print why it found none (the
-// Wayland client's "XDG_RUNTIME_DIR is invalid or not set" when only DISPLAY is set). Empty when
-// this SDL has no driver for a named display (Windows: its own driver, whatever Wine passes on
-// from Linux) or none is named (SDL_VIDEODRIVER alone): then SDL chooses as it would.
+// display nobody named, or for one that cannot be reached, is not tried, so that its library does
+// not print why it found none (the Wayland client's "XDG_RUNTIME_DIR is invalid or not set").
+// Empty when this SDL has no driver for a named display (Windows: its own driver, whatever Wine
+// passes on from Linux) or none is named (SDL_VIDEODRIVER alone): then SDL chooses as it would.
 std::string named_video_drivers() {
     std::string drivers;
     auto add_if_named = [&](const char* variable, const char* driver) {
@@ -51,12 +65,14 @@ std::string named_video_drivers() {
             drivers += (drivers.empty() ? "" : ",") + std::string(driver);
     };
     add_if_named("DISPLAY", "x11");
-    add_if_named("WAYLAND_DISPLAY", "wayland");
+    if (unreachable_wayland_display().empty())
+        add_if_named("WAYLAND_DISPLAY", "wayland");
     return drivers;
 }
 
-// Why init_video() failed, in one line: the displays named, and SDL's reason.
-std::string why_no_display() {
+// Why init_video() failed, in one line: the displays named, and the reasons (SDL's, and the
+// Wayland display's when it was not tried).
+std::string why_no_display(bool sdl_tried) {
     std::string named;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         if (const char* value = std::getenv(variable); value && *value) {
@@ -64,17 +80,32 @@ std::string why_no_display() {
             named += std::string(variable) + "=" + value;
         }
     }
-    const std::string sdl = SDL_GetError();
-    return "no display can be opened" + (named.empty() ? std::string() : " at " + named) +
-           " (SDL: " + (sdl.empty() ? std::string("no video driver could connect") : sdl) + ")";
+    std::string reasons;
+    if (sdl_tried) {
+        const std::string sdl = SDL_GetError();
+        reasons = "SDL: " + (sdl.empty() ? std::string("no video driver could connect") : sdl);
+    }
+    if (const std::string wayland = unreachable_wayland_display(); !wayland.empty())
+        reasons += (reasons.empty() ? "" : "; ") + wayland;
+    return "no display can be opened" + (named.empty() ? std::string() : " at " + named) + " (" +
+           reasons + ")";
 }
 
-bool init_video() {
+// SDL's video on a display the environment names. `sdl_tried` says whether SDL was asked at all:
+// not when the only display named cannot be reached and no SDL_VIDEODRIVER chooses, since SDL
+// left to itself would try that one anyway.
+bool init_video(bool& sdl_tried) {
+    sdl_tried = false;
     // The library owns SIGINT and SIGTERM for the whole run; SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const std::string drivers = named_video_drivers();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (drivers.empty() && !(chosen && *chosen) && !unreachable_wayland_display().empty())
+        return false;
     // At the hints' normal priority: SDL_VIDEODRIVER in the environment still decides.
-    if (const std::string drivers = named_video_drivers(); !drivers.empty())
+    if (!drivers.empty())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    sdl_tried = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -105,15 +136,16 @@ class SdlWindow final : public FrontEnd {
     }
 
     bool open(const FrontEndRequest& request, std::string& error) {
-        video_.open = init_video();
-        if (!video_.open) {
+        bool sdl_tried = false;
+        video_.open = init_video(sdl_tried);
+        if (!video_.open && sdl_tried) {
             // The probe opened this display a moment ago: a server busy with many clients may
             // refuse one connection, so try once more before giving up.
             SDL_Delay(RETRY_DELAY_MS);
-            video_.open = init_video();
+            video_.open = init_video(sdl_tried);
         }
         if (!video_.open) {
-            error = why_no_display();
+            error = why_no_display(sdl_tried);
             return false;
         }
         return presentation_.open(request.scale, error);
@@ -132,7 +164,6 @@ class SdlWindow final : public FrontEnd {
     void notice(const char* line, NoticeKind kind) override {
         notices_.show(line, kind, std::chrono::steady_clock::now());
     }
-    void capture_written(const char* path) override { inspection_.capture_written(path); }
     void inspect(const uint8_t* capture, size_t size) override { inspection_.open(capture, size); }
 
   private:
@@ -153,11 +184,12 @@ extern "C" {
 
 __attribute__((visibility("default"))) bool novixemu_window_probe(char* why, size_t why_capacity) {
     [[maybe_unused]] novixemu::IgnoreSdlAllocations ignore;
-    const bool ok = novixemu::init_video();
+    bool sdl_tried = false;
+    const bool ok = novixemu::init_video(sdl_tried);
     if (ok)
         SDL_Quit();
     else if (why_capacity > 0)
-        std::snprintf(why, why_capacity, "%s", novixemu::why_no_display().c_str());
+        std::snprintf(why, why_capacity, "%s", novixemu::why_no_display(sdl_tried).c_str());
     return ok;
 }
 

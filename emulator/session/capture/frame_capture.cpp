@@ -21,11 +21,11 @@ std::string numbered_file(const char* prefix, uint64_t number) {
 
 bool capture_selected(const RunSettings& run, uint64_t frame) {
     switch (run.capture_selection) {
-        case NOVIXEMU_CAPTURE_ALL:
+        case CaptureSelection::All:
             return true;
-        case NOVIXEMU_CAPTURE_EVERY:
+        case CaptureSelection::Every:
             return frame % run.capture_every == 0;
-        case NOVIXEMU_CAPTURE_LIST:
+        case CaptureSelection::List:
             return std::binary_search(run.capture_frames.begin(), run.capture_frames.end(), frame);
         default:
             return false;
@@ -41,7 +41,7 @@ void FrameCapture::frame_shown(const Frame& frame, uint64_t number, const std::s
     if (capture_selected(run_, number))
         written = queue(platform::path_in_folder(run_.capture_dir, numbered_file("frame", number)),
                         frame);
-    if (run_.capture_selection == NOVIXEMU_CAPTURE_STAGES) {
+    if (run_.capture_selection == CaptureSelection::Stages) {
         if (!stage.empty()) {
             written = queue(platform::path_in_folder(run_.capture_dir,
                                                      TouchFeed::stage_file_name(number, stage)),

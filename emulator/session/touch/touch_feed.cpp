@@ -9,7 +9,7 @@
 namespace novixemu {
 
 bool check_touch_input(const RunSettings& run, std::string& error) {
-    if (run.touch_source != NOVIXEMU_TOUCH_SCRIPT)
+    if (run.touch_source != TouchSource::Script)
         return true;
     TouchScriptParse p = load_touch_script(run.touch_script_path);
     if (!p.script)
@@ -18,9 +18,9 @@ bool check_touch_input(const RunSettings& run, std::string& error) {
 }
 
 TouchFeed::TouchFeed(ChipFace& chip, const RunSettings& run) : chip_(chip) {
-    if (run.touch_source == NOVIXEMU_TOUCH_AUTOPILOT) {
+    if (run.touch_source == TouchSource::Autopilot) {
         driver_ = std::make_unique<Autopilot>();
-    } else if (run.touch_source == NOVIXEMU_TOUCH_SCRIPT) {
+    } else if (run.touch_source == TouchSource::Script) {
         // Checked before the run started; read again here so the run owns what it plays.
         TouchScriptParse p = load_touch_script(run.touch_script_path);
         if (p.script)

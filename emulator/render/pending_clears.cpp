@@ -1,0 +1,65 @@
+#include "render/pending_clears.h"
+
+#include <algorithm>
+
+namespace novixemu {
+
+namespace {
+
+ClipRect intersection(const ClipRect& a, const ClipRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void PendingClears::clear(const ClipRect& rect, uint32_t rgb, uint8_t tag) {
+    if (rect.empty())
+        return;
+    remove(rect, false);
+    hold({rect, rgb, tag});
+}
+
+void PendingClears::write(const ClipRect& rect) {
+    remove(rect, true);
+}
+
+void PendingClears::remove(const ClipRect& rect, bool keep) {
+    const auto meets = [&](const Pending& p) { return !intersection(p.rect, rect).empty(); };
+    if (std::none_of(pending_, pending_ + count_, meets))
+        return;
+    Pending before[CAPACITY];
+    const int before_count = count_;
+    std::copy(pending_, pending_ + count_, before);
+    count_ = 0;
+    for (int i = 0; i < before_count; ++i) {
+        const Pending& p = before[i];
+        const ClipRect cut = intersection(p.rect, rect);
+        if (cut.empty()) {
+            hold(p);
+            continue;
+        }
+        if (keep)
+            clear_rect(target_, cut, true, p.rgb, true, p.tag);
+        // What is left of p: the rows above and below the cut at p's width, and the columns
+        // beside it in the cut's rows.
+        const ClipRect& r = p.rect;
+        const ClipRect parts[] = {{r.x0, r.y0, r.x1, cut.y0},
+                                  {r.x0, cut.y1, r.x1, r.y1},
+                                  {r.x0, cut.y0, cut.x0, cut.y1},
+                                  {cut.x1, cut.y0, r.x1, cut.y1}};
+        for (const ClipRect& part : parts) {
+            if (!part.empty())
+                hold({part, p.rgb, p.tag});
+        }
+    }
+}
+
+void PendingClears::hold(const Pending& p) {
+    if (count_ < CAPACITY) {
+        pending_[count_++] = p;
+        return;
+    }
+    clear_rect(target_, p.rect, true, p.rgb, true, p.tag);
+}
+
+}  // namespace novixemu
