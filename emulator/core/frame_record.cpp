@@ -46,10 +46,7 @@ void FrameRecorder::reading(uint32_t /*handle*/, uint32_t /*cell*/, uint32_t add
 void FrameRecorder::copy_once(uint32_t begin, uint32_t end) {
     if (begin >= end)
         return;
-    auto copy = [&](uint32_t from, uint32_t to) {
-        for (uint32_t a = from; a < to; ++a)
-            copy_->set_graphics_byte(a, source_->graphics_byte(a));
-    };
+    auto copy = [&](uint32_t from, uint32_t to) { copy_->copy_graphics_from(*source_, from, to); };
     // The spans this one meets or touches become one; only the gaps between them are copied now,
     // what they hold was copied before and stays as this frame first read it.
     auto first = std::lower_bound(copied_.begin(), copied_.end(), begin,
@@ -74,11 +71,9 @@ void FrameRecorder::finish(FrameRecord& record) {
     record.memory.clear();
     for (const Span& span : copied_) {
         MemoryRange range{span.begin, std::vector<uint8_t>(span.end - span.begin)};
-        for (uint32_t a = span.begin; a < span.end; ++a)
-            range.bytes[a - span.begin] = copy_->graphics_byte(a);
+        copy_->read_graphics(span.begin, span.end, range.bytes.data());
         // Emptied again, so that the next frame reads nothing this one left behind.
-        for (uint32_t a = span.begin; a < span.end; ++a)
-            copy_->set_graphics_byte(a, 0);
+        copy_->clear_graphics(span.begin, span.end);
         record.memory.push_back(std::move(range));
     }
     copied_.clear();

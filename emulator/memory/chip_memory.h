@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace novixemu {
 
@@ -92,6 +93,28 @@ class ChipMemory {
         return &graphics_[address & GRAPHICS_ADDRESS_MASK & ~7u];
     }
 
+    // Bytes [begin, end) of the graphics space (end <= GRAPHICS_SPACE_SIZE, no wrap), in bulk:
+    // what a frame record copies. Eight bytes to a relaxed load or store where they are aligned,
+    // each byte still one that was written, as with graphics_eight_aligned.
+    void copy_graphics_from(const ChipMemory& source, uint32_t begin, uint32_t end) {
+        bulk(
+            begin, end, [&](uint32_t a) { store(graphics_[a], source.graphics_byte(a)); },
+            [&](uint32_t a) { store8(&graphics_[a], load8(&source.graphics_[a])); });
+    }
+    void read_graphics(uint32_t begin, uint32_t end, uint8_t* into) const {
+        bulk(
+            begin, end, [&](uint32_t a) { into[a - begin] = graphics_byte(a); },
+            [&](uint32_t a) {
+                const uint64_t v = load8(&graphics_[a]);
+                std::memcpy(into + (a - begin), &v, sizeof v);
+            });
+    }
+    void clear_graphics(uint32_t begin, uint32_t end) {
+        bulk(
+            begin, end, [&](uint32_t a) { store(graphics_[a], 0); },
+            [&](uint32_t a) { store8(&graphics_[a], 0); });
+    }
+
     // Sets every byte of RAM (general memory, display list, FIFO) to 0; ROM keeps its contents.
     // The graphics space between general memory and ROM is never written, so it stays 0.
     void clear_ram() {
@@ -108,6 +131,25 @@ class ChipMemory {
     // standard library the emulator is built with (the page's too) has them.
     static uint8_t load(const uint8_t& b) { return __atomic_load_n(&b, __ATOMIC_RELAXED); }
     static void store(uint8_t& b, uint8_t v) { __atomic_store_n(&b, v, __ATOMIC_RELAXED); }
+    // Eight bytes at a multiple of 8, in one relaxed access.
+    static uint64_t load8(const uint8_t* at) {
+        return __atomic_load_n(reinterpret_cast<const uint64_t*>(at), __ATOMIC_RELAXED);
+    }
+    static void store8(uint8_t* at, uint64_t v) {
+        __atomic_store_n(reinterpret_cast<uint64_t*>(at), v, __ATOMIC_RELAXED);
+    }
+    // [begin, end): `one` for the bytes before the first multiple of 8 and after the last,
+    // `eight` for each aligned group of eight between.
+    template <typename One, typename Eight>
+    static void bulk(uint32_t begin, uint32_t end, One&& one, Eight&& eight) {
+        uint32_t a = begin;
+        for (; a < end && (a & 7u) != 0; ++a)
+            one(a);
+        for (; a + 8 <= end; a += 8)
+            eight(a);
+        for (; a < end; ++a)
+            one(a);
+    }
 
     alignas(8) std::array<uint8_t, GRAPHICS_SPACE_SIZE> graphics_{};
     std::array<uint8_t, MEM_DISPLAY_LIST_SIZE> display_list_{};
