@@ -195,38 +195,16 @@ void sample_text_rows(const Layout& l, FinePoint top_left, const BitmapTransform
         sink.rows({batch, size_t(rows)});
 }
 
-// The same rows from a decoded cell, where its lines are one per row (e = 256) and do not wrap:
-// each row hands on its line's groups with ink.
-void sample_cell_rows(const TextCell& cell, const Layout& l, FinePoint top_left,
-                      const BitmapTransform& xform, const DrawArea& area, int32_t t0, int i_lo,
-                      int i_hi, TexelRowSink& sink) {
-    constexpr int BATCH_ROWS = 32;
-    TexelRow batch[BATCH_ROWS];
-    int rows = 0;
-    const int row_begin = area.x_begin + i_lo, row_end = area.x_begin + i_hi;
+// The rows of a decoded cell, whose lines are one per row (e = 256) and do not wrap, placed for
+// the sink, which draws the cell's pieces itself.
+void sample_cell(TextCell& cell, FinePoint top_left, const BitmapTransform& xform,
+                 const DrawArea& area, int32_t t0, int i_lo, int i_hi, TexelRowSink& sink) {
     const int32_t v_first =
         int32_t((int64_t(xform.e_q8) * (int64_t(area.y_begin) * 16 + 8 - top_left.y_16ths) +
                  int64_t(xform.f_256ths) * 16) >>
                 12);
-    for (int y = area.y_begin; y < area.y_end; ++y) {
-        const int32_t v = v_first + (y - area.y_begin);
-        if (uint32_t(v) >= uint32_t(l.height))
-            continue;
-        const uint32_t begin = cell.line_groups[size_t(v)], end = cell.line_groups[size_t(v) + 1];
-        if (begin == end)
-            continue;
-        TexelRow& row = batch[rows++];
-        row = {y, row_begin, row_end, nullptr, nullptr};
-        row.groups = cell.groups.data() + begin;
-        row.group_count = int(end - begin);
-        row.texel0_x = area.x_begin - t0;
-        if (rows == BATCH_ROWS) {
-            sink.rows({batch, size_t(rows)});
-            rows = 0;
-        }
-    }
-    if (rows != 0)
-        sink.rows({batch, size_t(rows)});
+    sink.text_cell(cell, {area.y_begin, area.y_end, v_first, area.x_begin + i_lo,
+                          area.x_begin + i_hi, area.x_begin - t0});
 }
 
 // Nearest sampling without rotation or shear (b = d = 0): v is constant along a row and u steps
@@ -253,8 +231,8 @@ void sample_axis_aligned(const Layout& l, FinePoint top_left, const BitmapTransf
     if constexpr (F == FORMAT_L4) {
         if (unit_step && sink.takes_packed_text()) {
             if (cells != nullptr && xform.e_q8 == 256 && !l.wrap_y) {
-                if (const TextCell* cell = cells->find(*l.memory, l.base, l.stride, l.height)) {
-                    sample_cell_rows(*cell, l, top_left, xform, area, t0, i_lo, i_hi, sink);
+                if (TextCell* cell = cells->find(*l.memory, l.base, l.stride, l.height)) {
+                    sample_cell(*cell, top_left, xform, area, t0, i_lo, i_hi, sink);
                     return;
                 }
             }

@@ -35,10 +35,15 @@ class TexelRowSink {
         for (const TexelRow& r : texels)
             row(r);
     }
-    // True for a sink that takes text rows (4-bit layouts at one texel per pixel) as the
-    // layout's words or a decoded cell's groups (TexelRow::l4, TexelRow::groups): the blend's.
-    // Every other sink gets each row's alpha per pixel, as for any other bitmap.
+    // True for a sink that takes text (4-bit layouts at one texel per pixel) as the layout's
+    // words (TexelRow::l4) or as a decoded cell to draw (text_cell): the blend's. Every other
+    // sink gets each row's alpha per pixel, as for any other bitmap.
     virtual bool takes_packed_text() const { return false; }
+    // A decoded cell where `at` places it; only called when takes_packed_text().
+    virtual void text_cell(TextCell& cell, const CellPlacement& at) {
+        (void)cell;
+        (void)at;
+    }
 };
 
 // Bits per texel of a format, 0 for a format the chip does not have.

@@ -204,40 +204,6 @@ void blend_l4_words(uint32_t* rgb, uint8_t* tag, const TexelRow& row, const Pain
     }
 }
 
-// A text cell's rows (see TexelRow): a group inside the row blends whole, or is a plain store
-// when opaque at full alpha; one across the row's ends blends the pixels inside only.
-template <bool Opaque, bool Tagging>
-void blend_cell_groups(uint32_t* rgb, uint8_t* tag, const TexelRow& row, const Paint& paint,
-                       const FourPixelBlend<Opaque, Tagging>& blend) {
-    for (int g = 0; g < row.group_count; ++g) {
-        const TexelGroup& group = row.groups[g];
-        const int x = row.texel0_x + group.texel;
-        if (x >= row.x_begin && x + 4 <= row.x_end) {
-            if (Opaque && group.opaque) {
-                std::fill_n(rgb + x, 4, paint.rgb);
-                if (Tagging)
-                    std::memset(tag + x, paint.tag, 4);
-            } else {
-                blend(rgb + x, tag + x, group.weights);
-            }
-            continue;
-        }
-        const int lo = std::max(row.x_begin - x, 0), hi = std::min(row.x_end - x, 4);
-        if (lo >= hi)
-            continue;
-        const uint32_t weights = group.weights & lanes::first_bytes(hi) & ~lanes::first_bytes(lo);
-        if (x >= 0 && x + 4 <= PANEL_WIDTH) {
-            blend(rgb + x, tag + x, weights);
-            continue;
-        }
-        for (int i = lo; i < hi; ++i) {
-            const uint32_t w = weights >> (8 * i) & 0xFF;
-            if (w != 0)
-                blend_one(rgb[x + i], tag[x + i], w, paint);
-        }
-    }
-}
-
 // Rows in 4-bit words, with the paint set up once for all of them.
 void blend_l4_rows(const PixelTarget& target, const Paint& paint_in,
                    std::span<const TexelRow> rows) {
@@ -273,7 +239,7 @@ void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelR
     const bool tagging = paint.tag_enabled;
     const uint32_t src = paint.rgb;
     const uint8_t tag_value = paint.tag;
-    if (row.l4 != nullptr || row.groups != nullptr) {
+    if (row.l4 != nullptr) {
         blend_texel_rows(target, paint, {&row, 1});
     } else if (row.rgb == nullptr) {
         // Glyph rows are runs: clear gaps, opaque strokes and a texel or two of edge between.
@@ -360,16 +326,6 @@ void blend_texel_rows(const PixelTarget& target, const Paint& paint_in,
                       std::span<const TexelRow> rows) {
     if (!rows.empty() && rows.front().l4 != nullptr) {
         blend_l4_rows(target, paint_in, rows);
-        return;
-    }
-    if (!rows.empty() && rows.front().groups != nullptr) {
-        const Paint paint = paint_in;
-        with_four_pixel_blend(paint, [&](const auto& blend) {
-            for (const TexelRow& row : rows) {
-                blend_cell_groups(target.rgb + row.y * PANEL_WIDTH,
-                                  target.tag + row.y * PANEL_WIDTH, row, paint, blend);
-            }
-        });
         return;
     }
     const Paint& paint = paint_in;

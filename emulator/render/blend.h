@@ -363,13 +363,6 @@ class SolidPainter final : public CoverageSink {
     SolidRunMemo run_memo_;
 };
 
-// Four neighbouring texels of a layout line with ink among them (see text_cells.h).
-struct TexelGroup {
-    uint16_t texel;    // the group's first texel in its line, a multiple of 4
-    bool opaque;       // all four alphas 255
-    uint32_t weights;  // the four alphas, texel `texel` in the low byte
-};
-
 // One row of sampled bitmap texels, pixels [x_begin, x_end) of row y. rgb == nullptr means
 // every texel is white (the alpha formats), so the paint's colour is drawn as it is.
 struct TexelRow {
@@ -387,15 +380,10 @@ struct TexelRow {
     const uint64_t* l4 = nullptr;
     int l4_words = 0;
     int l4_first_x = 0;
-    // Or (alpha and l4 nullptr) a text cell's line as its groups with ink, left to right: texel
-    // t of the line belongs to pixel texel0_x + t. Only pixels in [x_begin, x_end) are drawn.
-    const TexelGroup* groups = nullptr;
-    int group_count = 0;
-    int texel0_x = 0;
 };
 
 void blend_texel_row(const PixelTarget& target, const Paint& paint, const TexelRow& row);
-// Rows of one bitmap, all in the same form (all in 4-bit words, all in groups, or neither).
+// Rows of one bitmap, all in the same form (all in 4-bit words or none).
 void blend_texel_rows(const PixelTarget& target, const Paint& paint,
                       std::span<const TexelRow> rows);
 

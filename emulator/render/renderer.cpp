@@ -10,6 +10,7 @@
 #include "render/display_list_words.h"
 #include "render/list_interpreter.h"
 #include "render/render_observer.h"
+#include "render/text_blend.h"
 
 namespace novixemu {
 
@@ -23,6 +24,9 @@ class TexelBlender final : public TexelRowSink {
         blend_texel_rows(target_, paint_, texels);
     }
     bool takes_packed_text() const override { return true; }
+    void text_cell(TextCell& cell, const CellPlacement& at) override {
+        blend_text_cell(target_, paint_, cell, at);
+    }
 
   private:
     PixelTarget target_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/fixed_point.h"
+
 namespace novixemu {
 
 namespace {
@@ -71,47 +73,75 @@ void decode(const ChipMemory& memory, TextCell& cell) {
         return uint32_t(cell.words[(lead + o) / 8] >> (8 * ((lead + o) % 8))) & 0xFF;
     };
     const uint32_t texels = cell.stride * 2;
-    cell.groups.clear();
-    cell.line_groups.assign(cell.lines + 1, 0);
+    cell.pieces.clear();
+    cell.over.valid = false;
+    cell.line_pieces.assign(cell.lines + 1, 0);
     for (uint32_t v = 0; v < cell.lines; ++v) {
-        cell.line_groups[v] = uint32_t(cell.groups.size());
+        cell.line_pieces[v] = uint32_t(cell.pieces.size());
+        const uint32_t line_first = uint32_t(cell.pieces.size());
         for (uint32_t t = 0; t < texels; t += 4) {
-            uint32_t weights = 0;
+            uint32_t weights = 0, half = 0;
             for (uint32_t i = 0; i < 4 && t + i < texels; ++i) {
                 const uint32_t b = byte(v * cell.stride + (t + i) / 2);
                 const uint32_t alpha = ((t + i) % 2 != 0 ? b & 0xF : b >> 4) * 17;
                 weights |= alpha << (8 * i);
+                if (alpha >= COVERAGE_HALF)
+                    half |= 0xFFu << (8 * i);
             }
-            if (weights != 0)
-                cell.groups.push_back({uint16_t(t), weights == ~uint32_t(0), weights});
+            if (weights == 0)
+                continue;
+            TextPiece* last = cell.pieces.size() > line_first ? &cell.pieces.back() : nullptr;
+            if (weights == ~uint32_t(0) && last != nullptr && last->weights == weights &&
+                last->texel + 4u * last->groups == t) {
+                ++last->groups;
+                continue;
+            }
+            cell.pieces.push_back({uint16_t(t), 1, weights, half});
         }
     }
-    cell.line_groups[cell.lines] = uint32_t(cell.groups.size());
+    cell.line_pieces[cell.lines] = uint32_t(cell.pieces.size());
+    cell.ink_begin = cell.ink_end = 0;
+    for (uint32_t v = 0; v < cell.lines; ++v) {
+        if (cell.line_pieces[v] == cell.line_pieces[v + 1])
+            continue;
+        if (cell.ink_end == 0)
+            cell.ink_begin = v;
+        cell.ink_end = v + 1;
+    }
+    cell.over.pixels.resize(cell.pieces.size());
 }
 
 size_t bytes_of(const TextCell& cell) {
-    return cell.words.size() * sizeof(uint64_t) + cell.groups.size() * sizeof(TexelGroup) +
-           cell.line_groups.size() * sizeof(uint32_t);
+    return cell.words.size() * sizeof(uint64_t) +
+           cell.pieces.size() * (sizeof(TextPiece) + sizeof(cell.over.pixels[0])) +
+           cell.line_pieces.size() * sizeof(uint32_t);
+}
+
+size_t recent_slot(uint64_t key) {
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 56);
 }
 
 }  // namespace
 
-const TextCell* TextCells::find(const ChipMemory& memory, uint32_t address, uint32_t stride,
-                                uint32_t lines) {
+TextCell* TextCells::find(const ChipMemory& memory, uint32_t address, uint32_t stride,
+                          uint32_t lines) {
     address &= GRAPHICS_ADDRESS_MASK;
     const uint64_t key = uint64_t(address) | uint64_t(stride) << 20 | uint64_t(lines) << 32;
+    Recent& recent = recent_[recent_slot(key)];
+    if (recent.cell != nullptr && recent.key == key && unchanged(memory, *recent.cell))
+        return recent.cell;
     auto it = cells_.find(key);
-    if (it != cells_.end() && unchanged(memory, it->second))
+    if (it != cells_.end() && unchanged(memory, it->second)) {
+        recent = {key, &it->second};
         return &it->second;
+    }
     if (stride == 0 || lines == 0 || stride * lines > MAX_CELL_BYTES)
         return nullptr;
     if (it != cells_.end()) {
         bytes_ -= bytes_of(it->second);
     } else {
-        if (bytes_ > MAX_BYTES) {
-            cells_.clear();
-            bytes_ = 0;
-        }
+        if (bytes_ > MAX_BYTES)
+            reset();
         it = cells_.emplace(key, TextCell{}).first;
     }
     TextCell& cell = it->second;
@@ -120,11 +150,13 @@ const TextCell* TextCells::find(const ChipMemory& memory, uint32_t address, uint
     cell.lines = lines;
     decode(memory, cell);
     bytes_ += bytes_of(cell);
+    recent_[recent_slot(key)] = {key, &cell};
     return &cell;
 }
 
 void TextCells::reset() {
     cells_.clear();
+    recent_.fill({});
     bytes_ = 0;
 }
 

@@ -1,7 +1,7 @@
-// Text cells, decoded once: a 4-bit alpha layout cell (a glyph) turned into the groups of four
-// texels of each line that have ink, each with its four 8-bit alphas and whether all four are
-// opaque, so that drawing the cell again blends those groups and skips the rest without looking
-// at a clear texel. A frame draws the same few glyphs over and over.
+// Text cells, decoded once: a 4-bit alpha layout cell (a glyph) turned into the pieces of each
+// line that have ink: a group of four texels with its four 8-bit alphas, or a run of groups whose
+// texels are all opaque. Drawing the cell again (text_blend.h) blends those pieces and skips the
+// rest without looking at a clear texel. A frame draws the same few glyphs over and over.
 //
 // Contract
 // - A cell is its layout bytes: `lines` lines of `stride` bytes from a 20-bit graphics address
@@ -14,24 +14,56 @@
 //   dropped. Display thread only; a returned cell stays valid until the next call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "memory/chip_memory.h"
-#include "render/blend.h"
 
 namespace novixemu {
 
+// `groups` neighbouring groups of four texels of a line, from texel `texel` (a multiple of 4).
+// A piece of one group may have any alphas (some not 0); a longer piece is a run of opaque
+// groups, whose weights are all 255.
+struct TextPiece {
+    uint16_t texel;
+    uint16_t groups;
+    uint32_t weights;  // the four alphas of each group, texel `texel` in the low byte
+    uint32_t half;     // 0xFF in each byte of `weights` of at least one half: where tags go
+};
+
+// What each piece becomes when drawn over one background colour: kept with the cell, as a
+// text's glyphs are mostly drawn in one colour over one background (see text_blend.h).
+struct OverBackground {
+    bool valid = false;
+    uint32_t rgb = 0, alpha = 0, background = 0;
+    // Four pixels, 0x00RRGGBB, for each piece (the same four for every group of a run).
+    std::vector<std::array<uint32_t, 4>> pixels;
+};
+
 struct TextCell {
     uint32_t address = 0, stride = 0, lines = 0;
-    // line_groups[v] .. line_groups[v + 1]: the groups of line v in `groups`, left to right.
-    std::vector<uint32_t> line_groups;
-    std::vector<TexelGroup> groups;
+    // line_pieces[v] .. line_pieces[v + 1]: the pieces of line v in `pieces`, left to right.
+    std::vector<uint32_t> line_pieces;
+    std::vector<TextPiece> pieces;
+    // Lines [ink_begin, ink_end) hold every piece (both 0 for a cell without ink).
+    uint32_t ink_begin = 0, ink_end = 0;
+    OverBackground over;
     // The layout as decoded: its aligned words of eight bytes, the bytes outside the cell
     // cleared by the first and last word's masks.
     std::vector<uint64_t> words;
     uint64_t first_mask = 0, last_mask = 0;
+};
+
+// Where a cell is drawn: rows [y_begin, y_end) show its lines v_first + (y - y_begin), and a row
+// whose line lies outside the cell shows nothing. Pixel x of a row shows texel x - texel0_x of
+// its line; only pixels in [x_begin, x_end) are drawn, which lie inside the clip and the panel.
+struct CellPlacement {
+    int y_begin, y_end;
+    int32_t v_first;
+    int x_begin, x_end;
+    int texel0_x;
 };
 
 class TextCells {
@@ -40,12 +72,20 @@ class TextCells {
     // Cells larger than this are not kept: no font has glyphs near it.
     static constexpr uint32_t MAX_CELL_BYTES = 64 * 1024;
 
-    const TextCell* find(const ChipMemory& memory, uint32_t address, uint32_t stride,
-                         uint32_t lines);
+    TextCell* find(const ChipMemory& memory, uint32_t address, uint32_t stride, uint32_t lines);
     void reset();
 
   private:
+    // The cells last found, by a hash of their key: most finds are answered here, without the
+    // map's search.
+    static constexpr size_t RECENT = 256;
+    struct Recent {
+        uint64_t key = 0;
+        TextCell* cell = nullptr;
+    };
+
     std::unordered_map<uint64_t, TextCell> cells_;
+    std::array<Recent, RECENT> recent_{};
     size_t bytes_ = 0;
 };
 

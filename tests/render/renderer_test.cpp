@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -624,6 +625,73 @@ TEST_F(RenderFixture, RowsDrawnApartMatchTheWholeFrameAndTouchNothingElse) {
         bottom.render_rows(list, *memory, *rows, split, novixemu::PANEL_HEIGHT);
         EXPECT_TRUE(rows->rgb == whole.rgb) << "colours, split at row " << split;
         EXPECT_TRUE(rows->tag == whole.tag) << "tags, split at row " << split;
+    }
+}
+
+// An observer that asks for coverage makes the engine hand every bitmap on texel by texel, past
+// the decoded text cells: the plain path the cells must agree with.
+class WantsCoverage final : public novixemu::RenderObserver {
+  public:
+    bool wants_coverage() const override { return true; }
+};
+
+TEST_F(RendererProbe, TextFromDecodedCellsMatchesTheTexelByTexelPath) {
+    const auto text = [&](Words& list, uint32_t font, int x, int y, const char* s) {
+        const uint32_t block = novixemu::builtin_fonts()[font == 26 ? 0 : 1].metric_block_address;
+        novixemu::layout_text(*memory, {font, block, int16_t(x), int16_t(y), 0}, s, list);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Words&)> draw;
+    };
+    const Case cases[] = {
+        {"one glyph over and over, overlapping, in two colours",
+         [&](Words& l) {
+             for (int k = 0; k < 6; ++k) {
+                 append(l, {dl::rgb(k % 2 ? 0xFFFFFF : 0x20A040)});
+                 text(l, 28, 100 + k, 100 + k / 2, "@@@");
+                 text(l, 28, 40 * k, 20, "@");
+             }
+         }},
+        {"translucent text over two backgrounds, then opaque over it",
+         [&](Words& l) {
+             append(l, {dl::clip_origin(0, 120), dl::clip_size(480, 40), dl::clear_rgb(0x804020),
+                        dl::clear(), dl::clip_origin(0, 0), dl::clip_size(480, 272), dl::alpha(128),
+                        dl::rgb(0xF0F0F0)});
+             text(l, 26, 10, 110, "gauges gauges gauges gauges");
+             append(l, {dl::alpha(255)});
+             text(l, 26, 10, 60, "gauges");
+             append(l, {dl::rgb(0x102030)});
+             text(l, 26, 12, 112, "gauges gauges");
+         }},
+        {"text over lines, a clip through its glyphs, the tag mask off",
+         [&](Words& l) {
+             append(l, {dl::begin(dl::LINES), dl::line_thickness(40), dl::fine(0, 3200),
+                        dl::fine(7680, 3600), dl::clip_origin(33, 190), dl::clip_size(101, 9),
+                        dl::tag_mask(false), dl::rgb(0xFFFF00)});
+             text(l, 28, 20, 180, "Xy Position");
+         }},
+        {"glyphs across the panel's left and right edges",
+         [&](Words& l) {
+             append(l, {dl::set_tag(5)});
+             text(l, 26, -7, 240, "W@W");
+             text(l, 28, 466, 240, "W@");
+         }},
+    };
+    for (const Case& c : cases) {
+        Words list = {dl::clear_rgb(0x102040), dl::clear_tag(3), dl::clear(), dl::set_tag(9)};
+        c.draw(list);
+        list.push_back(dl::end());
+        // Twice, so that the second frame draws from cells decoded and blended in the first.
+        render(list);
+        render(list);
+        WantsCoverage observer;
+        novixemu::Renderer plain;
+        plain.reset();
+        auto expected = std::make_unique<novixemu::Frame>();
+        plain.render_frame(list, *memory, *expected, &observer);
+        EXPECT_TRUE(frame->rgb == expected->rgb) << c.what;
+        EXPECT_TRUE(frame->tag == expected->tag) << c.what;
     }
 }
 
