@@ -30,10 +30,11 @@ int16_t saturate16(int64_t v) {
 // another CPU) on the path of every frame. Realtime frames always sleep.
 constexpr auto TOUCH_SPIN = std::chrono::microseconds(100);
 
-// A fast frame is drawn by two threads (frame_bands.h) only where the process has this many CPUs:
-// on two, the second thread took its CPU from the program and the coprocessor, and the gauges
-// ran at 5,500 to 8,900 frames/s against 9,600 with one.
-constexpr int LEAST_PROCESSORS_FOR_BANDS = 4;
+// The spin above and a fast frame's second thread (frame_bands.h) only where the process has this
+// many CPUs. On two, the second thread took its CPU from the program and the coprocessor (the
+// gauges ran at 5,500 to 8,900 frames/s against 9,600 with one), and the spin from a front end
+// that shared the display's CPU, for no gain.
+constexpr int LEAST_PROCESSORS_TO_SPARE = 4;
 
 // Spins until ready() or `limit` has passed.
 template <typename Ready>
@@ -66,7 +67,7 @@ Display::~Display() {
 
 void Display::reset(const DisplayConfig& config) {
     touch_enabled_ = config.touch;
-    bands_allowed_ = platform::usable_processors() >= LEAST_PROCESSORS_FOR_BANDS;
+    spare_cpus_ = platform::usable_processors() >= LEAST_PROCESSORS_TO_SPARE;
     fast_.store(config.fast, std::memory_order_relaxed);
     renderer_.reset();
     active_.fill(DL_WORD_LIST_END);
@@ -295,7 +296,7 @@ void Display::render_back() {
     const std::span<const uint32_t> list(active_.data(), active_words_);
     // Fast frames follow each other as soon as they are drawn: with CPUs to spare, two threads
     // draw each one.
-    if (bands_allowed_ && fast_.load(std::memory_order_relaxed))
+    if (spare_cpus_ && fast_.load(std::memory_order_relaxed))
         bands_.render(renderer_, list, chip_.memory, back);
     else
         renderer_.render_frame(list, chip_.memory, back);
@@ -580,7 +581,7 @@ void Display::thread_main() {
             next = shown;
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
-        if (fast && !touch_given_) {
+        if (fast && spare_cpus_ && !touch_given_) {
             lock.unlock();
             spin_until(TOUCH_SPIN,
                        [&] { return touch_given_flag_.load(std::memory_order_acquire); });

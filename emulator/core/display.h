@@ -201,8 +201,8 @@ class Display {
     ChipState& chip_;
     CoprocessorPort& coprocessor_;
     Renderer renderer_;
-    FrameBands bands_;            // fast frames' second thread
-    bool bands_allowed_ = false;  // enough CPUs for it (display.cpp)
+    FrameBands bands_;         // fast frames' second thread
+    bool spare_cpus_ = false;  // enough CPUs for it and for spinning (display.cpp)
     bool touch_enabled_ = true;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
     uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
