@@ -327,24 +327,28 @@ class SolidPainter final : public CoverageSink {
     }
 
     // Calls rows(four) once, where four(y, x, coverage) blends the group of four pixels from
-    // (x, y) on, x + 4 <= PANEL_WIDTH, with coverage packed as for span_of_four, and asks for the
-    // group ROWS_AHEAD rows below to be fetched. A frame and its tags are larger than a core's
-    // second-level cache; a thin line's rows find their pixels there in time only when asked
-    // for early.
-    template <typename Rows>
+    // (x, y) on, x + 4 <= PANEL_WIDTH, with coverage packed as for span_of_four; with FetchAhead
+    // it also asks for the group ROWS_AHEAD rows below to be fetched. A frame and its tags are
+    // larger than a core's second-level cache: a disc's rows, anywhere on a panel cleared as a
+    // whole, find their pixels there in time only when asked for early. A line's rows need no
+    // such request: the clear under them is written just before they are drawn
+    // (pending_clears.h), so their pixels are there already and the requests only cost time.
+    template <bool FetchAhead = false, typename Rows>
     void rows_of_four(Rows&& rows) const {
         uint32_t* const rgb = target_.rgb;
         uint8_t* const tag = target_.tag;
         with_four_pixel_blend(paint_, [&](const auto& blend) {
             rows([blend, rgb, tag](int y, int x, auto coverage) {
                 const size_t at = size_t(y * PANEL_WIDTH + x);
-                // Integer sums: the rows ahead may lie past the frame, where nothing is read.
-                __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(rgb + at) +
-                                                                 ROWS_AHEAD * PANEL_WIDTH * 4),
-                                   1);
-                __builtin_prefetch(
-                    reinterpret_cast<const void*>(uintptr_t(tag + at) + ROWS_AHEAD * PANEL_WIDTH),
-                    1);
+                if constexpr (FetchAhead) {
+                    // Integer sums: the rows ahead may lie past the frame, where nothing is read.
+                    __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(rgb + at) +
+                                                                     ROWS_AHEAD * PANEL_WIDTH * 4),
+                                       1);
+                    __builtin_prefetch(reinterpret_cast<const void*>(uintptr_t(tag + at) +
+                                                                     ROWS_AHEAD * PANEL_WIDTH),
+                                       1);
+                }
                 blend(rgb + at, tag + at, coverage);
             });
         });

@@ -154,7 +154,7 @@ void disc(FinePoint centre, int32_t radius_16ths, const ClipRect& clip, Sink& si
             row.right = at(solid_end) & first_bytes(std::min(x_end - solid_end, 4));
         }
     }
-    with_groups_of_four(sink, [&](const auto& four) {
+    with_groups_of_four<true>(sink, [&](const auto& four) {
         for (int y = y_begin; y < y_end; ++y) {
             const DiscRow& row = rows[y - y_begin];
             const auto at = [&](int x) {
@@ -390,6 +390,10 @@ inline void emit_groups(Sink& sink, const Four& four, int y, int x_begin, int x_
         if (x + 4 > limit)
             word &= lanes::first_bytes(limit - x);
         if constexpr (!std::is_same_v<Four, std::nullptr_t>) {
+            // A group the shape does not reach (the rows near a line's caps take in a pixel or
+            // two beyond it) would blend to what is there already.
+            if (word == 0)
+                continue;
             if (x + 4 <= PANEL_WIDTH) {
                 four(y, x, word);
                 continue;
@@ -405,11 +409,12 @@ inline void emit_groups(Sink& sink, const Four& four, int y, int x_begin, int x_
         sink.span(y, x_begin, x_end, buffer);
 }
 
-// Calls body(four) with the sink's blend of groups of four, or with nullptr where it has none.
-template <typename Sink, typename Body>
+// Calls body(four) with the sink's blend of groups of four, or with nullptr where it has none;
+// FetchAhead as for SolidPainter::rows_of_four.
+template <bool FetchAhead, typename Sink, typename Body>
 inline void with_groups_of_four(Sink& sink, Body&& body) {
     if constexpr (blends_rows_of_four<Sink>) {
-        sink.rows_of_four(body);
+        sink.template rows_of_four<FetchAhead>(body);
     } else {
         body(nullptr);
     }
@@ -507,7 +512,7 @@ void capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& cli
     if (!g.integer_axis)
         band_begin = band_end = y_end;
     CapsuleRowWalk walk(g, y_begin, y_end, clip);
-    with_groups_of_four(sink, [&](const auto& four) {
+    with_groups_of_four<false>(sink, [&](const auto& four) {
         int y = y_begin;
         for (; y < band_begin; ++y, walk.next_row())
             capsule_cap_row(g, walk, y, clip, sink, four);
