@@ -15,40 +15,69 @@ void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRec
     capsule(a, b, radius_16ths, clip, sink);
 }
 
-void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSink& sink) {
+namespace {
+
+// The columns and rows of an edge-above pair inside a clip, worked out once for drawing it and
+// for finding its fully covered part.
+struct EdgeAboveRows {
+    int col_begin = 0, col_end = 0;
+    int interior_end = 0;  // rows [clip.y0, interior_end) are fully covered
+    int row_end = 0;       // no row from here on reaches the line
+    float ax = 0, ay = 0, slope = 0, cos_angle = 0;
+};
+
+bool edge_above_rows(FinePoint a, FinePoint b, const ClipRect& clip, EdgeAboveRows& r) {
     if (clip.empty() || a.x_16ths == b.x_16ths)
-        return;
+        return false;
     if (a.x_16ths > b.x_16ths)
         std::swap(a, b);
     // Columns whose centre 16x + 8 lies in [a.x, b.x), in exact fine units.
-    const int col_begin = std::max(clip.x0, fine_ceil_pixel(a.x_16ths - 8));
-    const int col_end = std::min(clip.x1, fine_ceil_pixel(b.x_16ths - 8));
-    if (col_begin >= col_end)
-        return;
-    const float ax = fine_to_pixels(a.x_16ths), ay = fine_to_pixels(a.y_16ths);
+    r.col_begin = std::max(clip.x0, fine_ceil_pixel(a.x_16ths - 8));
+    r.col_end = std::min(clip.x1, fine_ceil_pixel(b.x_16ths - 8));
+    if (r.col_begin >= r.col_end)
+        return false;
+    r.ax = fine_to_pixels(a.x_16ths);
+    r.ay = fine_to_pixels(a.y_16ths);
     const float dx = fine_to_pixels(b.x_16ths - a.x_16ths);
     const float dy = fine_to_pixels(b.y_16ths - a.y_16ths);
-    const float slope = dy / dx;
-    const float cos_angle = dx / std::sqrt(dx * dx + dy * dy);
+    r.slope = dy / dx;
+    r.cos_angle = dx / std::sqrt(dx * dx + dy * dy);
     // Rows whose centres lie at least this far above the line's highest point over the columns
     // are fully covered; no row below its lowest point plus this reaches the line.
-    const float half_band = 0.5f / cos_angle;
-    const float y_at_begin = ay + (float(col_begin) + 0.5f - ax) * slope;
-    const float y_at_end = ay + (float(col_end) - 0.5f - ax) * slope;
+    const float half_band = 0.5f / r.cos_angle;
+    const float y_at_begin = r.ay + (float(r.col_begin) + 0.5f - r.ax) * r.slope;
+    const float y_at_end = r.ay + (float(r.col_end) - 0.5f - r.ax) * r.slope;
     const float line_top = std::min(y_at_begin, y_at_end);
     const float line_bottom = std::max(y_at_begin, y_at_end);
-    const int row_end = std::min(clip.y1, ceil_int(line_bottom + half_band - 0.5f) + 1);
-    for (int y = clip.y0; y < row_end; ++y) {
+    r.row_end = std::min(clip.y1, ceil_int(line_bottom + half_band - 0.5f) + 1);
+    r.interior_end = clip.y0;
+    while (r.interior_end < r.row_end && float(r.interior_end) + 0.5f <= line_top - half_band)
+        ++r.interior_end;
+    return true;
+}
+
+}  // namespace
+
+void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSink& sink) {
+    EdgeAboveRows r;
+    if (!edge_above_rows(a, b, clip, r))
+        return;
+    for (int y = clip.y0; y < r.interior_end; ++y)
+        sink.span(y, r.col_begin, r.col_end, nullptr);
+    for (int y = std::max(clip.y0, r.interior_end); y < r.row_end; ++y) {
         const float yc = float(y) + 0.5f;
-        if (yc <= line_top - half_band) {
-            sink.span(y, col_begin, col_end, nullptr);
-            continue;
-        }
-        emit_computed(sink, y, col_begin, col_end, [&](float xc) {
-            const float s = (ay + (xc - ax) * slope - yc) * cos_angle;
+        emit_computed(sink, y, r.col_begin, r.col_end, [&](float xc) {
+            const float s = (r.ay + (xc - r.ax) * r.slope - yc) * r.cos_angle;
             return coverage_of(0.5f + s);
         });
     }
+}
+
+ClipRect edge_above_interior(FinePoint a, FinePoint b, const ClipRect& clip) {
+    EdgeAboveRows r;
+    if (!edge_above_rows(a, b, clip, r) || r.interior_end <= clip.y0)
+        return {0, 0, 0, 0};
+    return {r.col_begin, clip.y0, r.col_end, r.interior_end};
 }
 
 void cover_rounded_rect(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRect& clip,

@@ -41,6 +41,10 @@ void cover_capsule(FinePoint a, FinePoint b, int32_t radius_16ths, const ClipRec
 // (c = clamp(0.5 + s, 0, 1), s the signed distance above the line). A vertical pair covers no
 // column.
 void cover_edge_above(FinePoint a, FinePoint b, const ClipRect& clip, CoverageSink& sink);
+// The part of that shape inside the clip that is fully covered: its columns, and the rows from
+// the clip's top down to (not including) the first row the line's edge reaches. Empty where
+// the pair covers nothing there.
+ClipRect edge_above_interior(FinePoint a, FinePoint b, const ClipRect& clip);
 
 // PRIM_RECTANGLES: the axis-aligned box with opposite corners a and b, grown by radius_16ths / 16
 // pixels with rounded corners. Inside the box the distance counts as negative, so a radius of 0

@@ -99,6 +99,10 @@ class ListInterpreter {
     // observer when there is one that wants coverage.
     template <typename Shape>
     void draw_solid(Shape shape);
+    // An edge-above pair over a clear still held back (a translucent sheet over the screen):
+    // its fully covered part changes the held clear, and only its other rows are drawn. False
+    // where that does not apply; nothing is drawn then.
+    bool edge_over_held_clear(FinePoint a, FinePoint b);
     // A clear of colour and tag, held back (pending_clears.h) unless an observer looks at the
     // frame word by word.
     void hold_clear(const ClipRect& rect, uint32_t rgb, uint8_t tag);

@@ -23,6 +23,26 @@ void PendingClears::write(const ClipRect& rect) {
     remove(rect, true);
 }
 
+bool PendingClears::paint_over(const ClipRect& rect, const Paint& paint) {
+    if (rect.empty())
+        return false;
+    const auto holds = [&](const Pending& p) {
+        return p.rect.x0 <= rect.x0 && p.rect.y0 <= rect.y0 && rect.x1 <= p.rect.x1 &&
+               rect.y1 <= p.rect.y1;
+    };
+    const Pending* under = std::find_if(pending_, pending_ + count_, holds);
+    if (under == pending_ + count_)
+        return false;
+    // What a fully covered span of the paint leaves over the clear's colour (blend.h).
+    const uint32_t a = paint.alpha;
+    const uint32_t rgb =
+        a == 255 ? paint.rgb : (a == 0 ? under->rgb : blend_rgb(paint.rgb, under->rgb, a));
+    const uint8_t tag = paint.tag_enabled ? paint.tag : under->tag;
+    remove(rect, false);
+    hold({rect, rgb, tag});
+    return true;
+}
+
 void PendingClears::remove(const ClipRect& rect, bool keep) {
     const auto meets = [&](const Pending& p) { return !intersection(p.rect, rect).empty(); };
     if (std::none_of(pending_, pending_ + count_, meets))

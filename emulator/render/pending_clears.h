@@ -27,6 +27,10 @@ class PendingClears {
     void clear(const ClipRect& rect, uint32_t rgb, uint8_t tag);
     void write(const ClipRect& rect);
     void write_all() { write(ClipRect::panel()); }
+    // A solid paint over the whole of `rect` (fully covered): where one pending rectangle holds
+    // all of it, `rect` stays pending in the colour and tag that painting over the clear gives,
+    // and true; false (nothing changed) otherwise, and the caller draws as usual.
+    bool paint_over(const ClipRect& rect, const Paint& paint);
 
   private:
     struct Pending {

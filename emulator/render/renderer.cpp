@@ -288,15 +288,30 @@ void ListInterpreter::draw_bitmap(FinePoint p, uint32_t handle, uint32_t cell) {
     }
 }
 
+bool ListInterpreter::edge_over_held_clear(FinePoint a, FinePoint b) {
+    if (observer_)
+        return false;
+    const ClipRect interior = edge_above_interior(a, b, gs_.clip);
+    if (!clears_.paint_over(interior, paint()))
+        return false;
+    // The rows below the covered part, exactly as the whole pair would have drawn them.
+    const ClipRect below = {gs_.clip.x0, interior.y1, gs_.clip.x1, gs_.clip.y1};
+    clears_.write(below);
+    SolidPainter painter(target_, paint());
+    cover_edge_above(a, b, below, painter);
+    return true;
+}
+
 void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
-    write_clears_in_clip();
     const int32_t radius = gs_.point_radius_16ths, thickness = gs_.line_thickness_16ths;
     switch (gs_.primitive) {
         case PRIM_BITMAPS:
+            write_clears_in_clip();
             draw_bitmap(p, handle >= 0 ? uint32_t(handle) : gs_.handle,
                         cell >= 0 ? uint32_t(cell) : gs_.cell);
             return;
         case PRIM_POINTS:
+            write_clears_in_clip();
             draw_solid([&](auto& sink, const ClipRect& clip) {
                 coverage_rows::disc(p, radius, clip, sink);
             });
@@ -315,6 +330,11 @@ void ListInterpreter::vertex(FinePoint p, int32_t handle, int32_t cell) {
         return;
     }
     const FinePoint a = pending_;
+    if (gs_.primitive == PRIM_EDGE_ABOVE && edge_over_held_clear(a, p)) {
+        pending_ = p;
+        return;
+    }
+    write_clears_in_clip();
     switch (gs_.primitive) {
         case PRIM_LINES:
             draw_solid([&](auto& sink, const ClipRect& clip) {

@@ -629,11 +629,24 @@ TEST_F(RenderFixture, RowsDrawnApartMatchTheWholeFrameAndTouchNothingElse) {
 }
 
 // An observer that asks for coverage makes the engine hand every bitmap on texel by texel, past
-// the decoded text cells: the plain path the cells must agree with.
+// the decoded text cells, and write every clear as it comes: the plain paths that the cells and
+// the held clears must agree with.
 class WantsCoverage final : public novixemu::RenderObserver {
   public:
     bool wants_coverage() const override { return true; }
 };
+
+// The frame the engine last drew against the same list drawn with such an observer.
+void expect_as_drawn(const novixemu::Frame& frame, const Words& list,
+                     const novixemu::ChipMemory& memory, const char* what) {
+    WantsCoverage observer;
+    novixemu::Renderer plain;
+    plain.reset();
+    auto expected = std::make_unique<novixemu::Frame>();
+    plain.render_frame(list, memory, *expected, &observer);
+    EXPECT_TRUE(frame.rgb == expected->rgb) << what;
+    EXPECT_TRUE(frame.tag == expected->tag) << what;
+}
 
 TEST_F(RendererProbe, TextFromDecodedCellsMatchesTheTexelByTexelPath) {
     const auto text = [&](Words& list, uint32_t font, int x, int y, const char* s) {
@@ -685,13 +698,39 @@ TEST_F(RendererProbe, TextFromDecodedCellsMatchesTheTexelByTexelPath) {
         // Twice, so that the second frame draws from cells decoded and blended in the first.
         render(list);
         render(list);
-        WantsCoverage observer;
-        novixemu::Renderer plain;
-        plain.reset();
-        auto expected = std::make_unique<novixemu::Frame>();
-        plain.render_frame(list, *memory, *expected, &observer);
-        EXPECT_TRUE(frame->rgb == expected->rgb) << c.what;
-        EXPECT_TRUE(frame->tag == expected->tag) << c.what;
+        expect_as_drawn(*frame, list, *memory, c.what);
+    }
+}
+
+TEST_F(RendererProbe, EdgeSheetsOverHeldClearsMatchTheSheetsDrawnPixelByPixel) {
+    const Words title_sheet = {
+        dl::push(), dl::rgb(0xDBB496), dl::alpha(220), dl::begin(dl::EDGE_ABOVE),
+        0x40001100, 0x4F001100,        dl::pop()};
+    struct Case {
+        const char* what;
+        Words words;
+    };
+    const Case cases[] = {
+        {"a translucent sheet over the whole cleared panel", title_sheet},
+        {"an opaque sheet down to a slanted edge, tagged",
+         {dl::set_tag(7), dl::begin(dl::EDGE_ABOVE), dl::fine(-100, 2000), dl::fine(7780, 2600)}},
+        {"a strip of two pairs at alpha 0 with the tag mask off",
+         {dl::alpha(0), dl::tag_mask(false), dl::begin(dl::EDGE_ABOVE), dl::fine(0, 1500),
+          dl::fine(3000, 1800), dl::fine(7680, 1200)}},
+        {"a sheet in a clip over a clear that only partly holds it",
+         {dl::clip_origin(100, 50), dl::clip_size(200, 100), dl::clear_rgb(0x405060), dl::clear(),
+          dl::clip_origin(50, 20), dl::clip_size(300, 200), dl::alpha(100),
+          dl::begin(dl::EDGE_ABOVE), dl::fine(800, 3000), dl::fine(6000, 3000)}},
+        {"a sheet over a clear something was drawn on",
+         {dl::begin(dl::LINES), dl::fine(0, 160), dl::fine(7680, 160), dl::alpha(150),
+          dl::begin(dl::EDGE_ABOVE), dl::fine(0, 4000), dl::fine(7680, 4000)}},
+    };
+    for (const Case& c : cases) {
+        Words list = {dl::clear_rgb(0x102040), dl::clear_tag(3), dl::clear()};
+        list.insert(list.end(), c.words.begin(), c.words.end());
+        list.push_back(dl::end());
+        render(list);
+        expect_as_drawn(*frame, list, *memory, c.what);
     }
 }
 
