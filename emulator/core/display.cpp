@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/touch_panel.h"
+#include "platform/processors.h"
+#include "platform/spin_pause.h"
 #include "platform/thread_name.h"
 
 namespace novixemu {
@@ -21,6 +23,28 @@ constexpr auto DISPLAY_OFF_POLL = std::chrono::milliseconds(5);
 
 int16_t saturate16(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// Fast: how long the display spins for the front end's touch before it sleeps. The front end
+// gives it within a few microseconds of the frame; sleeping instead put a wake-up (5 to 10 us on
+// another CPU) on the path of every frame. Realtime frames always sleep.
+constexpr auto TOUCH_SPIN = std::chrono::microseconds(100);
+
+// The spin above and a fast frame's second thread (frame_bands.h) only where the process has this
+// many CPUs. On two, the second thread took its CPU from the program and the coprocessor (the
+// gauges ran at 5,500 to 8,900 frames/s against 9,600 with one), and the spin from a front end
+// that shared the display's CPU, for no gain.
+constexpr int LEAST_PROCESSORS_TO_SPARE = 4;
+
+// Spins until ready() or `limit` has passed.
+template <typename Ready>
+void spin_until(std::chrono::microseconds limit, Ready ready) {
+    const auto until = clock::now() + limit;
+    for (uint32_t i = 0; !ready(); ++i) {
+        platform::spin_pause();
+        if ((i & 63) == 63 && clock::now() >= until)
+            return;
+    }
 }
 
 }  // namespace
@@ -43,6 +67,7 @@ Display::~Display() {
 
 void Display::reset(const DisplayConfig& config) {
     touch_enabled_ = config.touch;
+    spare_cpus_ = platform::usable_processors() >= LEAST_PROCESSORS_TO_SPARE;
     fast_.store(config.fast, std::memory_order_relaxed);
     renderer_.reset();
     active_.fill(DL_WORD_LIST_END);
@@ -73,6 +98,7 @@ void Display::reset(const DisplayConfig& config) {
     std::lock_guard lock(mutex_);
     frame_ready_ = false;
     touch_given_ = true;
+    touch_given_flag_.store(true, std::memory_order_relaxed);
     given_this_hold_ = false;
     swaps_requested_ = swaps_taken_ = swaps_copied_ = 0;
     deferred_request_ = false;
@@ -267,7 +293,13 @@ void Display::render_back() {
         render_recorded(back, record);
         return;
     }
-    renderer_.render_frame(std::span(active_.data(), active_words_), chip_.memory, back);
+    const std::span<const uint32_t> list(active_.data(), active_words_);
+    // Fast frames follow each other as soon as they are drawn: with CPUs to spare, two threads
+    // draw each one.
+    if (spare_cpus_ && fast_.load(std::memory_order_relaxed))
+        bands_.render(renderer_, list, chip_.memory, back);
+    else
+        renderer_.render_frame(list, chip_.memory, back);
     blank_outside_visible(back, chip_.registers.load(REG_LINE_VISIBLE),
                           chip_.registers.load(REG_FRAME_VISIBLE));
 }
@@ -421,6 +453,7 @@ bool Display::wait_frame(std::chrono::milliseconds timeout) {
 void Display::touch_given() {
     std::lock_guard lock(mutex_);
     touch_given_ = given_this_hold_ = true;
+    touch_given_flag_.store(true, std::memory_order_release);
     display_wake_.notify_one();
 }
 
@@ -432,6 +465,7 @@ void Display::release_frame() {
     // must not count again for the one after it.
     if (!given_this_hold_)
         touch_given_ = true;
+    touch_given_flag_.store(touch_given_, std::memory_order_release);
     display_wake_.notify_one();
 }
 
@@ -442,6 +476,7 @@ void Display::start() {
         stop_ = false;
         frame_ready_ = false;
         touch_given_ = true;
+        touch_given_flag_.store(true, std::memory_order_relaxed);
         given_this_hold_ = false;
     }
     thread_ = std::thread([this] {
@@ -469,15 +504,17 @@ void Display::end_frames() {
 }
 
 void Display::stop() {
-    if (!thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        display_wake_.notify_one();
-        frame_shown_.notify_all();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            display_wake_.notify_one();
+            frame_shown_.notify_all();
+        }
+        thread_.join();
     }
-    thread_.join();
+    // No frame is being drawn now.
+    bands_.stop();
 }
 
 void Display::thread_main() {
@@ -531,6 +568,7 @@ void Display::thread_main() {
         shown_ = 1 - shown_;
         frame_ready_ = true;
         touch_given_ = given_this_hold_ = false;
+        touch_given_flag_.store(false, std::memory_order_relaxed);
         frame_shown_.notify_one();
         shown = clock::now();
         if (!fast && shown - std::max(due, released_at_) >= *period / LATE_FRAME_SHARE_DIVISOR)
@@ -543,6 +581,12 @@ void Display::thread_main() {
             next = shown;
         // The front end gives the touch made while this frame is on screen; sampled, it
         // completes the frame's swap.
+        if (fast && spare_cpus_ && !touch_given_) {
+            lock.unlock();
+            spin_until(TOUCH_SPIN,
+                       [&] { return touch_given_flag_.load(std::memory_order_acquire); });
+            lock.lock();
+        }
         display_wake_.wait(lock, [&] { return stop_ || touch_given_; });
         // Fast, a frame with a program's list may follow the frame before at once, while the
         // program, whose swap came with that frame or was asked for after it, still reads the

@@ -36,6 +36,8 @@
 //   The front end reads frame_number(), shown_position() and sampled_touch() for the frame it
 //   holds before touch_given(). Each waiter has its own condition variable: a swap request or a
 //   release wakes only the display, and the front end is woken only by a finished frame.
+// - In fast speed, with CPUs to spare, each frame's lower rows are drawn on a second thread of
+//   the display's (frame_bands.h); realtime and recorded frames are drawn by the display alone.
 // - The display owns the display engine (render/renderer.h); it tells the coprocessor what it
 //   needs to know through its port (coprocessor_port.h), and the speed is the display's: the
 //   chip and its bus ask it.
@@ -52,6 +54,7 @@
 
 #include "core/chip_state.h"
 #include "core/coprocessor_port.h"
+#include "core/frame_bands.h"
 #include "core/frame_record.h"
 #include "core/registers.h"
 #include "core/repeated_frames.h"
@@ -198,6 +201,8 @@ class Display {
     ChipState& chip_;
     CoprocessorPort& coprocessor_;
     Renderer renderer_;
+    FrameBands bands_;         // fast frames' second thread
+    bool spare_cpus_ = false;  // enough CPUs for it and for spinning (display.cpp)
     bool touch_enabled_ = true;
     std::array<uint32_t, DISPLAY_LIST_WORDS> active_{};
     uint32_t active_words_ = 1;  // words of active_ up to and with its dl_list_end
@@ -245,6 +250,8 @@ class Display {
     std::chrono::steady_clock::time_point released_at_{};  // the front end let go of a frame
     bool touch_given_ = true;                              // the touch of the next frame is set
     bool given_this_hold_ = false;  // ... by touch_given() while the frame is held
+    // touch_given_, for the display to spin on in fast speed without the lock.
+    std::atomic<bool> touch_given_flag_{true};
     std::atomic<bool> fast_{false};
     uint64_t timing_changes_ = 0;
     uint64_t swaps_requested_ = 0, swaps_taken_ = 0;  // the requests, and those a frame took

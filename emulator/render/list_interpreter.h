@@ -9,6 +9,7 @@
 //   counters are the renderer's, and outlive the list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,19 +28,23 @@ struct RenderState;
 
 class ListInterpreter {
   public:
-    // `observer` may be null (render_observer.h).
+    // `observer` may be null (render_observer.h). Only the panel rows `rows` (y0..y1, the whole
+    // width) are drawn: every clip is cut to them, so those rows come out exactly as a whole
+    // frame's and nothing outside them is written.
     ListInterpreter(std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles, TextCells& text_cells,
                     RenderStats& stats, const ChipMemory& memory, const PixelTarget& target,
-                    RenderObserver* observer)
+                    RenderObserver* observer, const ClipRect& rows = ClipRect::panel())
         : handles_(handles),
           text_cells_(text_cells),
           stats_(stats),
           memory_(memory),
           target_(target),
           observer_(observer),
+          rows_{0, rows.y0, PANEL_WIDTH, rows.y1},
           clears_(target) {
+        gs_.clip = rows_;
         // A frame starts black with tag 0.
-        hold_clear(ClipRect::panel(), 0, 0);
+        hold_clear(rows_, 0, 0);
     }
 
     void execute(uint32_t word) { (this->*LIST_WORD_BY_TOP_BYTE[word >> 24]->run)(word); }
@@ -101,6 +106,10 @@ class ListInterpreter {
     // A clear of colour and tag, held back (pending_clears.h) unless an observer looks at the
     // frame word by word.
     void hold_clear(const ClipRect& rect, uint32_t rgb, uint8_t tag);
+    // The clip the words gave, within the rows drawn.
+    ClipRect within_rows(const ClipRect& clip) const {
+        return {clip.x0, std::max(clip.y0, rows_.y0), clip.x1, std::min(clip.y1, rows_.y1)};
+    }
     // Writes the clears held back inside the clip, before anything is drawn there.
     void write_clears_in_clip() {
         if (!clip_written_) {
@@ -115,6 +124,7 @@ class ListInterpreter {
     const ChipMemory& memory_;
     PixelTarget target_;
     RenderObserver* observer_;
+    ClipRect rows_;
     GraphicsState gs_;
     std::array<GraphicsState, STATE_STACK_DEPTH> stack_;
     int stack_size_ = 0;

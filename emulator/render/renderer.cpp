@@ -181,14 +181,14 @@ void ListInterpreter::xform_f(uint32_t word) {
 void ListInterpreter::clip_origin(uint32_t word) {
     gs_.clip_x = int(list_field::CLIP_X.of(word));
     gs_.clip_y = int(list_field::CLIP_Y.of(word));
-    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+    gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
     clip_written_ = false;
 }
 
 void ListInterpreter::clip_size(uint32_t word) {
     gs_.clip_w = int(list_field::CLIP_WIDTH.of(word));
     gs_.clip_h = int(list_field::CLIP_HEIGHT.of(word));
-    gs_.clip = ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h);
+    gs_.clip = within_rows(ClipRect::of(gs_.clip_x, gs_.clip_y, gs_.clip_w, gs_.clip_h));
     clip_written_ = false;
 }
 
@@ -391,8 +391,19 @@ void Renderer::reset() {
 
 void Renderer::render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
                             RenderObserver* observer) {
+    render(list, memory, frame, observer, ClipRect::panel());
+}
+
+void Renderer::render_rows(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                           int first_row, int end_row) {
+    render(list, memory, frame, nullptr,
+           ClipRect::of(0, first_row, PANEL_WIDTH, end_row - first_row));
+}
+
+void Renderer::render(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                      RenderObserver* observer, const ClipRect& rows) {
     ListInterpreter interpreter(state_->handles, state_->text_cells, state_->stats, memory,
-                                {frame.rgb.data(), frame.tag.data()}, observer);
+                                {frame.rgb.data(), frame.tag.data()}, observer, rows);
     const size_t n = std::min<size_t>(list.size(), DISPLAY_LIST_WORDS);
     if (observer) {
         for (size_t i = 0; i < n && !interpreter.ended(); ++i) {

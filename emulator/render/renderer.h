@@ -1,9 +1,10 @@
 // The display engine: executes a display list word by word and draws one frame of the panel.
 //
 // Contract
-// - Called on the display thread only. The display-list words come from the snapshot the display
-//   took at the last swap; bitmaps and fonts are read from chip memory (20-bit graphics space)
-//   while the coprocessor may be writing it (see chip_memory.h).
+// - Each renderer is used by one thread at a time (the display's, or a second thread drawing
+//   some of a frame's rows: render_rows()). The display-list words come from the snapshot the
+//   display took at the last swap; bitmaps and fonts are read from chip memory (20-bit graphics
+//   space) while the coprocessor may be writing it (see chip_memory.h).
 // - It draws into a Frame (frame.h): 480 x 272 pixels of 0x00RRGGBB and a tag byte each.
 // - Bitmap handle definitions (32 handles) are chip state that outlives a list; reset() restores
 //   the power-on definitions, which preset the built-in fonts' handles. Everything else (colour,
@@ -51,6 +52,11 @@ class Renderer {
     // `frame`, which it fully overwrites.
     void render_frame(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
                       RenderObserver* observer = nullptr);
+    // The same list, drawing only the panel rows first_row..end_row - 1: they come out exactly as
+    // render_frame() draws them, and nothing else of `frame` is written, so two renderers given
+    // the same handles can draw one frame's rows side by side on two threads.
+    void render_rows(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                     int first_row, int end_row);
 
     const RenderStats& stats() const;
 
@@ -61,6 +67,9 @@ class Renderer {
     void set_bitmap_handles(const std::array<BitmapHandle, BITMAP_HANDLE_COUNT>& handles);
 
   private:
+    void render(std::span<const uint32_t> list, const ChipMemory& memory, Frame& frame,
+                RenderObserver* observer, const ClipRect& rows);
+
     struct State;
     State* state_;
 };

@@ -556,6 +556,78 @@ TEST_F(RendererProbe, TextRedrawnAfterItsGlyphsChangeShowsTheNewBytes) {
     }
 }
 
+// Two renderers drawing a frame's rows side by side must give exactly the picture one draws: the
+// split lands inside text, discs, lines, a rotated bitmap and a clip, and the rows a renderer was
+// not given stay as they were.
+TEST_F(RenderFixture, RowsDrawnApartMatchTheWholeFrameAndTouchNothingElse) {
+    write_rgb565(*memory, 0x2000);
+    write_l4_cells(*memory, 0x3000);
+    Words list = {dl::clear_rgb(0x102030), dl::clear_tag(4), dl::clear()};
+    const uint32_t block = novixemu::builtin_fonts()[1].metric_block_address;
+    novixemu::layout_text(*memory, {28, block, 240, 130, 0x0600}, "Split 0123 rows", list);
+    append(list, {dl::alpha(128),
+                  dl::set_tag(9),
+                  dl::begin(dl::POINTS),
+                  dl::point_radius(700),
+                  dl::fine(2000, 2176),
+                  dl::fine(6000, 1000),
+                  dl::begin(dl::LINES),
+                  dl::line_thickness(40),
+                  dl::fine(100, 4000),
+                  dl::fine(7500, 300),
+                  dl::begin(dl::EDGE_ABOVE),
+                  dl::fine(0, 3800),
+                  dl::fine(7680, 3000),
+                  dl::alpha(255),
+                  dl::push(),
+                  dl::clip_origin(300, 100),
+                  dl::clip_size(150, 70),
+                  dl::clear_rgb(0x805020),
+                  dl::clear(3),
+                  dl::begin(dl::RECTANGLES),
+                  dl::line_thickness(32),
+                  dl::fine(4000, 1000),
+                  dl::fine(7000, 3500),
+                  dl::pop()});
+    const int32_t a = 222, b = 128;  // 30 degrees, magnified 1.15x, with wrap
+    append(list, {dl::use_bitmap(5),
+                  dl::bitmap_addr(0x2000),
+                  dl::shape(7, 32, 16),
+                  dl::draw_size(96, 96, true, true, true),
+                  dl::begin(dl::BITMAPS),
+                  dl::xform(0, a),
+                  dl::xform(1, b),
+                  dl::xform(3, -b),
+                  dl::xform(4, a),
+                  dl::vertex(20, 120, 5, 0),
+                  dl::use_bitmap(6),
+                  dl::bitmap_addr(0x3000),
+                  dl::shape(2, 16, 32),
+                  dl::draw_size(64, 32),
+                  dl::xform(0, 256),
+                  dl::xform(1, 0),
+                  dl::xform(3, 0),
+                  dl::xform(4, 256),
+                  dl::vertex(400, 200, 6, 1),
+                  dl::end()});
+    render(list);
+    const novixemu::Frame whole = *frame;
+    for (const int split : {1, 100, 131, 136, 150, 271}) {
+        novixemu::Renderer top, bottom;
+        top.reset();
+        bottom.reset();
+        auto rows = std::make_unique<novixemu::Frame>();
+        rows->rgb.fill(0xEEEEEE);
+        rows->tag.fill(0xEE);
+        top.render_rows(list, *memory, *rows, 0, split);
+        for (int y = split; y < novixemu::PANEL_HEIGHT; ++y)
+            ASSERT_EQ(rows->rgb[size_t(y * novixemu::PANEL_WIDTH)], 0xEEEEEEu) << split;
+        bottom.render_rows(list, *memory, *rows, split, novixemu::PANEL_HEIGHT);
+        EXPECT_TRUE(rows->rgb == whole.rgb) << "colours, split at row " << split;
+        EXPECT_TRUE(rows->tag == whole.tag) << "tags, split at row " << split;
+    }
+}
+
 // An observer that asks for coverage makes the engine hand every bitmap on texel by texel, past
 // the decoded text cells, and write every clear as it comes: the plain paths that the cells and
 // the held clears must agree with.
